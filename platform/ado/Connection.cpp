@@ -1,0 +1,606 @@
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/RuntimeError.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+namespace ado {
+
+namespace {
+
+const QString kJetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+const QByteArray kPgMagic = QByteArrayLiteral("GANTRO-PGSQL");
+const QByteArray kSqliteMagic = QByteArray("SQLite format 3\0", 16);
+// How long a writer waits for another desk's or the scanning station's lock.
+constexpr int kBusyTimeoutMs = 10000;
+const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
+
+QString sourceName(Engine e)
+{
+    return e == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
+// PostgreSQL's own number for an SQLSTATE (its MAKE_SQLSTATE packing).
+long sqlStateNumber(const QString& state)
+{
+    if (state.size() != 5)
+        return adErrProviderFailed;
+    long n = 0;
+    for (int i = 0; i < 5; ++i)
+        n |= long((state.at(i).toLatin1() - '0') & 0x3F) << (6 * i);
+    return n;
+}
+
+QString savepointName(int level)
+{
+    return QStringLiteral("gantro_tx_%1").arg(level);
+}
+
+PGconn* pgHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+} // namespace
+
+int TableInfo::indexOf(const QString& column) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+Connection::Connection()
+{
+    static QAtomicInteger<quint64> counter;
+    name_ = QStringLiteral("gantro_ado_%1").arg(++counter);
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+std::map<QString, QString> Connection::parseConnectionString(const QString& connectionString)
+{
+    std::map<QString, QString> out;
+    for (const QString& piece : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = piece.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        out[piece.left(eq).trimmed().toLower()] = piece.mid(eq + 1).trimmed();
+    }
+    return out;
+}
+
+QString Connection::maskPasswords(const QString& connectionString)
+{
+    QStringList pieces = connectionString.split(QLatin1Char(';'));
+    for (QString& piece : pieces) {
+        const int eq = piece.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = piece.left(eq).trimmed().toLower();
+        if (key == QLatin1String("password") || key == QLatin1String("pwd")
+            || key.endsWith(QLatin1String("database password")))
+            piece = piece.left(eq + 1) + QStringLiteral("*****");
+    }
+    return pieces.join(QLatin1Char(';'));
+}
+
+DataType Connection::typeFromDeclared(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.isEmpty())
+        return DataType::Empty;
+    if (t.contains(QLatin1String("SMALLINT")) || t == QLatin1String("INT2") || t.contains(QLatin1String("BOOL"))
+        || t.contains(QLatin1String("YESNO")))
+        return DataType::Boolean;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return DataType::Text;
+    if (t.contains(QLatin1String("INT")))
+        return DataType::Long;
+    if (t.contains(QLatin1String("MONEY")) || t.contains(QLatin1String("CURRENCY")))
+        return DataType::Currency;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("NUMERIC")) || t.contains(QLatin1String("DECIMAL")))
+        return DataType::Double;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return DataType::Date;
+    return DataType::Empty;
+}
+
+QVariant Connection::bindValue(const vb::Value& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Boolean:
+        return QVariant(v.boolValue() ? -1 : 0);
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+        return QVariant(v.longValue());
+    case vb::VarType::Double:
+        return QVariant(v.doubleValue());
+    case vb::VarType::Currency:
+        return QVariant(v.currencyValue().toDouble());
+    case vb::VarType::Date:
+        return QVariant(storedDateText(v.dateValue()));
+    case vb::VarType::String:
+        return QVariant(v.stringValue());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+void Connection::recordError(const QSqlError& error)
+{
+    ProviderError e;
+    e.source = sourceName(engine_);
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (engine_ == Engine::PostgreSQL) {
+        e.sqlState = error.nativeErrorCode();
+        if (e.sqlState.isEmpty() && text.contains(QLatin1String("password authentication failed")))
+            e.sqlState = QStringLiteral("28P01");
+        e.number = sqlStateNumber(e.sqlState);
+        // libpq prefixes its severity; the box shows the message itself.
+        for (const char* prefix : {"ERROR:", "FATAL:"})
+            if (text.startsWith(QLatin1String(prefix)))
+                text = text.mid(int(qstrlen(prefix))).trimmed();
+    } else {
+        e.sqlState = error.nativeErrorCode();
+        bool ok = false;
+        const long n = e.sqlState.toLong(&ok);
+        e.number = ok ? n : adErrProviderFailed;
+    }
+    e.description = text;
+    errors_ = {e};
+}
+
+void Connection::throwLast()
+{
+    const ProviderError e = errors_.isEmpty() ? ProviderError{adErrProviderFailed, QStringLiteral("Unspecified error"),
+                                                              sourceName(engine_), QString()}
+                                              : errors_.first();
+    throw vb::RuntimeError(e.number, e.description, e.source);
+}
+
+void Connection::fail(long number, const QString& description, const QString& sqlState)
+{
+    errors_ = {ProviderError{number, description, sourceName(engine_), sqlState}};
+    throwLast();
+}
+
+bool Connection::execPlain(const QString& sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql)) {
+        recordError(q.lastError());
+        return false;
+    }
+    q.finish();
+    return true;
+}
+
+void Connection::open(const QString& connectionString, const QString& userId, const QString& password, int)
+{
+    close();
+    errors_.clear();
+    const auto params = parseConnectionString(connectionString);
+    auto get = [&](const char* key) {
+        auto it = params.find(QString::fromLatin1(key));
+        return it == params.end() ? QString() : it->second;
+    };
+    engine_ = Engine::SQLite;
+    if (get("provider").compare(kJetProvider, Qt::CaseInsensitive) != 0)
+        fail(3706, QStringLiteral("Provider cannot be found. It may not be properly installed."));
+    const QString path = get("data source");
+    if (path.isEmpty())
+        fail(adErrProviderFailed, QStringLiteral("Could not find file ''."));
+
+    QByteArray head;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            head = f.read(4096);
+    }
+    if (head.startsWith(kPgMagic)) {
+        engine_ = Engine::PostgreSQL;
+        QString pw = get("jet oledb:database password");
+        if (pw.isEmpty())
+            pw = password;
+        Q_UNUSED(userId);
+        openPostgres(path, head, pw);
+    } else {
+        engine_ = Engine::SQLite;
+        openSqlite(path);
+    }
+    open_ = true;
+    level_ = 0;
+    tables_.clear();
+    maskedConnectionString_ = maskPasswords(connectionString);
+}
+
+void Connection::openSqlite(const QString& path)
+{
+    const QFileInfo info(path);
+    const bool writable = info.exists() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    uri += writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(uri);
+        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+        if (!writable)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            recordError(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name_);
+            throwLast();
+        }
+    }
+    auto refuse = [&](long number, const QString& text) {
+        close();
+        engine_ = Engine::SQLite;
+        fail(number, text);
+    };
+    // SQLite itself would only notice a foreign file at the first query, and
+    // takes an empty file for an empty database.
+    {
+        QFile f(path);
+        QByteArray magic;
+        if (f.open(QIODevice::ReadOnly))
+            magic = f.read(16);
+        if (magic != kSqliteMagic)
+            refuse(26, QStringLiteral("file is not a database"));
+    }
+    if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const ProviderError e = errors_.value(0);
+        refuse(e.number, e.description);
+    }
+    // Readers never block the writer and the writer never blocks readers;
+    // it needs the -wal and -shm files beside the database, so only where
+    // the folder can be written.
+    if (writable)
+        execPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+void Connection::openPostgres(const QString& path, const QByteArray& descriptor, const QString& password)
+{
+    QString host = QStringLiteral("localhost"), database, user;
+    int port = 5432;
+    const QList<QByteArray> lines = descriptor.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
+        bool ok = true;
+        if (key == QLatin1String("host"))
+            host = value;
+        else if (key == QLatin1String("port"))
+            port = value.toInt(&ok);
+        else if (key == QLatin1String("database") || key == QLatin1String("dbname"))
+            database = value;
+        else if (key == QLatin1String("user"))
+            user = value;
+        else
+            ok = false;
+        if (!ok || eq < 0)
+            fail(adErrProviderFailed,
+                 QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
+    if (database.isEmpty() || user.isEmpty())
+        fail(adErrProviderFailed, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    if (!password.isEmpty())
+        db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Gantro"));
+    if (!db.open()) {
+        recordError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throwLast();
+    }
+    // The password is not needed again; keep it out of the driver's memory.
+    db.setPassword(QString());
+    execPlain(QStringLiteral("SET client_min_messages TO error"));
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(name_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    open_ = false;
+    level_ = 0;
+    tables_.clear();
+}
+
+bool Connection::pgConnectionAlive()
+{
+    PGconn* c = pgHandle(database());
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return false;
+    pollfd p{PQsocket(c), POLLIN, 0};
+    if (p.fd < 0)
+        return false;
+    if (::poll(&p, 1, 0) > 0) {
+        // Nothing is expected between statements: a readable socket is the
+        // server's goodbye (or a notice); reading it tells which.
+        if (p.revents & (POLLERR | POLLNVAL))
+            return false;
+        if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
+            return false;
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP))
+            return false;
+    }
+    return true;
+}
+
+int Connection::state()
+{
+    if (!open_)
+        return adStateClosed;
+    if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
+        close();
+        return adStateClosed;
+    }
+    return database().isOpen() ? adStateOpen : adStateClosed;
+}
+
+vb::Value Connection::property(const QString& name) const
+{
+    // Transaction DDL: DBPROPVAL_TC_ALL (8), statements of any kind inside a
+    // transaction; both engines run DDL transactionally.
+    if (name.compare(QLatin1String("Transaction DDL"), Qt::CaseInsensitive) == 0)
+        return vb::Value(8);
+    if (name.compare(QLatin1String("DBMS Name"), Qt::CaseInsensitive) == 0)
+        return vb::Value(sourceName(engine_));
+    throw vb::RuntimeError(adErrItemNotFound,
+                           QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+                           QStringLiteral("ADODB.Properties"));
+}
+
+void Connection::noTransactionError()
+{
+    if (engine_ == Engine::PostgreSQL)
+        // PostgreSQL only warns (25P01) and carries on; callers must learn
+        // that their commit or rollback had nothing to act on.
+        fail(sqlStateNumber(QStringLiteral("25P01")), QStringLiteral("there is no transaction in progress"),
+             QStringLiteral("25P01"));
+}
+
+static void requireOpenConnection(Connection& c, bool open)
+{
+    Q_UNUSED(c);
+    if (!open)
+        throw vb::RuntimeError(adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Connection"));
+}
+
+int Connection::beginTrans()
+{
+    requireOpenConnection(*this, open_);
+    const QString sql = level_ == 0
+        ? (engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
+        : QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1);
+    if (!execPlain(sql))
+        throwLast();
+    return ++level_;
+}
+
+void Connection::commitTrans()
+{
+    requireOpenConnection(*this, open_);
+    if (level_ == 0) {
+        noTransactionError();
+        // SQLite refuses on its own, with its own words.
+        if (!execPlain(QStringLiteral("COMMIT")))
+            throwLast();
+        return;
+    }
+    const QString sql = level_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_);
+    if (!execPlain(sql))
+        throwLast();
+    --level_;
+}
+
+void Connection::rollbackTrans()
+{
+    requireOpenConnection(*this, open_);
+    if (level_ == 0) {
+        noTransactionError();
+        if (!execPlain(QStringLiteral("ROLLBACK")))
+            throwLast();
+        return;
+    }
+    if (level_ == 1) {
+        if (!execPlain(QStringLiteral("ROLLBACK")))
+            throwLast();
+    } else {
+        if (!execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepointName(level_))
+            || !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_)))
+            throwLast();
+    }
+    --level_;
+}
+
+void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
+{
+    requireOpenConnection(*this, open_);
+    const bool guard = engine_ == Engine::PostgreSQL && level_ > 0;
+    if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
+        throwLast();
+    bool ok;
+    if (params.empty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (size_t i = 0; i < params.size(); ++i)
+                query.bindValue(int(i), bindValue(params[i]));
+            ok = query.exec();
+        }
+    }
+    if (!ok) {
+        recordError(query.lastError());
+        const QList<ProviderError> failure = errors_;
+        query.finish();
+        if (guard) {
+            execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint);
+            execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint);
+        }
+        errors_ = failure;
+        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive())
+            open_ = false, level_ = 0;
+        throwLast();
+    }
+    if (guard && !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint))
+        throwLast();
+}
+
+long Connection::execute(const QString& sql, const std::vector<vb::Value>& params)
+{
+    QSqlQuery q(database());
+    runQuery(q, sql, params);
+    const long affected = q.numRowsAffected();
+    q.finish();
+    return affected < 0 ? 0 : affected;
+}
+
+const TableInfo& Connection::tableInfo(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = tables_.find(key);
+    if (it != tables_.end())
+        return it->second;
+    TableInfo info;
+    QSqlQuery q(database());
+    if (engine_ == Engine::SQLite) {
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        q.addBindValue(table);
+        QString createSql;
+        if (q.exec() && q.next()) {
+            info.name = q.value(0).toString();
+            createSql = q.value(1).toString();
+            info.exists = true;
+        }
+        q.finish();
+        if (info.exists) {
+            QSqlQuery c(database());
+            QString quoted = info.name;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            if (c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
+                while (c.next()) {
+                    TableColumn col;
+                    col.name = c.value(1).toString();
+                    const QString decl = c.value(2).toString();
+                    col.type = typeFromDeclared(decl);
+                    col.primaryKey = c.value(5).toInt() > 0;
+                    col.autoNumber = col.primaryKey && decl.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0
+                        && createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+                    info.columns.push_back(col);
+                }
+            }
+            c.finish();
+        }
+    } else if (engine_ == Engine::PostgreSQL) {
+        q.prepare(QStringLiteral(
+            "SELECT c.oid::int8, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'p') AND lower(c.relname) = lower(?) "
+            "AND n.nspname = ANY (current_schemas(false)) ORDER BY array_position(current_schemas(false), n.nspname) LIMIT 1"));
+        q.addBindValue(table);
+        if (q.exec() && q.next()) {
+            info.oid = unsigned(q.value(0).toLongLong());
+            info.name = q.value(1).toString();
+            info.exists = true;
+        }
+        q.finish();
+        if (info.exists) {
+            QSqlQuery c(database());
+            c.prepare(QStringLiteral(
+                "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+                "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS auto, "
+                "coalesce(a.attnum = ANY (SELECT unnest(i.indkey) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary), false) AS pk "
+                "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "WHERE a.attrelid = ?::int8::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
+            c.addBindValue(qlonglong(info.oid));
+            if (c.exec()) {
+                while (c.next()) {
+                    TableColumn col;
+                    col.name = c.value(0).toString();
+                    col.type = typeFromDeclared(c.value(1).toString());
+                    col.autoNumber = c.value(2).toBool();
+                    col.primaryKey = c.value(3).toBool();
+                    info.columns.push_back(col);
+                }
+            }
+            c.finish();
+        }
+    }
+    return tables_.emplace(key, std::move(info)).first->second;
+}
+
+QString installationDatabasePasswordPath()
+{
+    const QString env = qEnvironmentVariable("GANTRO_DB_PASSWORD_FILE");
+    return env.isEmpty() ? QStringLiteral("/etc/gantro/database-password") : env;
+}
+
+vb::Value installationDatabasePassword()
+{
+    const QString path = installationDatabasePasswordPath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return vb::Value::null();
+    if (st.st_mode & (S_IROTH | S_IWOTH))
+        throw vb::RuntimeError(vb::errPermissionDenied,
+                               QStringLiteral("Permission denied: %1 must not be readable by others").arg(path),
+                               QStringLiteral("Gantro"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vb::RuntimeError(vb::errPermissionDenied, QStringLiteral("Permission denied"), QStringLiteral("Gantro"));
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return vb::Value(QString::fromUtf8(line));
+}
+
+} // namespace ado

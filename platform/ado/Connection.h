@@ -1,0 +1,165 @@
+#pragma once
+// Connection: our stand-in for the ADO Connection with the Jet 4.0 provider.
+//
+// A connection string in ADO's form ("Provider=Microsoft.Jet.OLEDB.4.0;Data
+// Source=<file>;Jet OLEDB:Database Password=<pw>;") opens the data file, whose
+// first bytes choose the engine:
+//   - an SQLite 3 database (the embedded default): opened by a file: URI with
+//     mode=rw (a missing file is never created; a file that is no database is
+//     refused at open), WAL and a busy timeout when its folder is writable,
+//     read-only when it is not;
+//   - a short text descriptor naming a PostgreSQL server (several desks):
+//         GANTRO-PGSQL
+//         host=db.example.org
+//         port=5432
+//         database=gantro
+//         user=gantro
+//     ('#' starts a comment line; no password may appear in it). The
+//     database password of the connection string is the role's password;
+//     without one libpq's password file is used.
+//
+// Nested transactions: level 1 is BEGIN (BEGIN IMMEDIATE on SQLite, so that
+// a writer waits for the lock up front instead of failing half-way), deeper
+// levels are SAVEPOINTs; committing a level releases its savepoint, rolling
+// it back rolls back to it. On PostgreSQL every statement inside a
+// transaction runs under a savepoint of its own, so one failing statement
+// does not abort the rest of the transaction (Jet's behaviour). Commit or
+// rollback with no transaction is a provider error on both engines.
+//
+// Errors: every failing call throws vb::RuntimeError (number, description,
+// source of the first provider error) and leaves the provider errors of that
+// failure in errors() until the next failure or clearErrors().
+//
+// The password is kept in memory only: connectionString() returns it masked,
+// and no error text carries it.
+
+#include "platform/ado/Types.h"
+#include "platform/vb/Value.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace ado {
+
+enum class Engine { None, SQLite, PostgreSQL };
+
+// What a table of the database looks like, as the recordsets need it for
+// writing: its columns in order, their declared kinds, its key and whether
+// that key is an AutoNumber.
+struct TableColumn {
+    QString name;       // as the engine reports it
+    DataType type = DataType::Empty;
+    bool primaryKey = false;
+    bool autoNumber = false;
+};
+struct TableInfo {
+    QString name;       // as the engine knows it
+    std::vector<TableColumn> columns;
+    bool exists = false;
+    unsigned oid = 0;   // PostgreSQL: the table's oid
+    int indexOf(const QString& column) const; // without regard to case; -1 when absent
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // ADO's CursorLocation (client side is what the system uses; kept only
+    // so the callers' settings read back).
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    int cursorLocation() const { return cursorLocation_; }
+
+    // Opens by an ADO connection string; throws vb::RuntimeError on failure
+    // (the connection stays closed, errors() holds the provider's errors).
+    void open(const QString& connectionString, const QString& userId = QString(),
+              const QString& password = QString(), int options = -1);
+    void close();
+    // adStateOpen or adStateClosed. On PostgreSQL a connection the server
+    // dropped reads as closed (the driver alone keeps saying open).
+    int state();
+    bool isOpen() { return state() == adStateOpen; }
+
+    Engine engine() const { return engine_; }
+    // The connection string with every password masked.
+    QString connectionString() const { return maskedConnectionString_; }
+    // "Transaction DDL" and the other provider properties callers read.
+    // Unknown names throw adErrItemNotFound.
+    vb::Value property(const QString& name) const;
+
+    // Nested transactions; beginTrans returns the new nesting level.
+    int beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    int transactionLevel() const { return level_; }
+
+    // Runs a statement that returns no rows, with positional '?' parameters;
+    // returns the number of rows it affected.
+    long execute(const QString& sql, const std::vector<vb::Value>& params = {});
+
+    const QList<ProviderError>& errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+
+    // ---- for the recordsets --------------------------------------------
+    // Runs a query (prepared, with '?' parameters bound as the engine should
+    // store them) under the statement savepoint on PostgreSQL. On failure
+    // records the provider errors and throws.
+    void runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params = {});
+    // The table's shape, read once per connection; exists=false for a view
+    // or an unknown name.
+    const TableInfo& tableInfo(const QString& table);
+    QSqlDatabase database() const;
+    // Records a failure that happened outside runQuery and throws it.
+    [[noreturn]] void fail(long number, const QString& description, const QString& sqlState = QString());
+    // A value bound for a column: Null as a typed null, Booleans as -1/0,
+    // dates as zone-free text in whole seconds (never a QDateTime: QSQLITE
+    // would write ISO with a 'T' and milliseconds, QPSQL would convert to UTC).
+    static QVariant bindValue(const vb::Value& value);
+
+    // Replaces every password in a connection string by "*****".
+    static QString maskPasswords(const QString& connectionString);
+    // The names of the parameters of an ADO connection string, lower-cased,
+    // with their values (the last one wins).
+    static std::map<QString, QString> parseConnectionString(const QString& connectionString);
+    // The kind of a declared column type ("INTEGER", "timestamp(0) without
+    // time zone", "citext", ...): see Recordset.h.
+    static DataType typeFromDeclared(const QString& declared);
+
+private:
+    void openSqlite(const QString& path);
+    void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password);
+    void recordError(const class QSqlError& error);
+    [[noreturn]] void throwLast();
+    bool execPlain(const QString& sql);
+    void noTransactionError();
+    bool pgConnectionAlive();
+
+    QString name_;  // the QSqlDatabase connection name, unique per object
+    Engine engine_ = Engine::None;
+    bool open_ = false;
+    int cursorLocation_ = 2;
+    int level_ = 0;
+    QString maskedConnectionString_;
+    QList<ProviderError> errors_;
+    std::map<QString, TableInfo> tables_;
+};
+
+// The database password: an installation setting both programs read from
+// one file, which must not be readable by others (mode 0600 or 0640). Its
+// place is $GANTRO_DB_PASSWORD_FILE, else /etc/gantro/database-password.
+// Returns Null when there is no such file; throws vb::RuntimeError 70
+// (Permission denied) when the file is readable by others.
+vb::Value installationDatabasePassword();
+QString installationDatabasePasswordPath();
+
+} // namespace ado

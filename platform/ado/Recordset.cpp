@@ -1,0 +1,874 @@
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetClientCursor.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Recordset");
+
+[[noreturn]] void raise(long number, const char* text)
+{
+    throw vb::RuntimeError(number, QString::fromUtf8(text), kSource);
+}
+
+[[noreturn]] void raiseNoCurrent()
+{
+    raise(adErrNoCurrentRecord,
+          "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+}
+
+[[noreturn]] void raiseNotFound()
+{
+    raise(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+[[noreturn]] void raiseCannotUpdate()
+{
+    raise(adErrFeatureNotAvailable,
+          "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.");
+}
+
+// A bare table name as the append-only getter and Open take it; brackets
+// are Jet's quoting and are dropped.
+bool plainTableName(const QString& source, QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?\\s*$"));
+    const auto m = re.match(source);
+    if (!m.hasMatch())
+        return false;
+    name = m.captured(1);
+    return true;
+}
+
+// The first relation named after FROM: the one table a single-table
+// statement reads.
+QString firstFromName(const QString& statement)
+{
+    static const QRegularExpression re(QStringLiteral("\\bFROM\\s+\\[?\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(statement);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+DataType typeFromPgOid(Oid oid)
+{
+    switch (oid) {
+    case 16:   // bool
+    case 21:   // int2: Yes/No
+        return DataType::Boolean;
+    case 20:   // int8
+    case 23:   // int4
+        return DataType::Long;
+    case 700:
+    case 701:
+    case 1700:
+        return DataType::Double;
+    case 790:
+        return DataType::Currency;
+    case 1082:
+    case 1083:
+    case 1114:
+    case 1184:
+        return DataType::Date;
+    default:
+        return DataType::Text; // text, varchar, citext (an extension type) ...
+    }
+}
+
+// Days from 1899-12-30 to y-m-d (proleptic Gregorian).
+qint64 daysFromEpoch(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468 + 25569; // 1970-01-01 is serial 25569
+}
+
+inline int digits(const QChar* p, int n, bool& ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (c < '0' || c > '9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+vb::Value coerce(const vb::Value& v, DataType type)
+{
+    if (v.isAbsent())
+        return vb::Value::null();
+    switch (type) {
+    case DataType::Text:
+        return vb::Value(vb::CStr(v));
+    case DataType::Long:
+        return vb::Value(int(vb::CLng(v)));
+    case DataType::Boolean:
+        return vb::Value(vb::CBool(v));
+    case DataType::Double:
+        return vb::Value(vb::CDbl(v));
+    case DataType::Currency:
+        return vb::Value(vb::CCur(v));
+    case DataType::Date: {
+        // Whole seconds, as the column stores them.
+        const vb::Date d = vb::CDate(v);
+        const vb::DateParts p = vb::dateParts(d);
+        return vb::Value(vb::makeDate(p.year, p.month, p.day, p.hour, p.minute, p.second));
+    }
+    case DataType::Empty:
+        break;
+    }
+    return v;
+}
+
+// A column's value as the engine returned it, typed by the field's kind.
+vb::Value readValue(const QVariant& v, DataType type)
+{
+    if (v.isNull() || !v.isValid())
+        return vb::Value::null();
+    switch (type) {
+    case DataType::Long: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok)
+            return vb::Value::fromQVariant(v);
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            return vb::Value(int(n));
+        return vb::Value(double(n));
+    }
+    case DataType::Boolean:
+        return vb::Value(v.toLongLong() != 0);
+    case DataType::Double:
+        return vb::Value(v.toDouble());
+    case DataType::Currency:
+        return vb::Value(vb::Currency::fromDouble(v.toDouble()));
+    case DataType::Date: {
+        switch (v.typeId()) {
+        case QMetaType::QString: {
+            vb::Date d;
+            if (parseStoredDate(v.toString(), d))
+                return vb::Value(d);
+            return vb::Value(v.toString());
+        }
+        case QMetaType::QDateTime: {
+            // QPSQL reads a timestamp as UTC and hands it over in local time;
+            // back in UTC its fields are the stored wall-clock time.
+            const QDateTime utc = v.toDateTime().toUTC();
+            const QDate d = utc.date();
+            const QTime t = utc.time();
+            return vb::Value(vb::makeDate(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
+        }
+        case QMetaType::QDate:
+            return vb::Value(vb::fromQDate(v.toDate()));
+        case QMetaType::QTime:
+            return vb::Value(vb::fromQTime(v.toTime()));
+        default:
+            return vb::Value::fromQVariant(v);
+        }
+    }
+    case DataType::Text:
+        return vb::Value(v.toString());
+    case DataType::Empty:
+        break;
+    }
+    if (v.typeId() == QMetaType::LongLong) {
+        const qlonglong n = v.toLongLong();
+        if (n >= INT32_MIN && n <= INT32_MAX)
+            return vb::Value(int(n));
+    }
+    return vb::Value::fromQVariant(v);
+}
+
+} // namespace
+
+bool parseStoredDate(const QString& text, vb::Date& out)
+{
+    const QChar* p = text.constData();
+    const int n = int(text.size());
+    bool ok = true;
+    int y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0;
+    int at = 0;
+    if (n >= 10 && p[4] == QLatin1Char('-') && p[7] == QLatin1Char('-')) {
+        y = digits(p, 4, ok);
+        mo = digits(p + 5, 2, ok);
+        d = digits(p + 8, 2, ok);
+        at = 10;
+        if (n > 10) {
+            if (p[10] != QLatin1Char(' ') && p[10] != QLatin1Char('T'))
+                return false;
+            at = 11;
+        }
+    }
+    if (at < n) {
+        if (n - at < 8 || p[at + 2] != QLatin1Char(':') || p[at + 5] != QLatin1Char(':'))
+            return false;
+        h = digits(p + at, 2, ok);
+        mi = digits(p + at + 3, 2, ok);
+        s = digits(p + at + 6, 2, ok);
+        // Fractions of a second (an older writer's) round away: whole seconds only.
+    }
+    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    const double day = double(daysFromEpoch(y, mo, d));
+    const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
+    out.serial = day >= 0 ? day + frac : day - frac;
+    return true;
+}
+
+QString storedDateText(vb::Date date)
+{
+    const vb::DateParts p = vb::dateParts(date);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    return QString::fromLatin1(buf);
+}
+
+int FieldInfo::attributes() const
+{
+    int a = adFldMayBeNull | adFldIsNullable;
+    if (updatable)
+        a |= adFldUpdatable;
+    if (key)
+        a |= adFldKeyColumn;
+    return a;
+}
+
+int RowStore::indexOf(const QString& name) const
+{
+    return fieldIndex.value(name.toLower(), -1);
+}
+
+StoredRow& RowStore::append(std::vector<vb::Value> values)
+{
+    StoredRow r;
+    r.id = nextId++;
+    r.values = std::move(values);
+    rows.push_back(std::move(r));
+    return rows.back();
+}
+
+StoredRow* RowStore::byId(quint64 id)
+{
+    if (id == 0 || id > rows.size())
+        return nullptr;
+    StoredRow& r = rows[size_t(id - 1)];
+    return r.id == id ? &r : nullptr;
+}
+
+Recordset::Recordset(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::requireOpen() const
+{
+    if (!store_)
+        raise(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+}
+
+void Recordset::requireCurrent() const
+{
+    requireOpen();
+    if (editMode_ == adEditAdd)
+        return;
+    if (pos_ < 0 || pos_ >= long(view_.size()) || store_->rows[size_t(view_[size_t(pos_)])].deleted)
+        raiseNoCurrent();
+}
+
+StoredRow* Recordset::currentRow() const
+{
+    if (!store_ || pos_ < 0 || pos_ >= long(view_.size()))
+        return nullptr;
+    return &store_->rows[size_t(view_[size_t(pos_)])];
+}
+
+const QString& Recordset::source() const
+{
+    static const QString none;
+    return store_ ? store_->source : none;
+}
+
+void Recordset::close()
+{
+    store_.reset();
+    connection_.reset();
+    view_.clear();
+    pos_ = 0;
+    editMode_ = adEditNone;
+    pending_.clear();
+    assigned_.clear();
+    cursor_.reset();
+}
+
+void Recordset::open(const QString& source, std::shared_ptr<Connection> connection, int cursorType, int lockType, int)
+{
+    close();
+    if (!connection || !connection->isOpen())
+        raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+    QString table, statement = source;
+    if (plainTableName(source, table))
+        statement = QStringLiteral("SELECT * FROM ") + table;
+    cursorType_ = cursorType;
+    lockType_ = lockType;
+
+    QSqlQuery q(connection->database());
+    if (connection->engine() == Engine::SQLite)
+        q.setForwardOnly(true);
+    connection->runQuery(q, statement);
+    connection_ = std::move(connection);
+    store_ = std::make_shared<RowStore>();
+    store_->source = source;
+    describe(q, statement, table);
+    fetch(q, statement);
+    q.finish();
+    initClientCursor();
+    resetView();
+    pos_ = 0;
+}
+
+void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection> connection, int cursorType)
+{
+    close();
+    if (!connection || !connection->isOpen())
+        raise(3709, "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+    QString name;
+    if (!plainTableName(table, name))
+        connection->fail(adErrInvalidArgument,
+                         QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."));
+    cursorType_ = cursorType;
+    lockType_ = adLockOptimistic;
+    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(name);
+    QSqlQuery q(connection->database());
+    q.setForwardOnly(connection->engine() == Engine::SQLite);
+    connection->runQuery(q, statement);
+    connection_ = std::move(connection);
+    store_ = std::make_shared<RowStore>();
+    store_->source = name;
+    store_->appendOnly = true;
+    describe(q, statement, name);
+    q.finish();
+    initClientCursor();
+    resetView();
+    pos_ = 0;
+}
+
+void Recordset::describe(QSqlQuery& query, const QString& statement, const QString& tableHint)
+{
+    const QString tableName = tableHint.isEmpty() ? firstFromName(statement) : tableHint;
+    const TableInfo* table = nullptr;
+    if (!tableName.isEmpty()) {
+        const TableInfo& t = connection_->tableInfo(tableName);
+        if (t.exists)
+            table = &t;
+    }
+
+    struct Origin {
+        QString name;
+        DataType declared = DataType::Empty;
+        bool hasDeclared = false;
+        bool ofTable = false;     // a plain column of `table`
+        bool otherTable = false;  // a plain column of some other relation
+        QString column;
+    };
+    std::vector<Origin> cols;
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        const int n = stmt ? sqlite3_column_count(stmt) : 0;
+        for (int i = 0; i < n; ++i) {
+            Origin o;
+            o.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+            if (const char* d = sqlite3_column_decltype(stmt, i)) {
+                o.declared = Connection::typeFromDeclared(QString::fromUtf8(d));
+                o.hasDeclared = true;
+            }
+            const char* t = sqlite3_column_table_name(stmt, i);
+            const char* c = sqlite3_column_origin_name(stmt, i);
+            if (t && c) {
+                if (table && QString::fromUtf8(t).compare(table->name, Qt::CaseInsensitive) == 0) {
+                    o.ofTable = true;
+                    o.column = QString::fromUtf8(c);
+                } else {
+                    o.otherTable = true;
+                }
+            }
+            cols.push_back(o);
+        }
+    } else if (h.isValid() && qstrcmp(h.typeName(), "PGresult*") == 0) {
+        const PGresult* res = *static_cast<PGresult* const*>(h.constData());
+        const int n = res ? PQnfields(res) : 0;
+        for (int i = 0; i < n; ++i) {
+            Origin o;
+            o.name = QString::fromUtf8(PQfname(res, i));
+            o.declared = typeFromPgOid(PQftype(res, i));
+            o.hasDeclared = true;
+            const Oid rel = PQftable(res, i);
+            const int col = PQftablecol(res, i);
+            if (rel != InvalidOid && col > 0) {
+                if (table && rel == table->oid && size_t(col) <= table->columns.size()) {
+                    o.ofTable = true;
+                    o.column = table->columns[size_t(col - 1)].name;
+                } else {
+                    o.otherTable = true;
+                }
+            }
+            cols.push_back(o);
+        }
+    } else {
+        const QSqlRecord rec = query.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            Origin o;
+            o.name = rec.fieldName(i);
+            cols.push_back(o);
+        }
+    }
+
+    // "The one table a statement reads": a join or a view makes every field
+    // read-only.
+    bool single = table != nullptr;
+    for (const Origin& o : cols)
+        if (o.otherTable)
+            single = false;
+    store_->table = single ? table->name : QString();
+
+    const bool writable = single && lockType_ != adLockReadOnly;
+    store_->fields.clear();
+    store_->fieldIndex.clear();
+    for (const Origin& o : cols) {
+        FieldInfo f;
+        f.name = canonicalColumnName(o.name);
+        const DataType computed = computedColumnType(o.name);
+        if (!o.ofTable && computed != DataType::Empty)
+            f.type = computed;
+        else
+            f.type = o.declared;
+        if (o.ofTable && single) {
+            f.column = o.column;
+            const int ci = table->indexOf(o.column);
+            if (ci >= 0) {
+                const TableColumn& tc = table->columns[size_t(ci)];
+                f.key = tc.primaryKey;
+                f.autoNumber = tc.autoNumber;
+                if (tc.type != DataType::Empty && !o.hasDeclared)
+                    f.type = tc.type;
+            }
+            f.updatable = writable && !f.autoNumber;
+        }
+        store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
+        store_->fields.push_back(f);
+    }
+}
+
+std::vector<vb::Value> Recordset::readRow(QSqlQuery& query) const
+{
+    const auto& fields = store_->fields;
+    std::vector<vb::Value> values;
+    values.reserve(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i)
+        values.push_back(readValue(query.value(int(i)), fields[i].type));
+    return values;
+}
+
+void Recordset::fetch(QSqlQuery& query, const QString&)
+{
+    const int size = query.size();
+    if (size > 0)
+        store_->rows.reserve(size_t(size));
+    while (query.next())
+        store_->append(readRow(query));
+}
+
+void Recordset::resetView()
+{
+    view_.clear();
+    if (!store_)
+        return;
+    view_.reserve(store_->rows.size());
+    for (size_t i = 0; i < store_->rows.size(); ++i)
+        if (!store_->rows[i].deleted)
+            view_.push_back(int(i));
+}
+
+bool Recordset::supports(int option) const
+{
+    if (!store_)
+        return false;
+    const bool writable = !store_->table.isEmpty() && lockType_ != adLockReadOnly && !readOnlyClone_;
+    switch (option) {
+    case adUpdate:
+    case adAddNew:
+    case adDelete:
+        return writable;
+    default:
+        return true;
+    }
+}
+
+// ---- moves -------------------------------------------------------------
+
+bool Recordset::bof() const
+{
+    requireOpen();
+    return view_.empty() || pos_ < 0;
+}
+
+bool Recordset::eof() const
+{
+    requireOpen();
+    return view_.empty() || pos_ >= long(view_.size());
+}
+
+void Recordset::moveFirst()
+{
+    requireOpen();
+    if (editMode_ != adEditNone)
+        update();
+    pos_ = 0;
+    emit moveComplete();
+}
+
+void Recordset::moveLast()
+{
+    requireOpen();
+    if (editMode_ != adEditNone)
+        update();
+    pos_ = view_.empty() ? 0 : long(view_.size()) - 1;
+    emit moveComplete();
+}
+
+void Recordset::moveNext()
+{
+    requireOpen();
+    if (eof())
+        raiseNoCurrent();
+    if (editMode_ != adEditNone)
+        update();
+    ++pos_;
+    emit moveComplete();
+}
+
+void Recordset::movePrevious()
+{
+    requireOpen();
+    if (bof())
+        raiseNoCurrent();
+    if (editMode_ != adEditNone)
+        update();
+    --pos_;
+    emit moveComplete();
+}
+
+void Recordset::move(long count)
+{
+    requireOpen();
+    if (count == 0)
+        return;
+    if (editMode_ != adEditNone)
+        update();
+    long target = pos_ + count;
+    if (target < 0)
+        target = -1;
+    if (target > long(view_.size()))
+        target = long(view_.size());
+    pos_ = target;
+    emit moveComplete();
+}
+
+// ---- fields -----------------------------------------------------------
+
+int Recordset::fieldCount() const
+{
+    requireOpen();
+    return int(store_->fields.size());
+}
+
+const FieldInfo& Recordset::field(int index) const
+{
+    requireOpen();
+    if (index < 0 || index >= int(store_->fields.size()))
+        raiseNotFound();
+    return store_->fields[size_t(index)];
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    return store_ ? store_->indexOf(name) : -1;
+}
+
+vb::Value Recordset::value(int index) const
+{
+    field(index);
+    requireCurrent();
+    if (editMode_ != adEditNone)
+        return pending_[size_t(index)];
+    return currentRow()->values[size_t(index)];
+}
+
+vb::Value Recordset::value(const QString& name) const
+{
+    requireOpen();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raiseNotFound();
+    return value(i);
+}
+
+vb::Value Recordset::originalValue(const QString& name) const
+{
+    requireOpen();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raiseNotFound();
+    requireCurrent();
+    if (editMode_ == adEditAdd)
+        return vb::Value::null();
+    const StoredRow* row = currentRow();
+    return row->original ? (*row->original)[size_t(i)] : row->values[size_t(i)];
+}
+
+bool Recordset::isFieldUpdatable(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    return i >= 0 && store_->fields[size_t(i)].updatable && !readOnlyClone_;
+}
+
+void Recordset::setValue(int index, const vb::Value& v)
+{
+    const FieldInfo& f = field(index);
+    requireCurrent();
+    if (!supports(adUpdate))
+        raiseCannotUpdate();
+    if (!f.updatable)
+        raise(-2147217887, "Multiple-step operation generated errors. Check each status value.");
+    vb::Value typed = coerce(v, f.type);
+    if (editMode_ == adEditNone) {
+        pending_ = currentRow()->values;
+        assigned_.assign(pending_.size(), false);
+        editMode_ = adEditInProgress;
+    }
+    pending_[size_t(index)] = std::move(typed);
+    assigned_[size_t(index)] = true;
+}
+
+void Recordset::setValue(const QString& name, const vb::Value& v)
+{
+    requireOpen();
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raiseNotFound();
+    setValue(i, v);
+}
+
+// ---- writes -------------------------------------------------------------
+
+void Recordset::addNew()
+{
+    requireOpen();
+    if (!supports(adAddNew))
+        raiseCannotUpdate();
+    if (editMode_ != adEditNone)
+        update();
+    posBeforeAdd_ = pos_;
+    pending_.assign(store_->fields.size(), vb::Value::null());
+    assigned_.assign(pending_.size(), false);
+    editMode_ = adEditAdd;
+}
+
+void Recordset::cancelUpdate()
+{
+    requireOpen();
+    if (editMode_ == adEditAdd)
+        pos_ = posBeforeAdd_;
+    endEdit();
+}
+
+void Recordset::endEdit()
+{
+    editMode_ = adEditNone;
+    pending_.clear();
+    assigned_.clear();
+}
+
+void Recordset::update()
+{
+    requireOpen();
+    if (editMode_ == adEditNone)
+        return;
+    if (!connection_ || !connection_->isOpen())
+        raise(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    if (editMode_ == adEditAdd) {
+        writeInsert();
+    } else {
+        StoredRow* row = currentRow();
+        if (!row)
+            raiseNoCurrent();
+        writeUpdate(*row);
+    }
+}
+
+void Recordset::applyReturned(QSqlQuery& query, std::vector<vb::Value>& values)
+{
+    const QSqlRecord rec = query.record();
+    for (int j = 0; j < rec.count(); ++j) {
+        const int i = store_->indexOf(rec.fieldName(j));
+        if (i >= 0)
+            values[size_t(i)] = readValue(query.value(j), store_->fields[size_t(i)].type);
+    }
+}
+
+void Recordset::writeInsert()
+{
+    const auto& fields = store_->fields;
+    QStringList columns, marks;
+    std::vector<vb::Value> params;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!assigned_[i] || !fields[i].updatable || fields[i].column.isEmpty())
+            continue;
+        columns << quoteIdent(fields[i].column);
+        marks << QStringLiteral("?");
+        params.push_back(pending_[i]);
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdent(store_->table);
+    if (columns.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sql += QStringLiteral(" RETURNING *");
+
+    QSqlQuery q(connection_->database());
+    connection_->runQuery(q, sql, params);
+    std::vector<vb::Value> values = pending_;
+    if (q.next())
+        applyReturned(q, values);
+    q.finish();
+    StoredRow& row = store_->append(std::move(values));
+    const int rowIndex = int(row.id - 1);
+    endEdit();
+    clientCursorRowAdded(rowIndex);
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (view_[i] == rowIndex)
+            pos_ = long(i);
+}
+
+void Recordset::writeUpdate(StoredRow& row)
+{
+    const auto& fields = store_->fields;
+    const bool pg = connection_->engine() == Engine::PostgreSQL;
+    const QString same = pg ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
+    QStringList sets, where;
+    std::vector<vb::Value> setParams, whereParams;
+    bool hasKey = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].key && !fields[i].column.isEmpty()) {
+            hasKey = true;
+            where << quoteIdent(fields[i].column) + QStringLiteral(" = ?");
+            whereParams.push_back(row.values[i]);
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        // Letter for letter: a change of case is a change, even in a column
+        // that compares without case.
+        if (!assigned_[i] || pending_[i].identical(row.values[i]))
+            continue;
+        sets << quoteIdent(fields[i].column) + QStringLiteral(" = ?");
+        setParams.push_back(pending_[i]);
+        if (!fields[i].key) {
+            where << quoteIdent(fields[i].column) + same;
+            whereParams.push_back(row.values[i]);
+        }
+    }
+    if (sets.isEmpty()) {
+        endEdit();
+        return;
+    }
+    if (!hasKey)
+        connection_->fail(adErrFeatureNotAvailable,
+                          QStringLiteral("Insufficient key column information for updating or refreshing."));
+    const QString sql = QStringLiteral("UPDATE ") + quoteIdent(store_->table) + QStringLiteral(" SET ")
+        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))
+        + QStringLiteral(" RETURNING *");
+    std::vector<vb::Value> params = std::move(setParams);
+    params.insert(params.end(), whereParams.begin(), whereParams.end());
+
+    QSqlQuery q(connection_->database());
+    connection_->runQuery(q, sql, params);
+    if (!q.next()) {
+        q.finish();
+        // Another desk changed or deleted the row since it was read. The
+        // edit stays pending so the caller can cancel it.
+        connection_->fail(adErrRowNotFound,
+                          QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+    }
+    std::vector<vb::Value> values = pending_;
+    applyReturned(q, values);
+    q.finish();
+    row.values = std::move(values);
+    row.original.reset();
+    endEdit();
+}
+
+void Recordset::deleteCurrent()
+{
+    requireCurrent();
+    if (!supports(adDelete))
+        raiseCannotUpdate();
+    if (editMode_ == adEditAdd) {
+        cancelUpdate();
+        return;
+    }
+    if (!connection_ || !connection_->isOpen())
+        raise(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    StoredRow* row = currentRow();
+    QStringList where;
+    std::vector<vb::Value> params;
+    for (size_t i = 0; i < store_->fields.size(); ++i) {
+        if (store_->fields[i].key && !store_->fields[i].column.isEmpty()) {
+            where << quoteIdent(store_->fields[i].column) + QStringLiteral(" = ?");
+            params.push_back(row->values[i]);
+        }
+    }
+    if (where.isEmpty())
+        connection_->fail(adErrFeatureNotAvailable,
+                          QStringLiteral("Insufficient key column information for updating or refreshing."));
+    endEdit();
+    const long n = connection_->execute(QStringLiteral("DELETE FROM ") + quoteIdent(store_->table) + QStringLiteral(" WHERE ")
+                                            + where.join(QStringLiteral(" AND ")),
+                                        params);
+    if (n == 0)
+        connection_->fail(adErrRowNotFound,
+                          QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+    row->deleted = true;
+    view_.erase(view_.begin() + pos_);
+    --pos_;
+}
+
+} // namespace ado

@@ -1,0 +1,229 @@
+#pragma once
+// Recordset: our stand-in for the ADO Recordset with a client-side cursor.
+//
+// Opening runs the statement once and fetches every row into memory (a
+// snapshot); moves, field reads, Filter, Sort and Find then work on that
+// snapshot. Writes go to the database at once, through bound parameters:
+//   - AddNew + Update: INSERT ... RETURNING *, so the row then holds the
+//     stored values and its new AutoNumber key;
+//   - edit + Update: UPDATE ... RETURNING * with ADO's optimistic criteria:
+//     the key plus every changed column compared with its original value,
+//     Null-safe (IS on SQLite, IS NOT DISTINCT FROM on PostgreSQL); no row
+//     matched means another desk changed or deleted it, and is an error;
+//   - Delete: DELETE by the key.
+// A field is updatable when it is a plain column of the one base table the
+// statement reads (not a computed or view column) and not an AutoNumber key.
+// A value counts as changed when it differs letter for letter from the
+// original (case counts, even where the column compares without case).
+//
+// Types: each field has the kind of its declared column type (SQLite's
+// declared type, PostgreSQL's column type): INT/INTEGER/BIGINT -> Long,
+// SMALLINT -> Boolean (Yes/No, -1/0), REAL/DOUBLE/FLOAT/NUMERIC -> Double,
+// DATE/TIME/DATETIME/TIMESTAMP -> Date, anything textual -> Text; a computed
+// column takes the type the schema declared for it (Catalog.h), else its
+// values' own kinds. Dates travel as zone-free text 'YYYY-MM-DD HH:MM:SS'
+// both ways; a Time column holds 1899-12-30 plus the time.
+//
+// Field names: looked up without regard to case; each field carries its
+// canonical name from the schema (Catalog.h).
+//
+// Rows live in a RowStore shared by the recordset and its clones. Each row
+// has a stable id (its bookmark) that never changes while the store lives;
+// a deleted row stays in the store, marked. A recordset's cursor is a view:
+// the list of row indices it shows (filtered and sorted) and a position in
+// that list.
+//
+// Which file implements what:
+//   Recordset.cpp              open/close, fetch and typing, fields and
+//                              values, moves, AddNew/Update/Delete/CancelUpdate
+//   RecordsetClientCursor.cpp  Filter, Sort, Find, Clone, Bookmark, Resync,
+//                              disconnect, RecordCount, AbsolutePosition and
+//                              the view rebuild (rebuildView)
+// The client-cursor state that only RecordsetClientCursor.cpp uses lives in
+// RecordsetClientCursor.h (ClientCursorState).
+
+#include "platform/ado/Catalog.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/RowFields.h"
+#include "platform/ado/Types.h"
+#include "platform/vb/Value.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+struct ClientCursorState; // RecordsetClientCursor.h
+
+struct FieldInfo {
+    QString name;           // canonical name
+    QString column;         // the base table's column it reads, empty when computed or not of that table
+    DataType type = DataType::Empty;
+    bool updatable = false;
+    bool key = false;       // part of the base table's primary key
+    bool autoNumber = false;
+    int attributes() const; // adFldUpdatable / adFldUnknownUpdatable / adFldKeyColumn / adFldMayBeNull
+};
+
+struct StoredRow {
+    quint64 id = 0;                     // the bookmark: stable for the store's life
+    std::vector<vb::Value> values;      // as stored now
+    // The values as read, when they differ from values (after an Update the
+    // stored values are the new originals, so this is only set while a row
+    // is in an edit or kept by a clone's pending add). Null pointer = values.
+    std::unique_ptr<std::vector<vb::Value>> original;
+    bool deleted = false;
+};
+
+// The rows of a snapshot, shared by a recordset and its clones.
+struct RowStore {
+    std::vector<FieldInfo> fields;
+    QHash<QString, int> fieldIndex;     // lower-cased name -> field index
+    std::vector<StoredRow> rows;        // row index = id - 1
+    QString source;                     // the statement (or table) the rows came from
+    QString table;                      // the base table writes go to; empty = read-only
+    bool appendOnly = false;
+    quint64 nextId = 1;
+
+    int indexOf(const QString& name) const; // -1 when absent
+    StoredRow& append(std::vector<vb::Value> values); // assigns the id
+    StoredRow* byId(quint64 id);
+};
+
+class Recordset : public QObject, public RowFields {
+    Q_OBJECT
+public:
+    explicit Recordset(QObject* parent = nullptr);
+    ~Recordset() override;
+
+    // ---- opening and state (Recordset.cpp) --------------------------------
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    int cursorLocation() const { return cursorLocation_; }
+    int cursorType() const { return cursorType_; }
+    int lockType() const { return lockType_; }
+    // Runs the statement (or reads the table of that name) and fetches every
+    // row. Throws vb::RuntimeError on failure; the connection's errors()
+    // then hold the provider's errors.
+    void open(const QString& source, std::shared_ptr<Connection> connection,
+              int cursorType = adOpenStatic, int lockType = adLockReadOnly, int options = -1);
+    // Opens a table for appending: its shape only, no rows.
+    void openAppendOnly(const QString& table, std::shared_ptr<Connection> connection,
+                        int cursorType = adOpenKeyset);
+    void close();
+    int state() const { return store_ ? adStateOpen : adStateClosed; }
+    bool isOpen() const { return state() == adStateOpen; }
+    const QString& source() const;
+    std::shared_ptr<Connection> activeConnection() const { return connection_; }
+    bool supports(int cursorOption) const;
+
+    // ---- moves (Recordset.cpp) --------------------------------------------
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    void move(long count);
+
+    // ---- fields (Recordset.cpp) -------------------------------------------
+    int fieldCount() const;
+    const FieldInfo& field(int index) const;       // throws adErrItemNotFound
+    int fieldIndex(const QString& name) const;     // -1 when absent
+    vb::Value value(int index) const;              // throws adErrNoCurrentRecord at BOF/EOF
+    vb::Value value(const QString& name) const;
+    vb::Value originalValue(const QString& name) const;
+    void setValue(int index, const vb::Value& value);
+    void setValue(const QString& name, const vb::Value& value);
+    bool isFieldUpdatable(const QString& name) const;
+
+    // RowFields
+    bool hasField(const QString& name) const override { return fieldIndex(name) >= 0; }
+    vb::Value fieldValue(const QString& name) const override { return value(name); }
+    void setFieldValue(const QString& name, const vb::Value& v) override { setValue(name, v); }
+
+    // ---- writes (Recordset.cpp) -------------------------------------------
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();  // ADO's Delete of the current row
+    int editMode() const { return editMode_; }
+
+    // ---- client cursor (RecordsetClientCursor.cpp) --------------------------
+    // Filter: 0 or "" (no filter; 0 reads back as 0) or a text in ADO's
+    // filter syntax. A malformed filter throws adErrInvalidArgument.
+    vb::Value filter() const;
+    void setFilter(const vb::Value& filter);
+    // Sort: "F1, F2 DESC"; "" clears.
+    QString sort() const;
+    void setSort(const QString& sort);
+    // Find: one criterion; no match leaves EOF (adSearchForward) or BOF.
+    // start: a bookmark, or Empty/missing for the current row.
+    void find(const QString& criterion, long skipRecords = 0,
+              int searchDirection = adSearchForward, const vb::Value& start = vb::Value());
+    // Another cursor over the same rows (shared bookmarks).
+    std::shared_ptr<Recordset> clone(int lockType = adLockUnspecified) const;
+    vb::Value bookmark() const;
+    void setBookmark(const vb::Value& bookmark);
+    // Every row re-read from the database.
+    void resync();
+    // Drops the connection; the rows stay in memory, writes then fail.
+    void disconnect();
+    bool isDisconnected() const { return store_ && !connection_; }
+    long recordCount() const;
+    long absolutePosition() const; // 1-based; adPosBOF -2 / adPosEOF -3 / adPosUnknown -1
+    void setAbsolutePosition(long position);
+
+signals:
+    void filtered();
+    void sorted();
+    void moveComplete();
+    void requeried();
+    void replaced();
+
+private:
+    // Recordset.cpp
+    void requireOpen() const;
+    void requireCurrent() const;
+    StoredRow* currentRow() const;
+    void fetch(QSqlQuery& query, const QString& statement);
+    void describe(QSqlQuery& query, const QString& statement, const QString& tableHint);
+    std::vector<vb::Value> readRow(QSqlQuery& query) const;
+    void resetView();          // every live row of the store, in store order
+    void writeInsert();
+    void writeUpdate(StoredRow& row);
+    void applyReturned(QSqlQuery& query, std::vector<vb::Value>& values);
+    void endEdit();
+
+    // RecordsetClientCursor.cpp
+    void rebuildView();        // applies filter and sort to the store's live rows
+    void initClientCursor();   // after open/clone
+    void clientCursorRowAdded(int rowIndex); // a row added through this cursor
+
+    std::shared_ptr<RowStore> store_;
+    std::shared_ptr<Connection> connection_;
+    std::vector<int> view_;    // row indices into store_->rows, in cursor order
+    long pos_ = 0;             // index into view_; -1 = BOF, view_.size() = EOF
+    int cursorLocation_ = adUseClient;
+    int cursorType_ = adOpenStatic;
+    int lockType_ = adLockReadOnly;
+    bool readOnlyClone_ = false;
+
+    int editMode_ = adEditNone;
+    std::vector<vb::Value> pending_;    // the edit buffer while editMode_ != adEditNone
+    std::vector<bool> assigned_;        // fields given a value in the edit buffer
+    long posBeforeAdd_ = 0;
+
+    std::unique_ptr<ClientCursorState> cursor_;
+};
+
+// Reads a stored date ('YYYY-MM-DD HH:MM:SS', a 'T' between, a date alone or
+// a time alone) into a Date; false when the text is none of these.
+bool parseStoredDate(const QString& text, vb::Date& out);
+// A Date as stored: 'YYYY-MM-DD HH:MM:SS' in whole seconds.
+QString storedDateText(vb::Date date);
+
+} // namespace ado
