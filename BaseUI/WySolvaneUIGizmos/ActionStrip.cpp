@@ -155,8 +155,19 @@ void ActionStrip::ActionStripArrange()
 
 void ActionStrip::arrange(bool announce)
 {
-    if (arranging_)
+    if (arranging_) {
+        // A change made while arranging (by the host's RequireReposition
+        // handler, say) is laid out once this arrangement has finished,
+        // never inside it.
+        if (!arrangePending_) {
+            arrangePending_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                arrangePending_ = false;
+                ActionStripArrange();
+            }, Qt::QueuedConnection);
+        }
         return;
+    }
     ScopedFlag guard(arranging_);
 
     const ActionStripLayoutResult layout = ActionStripComputeLayout(buttons_, buttonSize_, orientation_, style_);
@@ -214,14 +225,16 @@ void ActionStrip::showEvent(QShowEvent* event)
 void ActionStrip::resizeEvent(QResizeEvent* event)
 {
     GizmoControl::resizeEvent(event);
-    if (arranging_ || !isVisible())
+    // Before the first show the strip's size is settled when it shows.
+    if (!isVisible() || !sizeTwips_.isValid())
         return;
-    // A size other than the one the last arrangement gave came from the host:
-    // take it as the strip's present size so that the arrangement puts the
-    // strip's own size back and tells the host.
-    if (!sizeTwips_.isValid() || event->size() != twipsToPixelSize(sizeTwips_))
-        sizeTwips_ = QSize(int(std::lround(ui::pixelsToTwipsX(event->size().width()))),
-                           int(std::lround(ui::pixelsToTwipsY(event->size().height()))));
+    // The strip's own resizes match its size state; any other size came from
+    // the host: take it as the strip's present size so that the arrangement
+    // puts the strip's own size back and tells the host.
+    if (event->size() == twipsToPixelSize(sizeTwips_))
+        return;
+    sizeTwips_ = QSize(int(std::lround(ui::pixelsToTwipsX(event->size().width()))),
+                       int(std::lround(ui::pixelsToTwipsY(event->size().height()))));
     ActionStripArrange();
 }
 

@@ -152,6 +152,7 @@ private:
     qint32 orientation_ = wysASOrientationHorizonal;
     qint32 style_ = wysASStyleStandard;
     bool arranging_ = false;
+    bool arrangePending_ = false;
     // The size in twips the last announced arrangement gave the strip; kept
     // in twips because a round trip through pixels loses it (558 twips is 37
     // pixels at 96 DPI, and 37 pixels are 555 twips). Invalid until the first.

@@ -143,6 +143,35 @@ TEST_F(ActionStripTest, HostResizeIsUndoneAndReported)
     EXPECT_EQ(reposition.at(0).at(0).value<qint16>(), 2);
 }
 
+TEST_F(ActionStripTest, ChangesMadeInsideRequireRepositionAreLaidOutAfterwardsNotNested)
+{
+    ActionStrip* strip = placeStrip();
+    QList<qint16> events;
+    QList<int> widthsSeen;
+    QObject::connect(strip, &ActionStrip::RequireReposition, strip, [&](qint16 shown) {
+        events << shown;
+        widthsSeen << strip->widthTwips();
+        if (events.size() == 1) {
+            // The host rearranges, resizes and shows Apply from its handler.
+            strip->ActionStripArrange();
+            strip->resize(10, 10);
+            strip->setApplyVisible(true);
+        }
+    });
+
+    strip->setNewVisible(true);
+    // Nothing nested: one event so far, for the strip with New.
+    ASSERT_EQ(events, QList<qint16>({3}));
+    EXPECT_EQ(widthsSeen.at(0), 2820);
+
+    QTest::qWait(20);
+    // The change from inside the handler is laid out after it, once.
+    EXPECT_EQ(events, QList<qint16>({3, 4}));
+    EXPECT_EQ(strip->widthTwips(), 3720);
+    EXPECT_EQ(strip->size(), QSize(248, 37));
+    EXPECT_TRUE(shown(strip, asApply));
+}
+
 TEST_F(ActionStripTest, LayoutSettingsResizeTheStripAtOnce)
 {
     ActionStrip* strip = placeStrip();
