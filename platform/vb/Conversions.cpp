@@ -1,5 +1,6 @@
 #include "platform/vb/Conversions.h"
 
+#include "platform/vb/Regional.h"
 #include "platform/vb/RuntimeError.h"
 
 #include <QMetaProperty>
@@ -124,8 +125,8 @@ double numberOf(const Value& v)
     case VarType::String: {
         if (auto d = parseNumberText(v.stringValue()))
             return *d;
-        if (IsDate(v))
-            return CDate(v).serial;
+        // Texts that read as dates are no numbers here: the platform's
+        // numeric coercion reads numbers and the Boolean words only.
         const QString t = v.stringValue().trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return -1.0;
@@ -578,10 +579,9 @@ Date CDate(const Value& v)
     case VarType::Null:
         throw RuntimeError(errInvalidUseOfNull);
     case VarType::String: {
+        // Only texts that pass IsDate convert: a numeric text is no date.
         if (auto d = parseDateText(v.stringValue()))
             return *d;
-        if (auto n = parseNumberText(v.stringValue()))
-            return Date{*n};
         throw RuntimeError(errTypeMismatch);
     }
     case VarType::Empty:
@@ -619,21 +619,18 @@ QString numberText(double d)
     return s;
 }
 
-QString regionalTimePattern()
+// Currency shows its exact decimals, without trailing zeros.
+QString currencyText(Currency c)
 {
-    const QString f = regionalLocale().timeFormat(QLocale::ShortFormat);
-    if (f.contains(QLatin1String("AP"), Qt::CaseInsensitive) || f.contains(QLatin1Char('a')) || f.contains(QLatin1Char('A')))
-        return QStringLiteral("h:mm:ss AP");
-    return QStringLiteral("HH:mm:ss");
-}
-
-QString regionalDatePattern()
-{
-    QString f = regionalLocale().dateFormat(QLocale::ShortFormat);
-    // Show four-digit years, as the platform's short date does here.
-    static const QRegularExpression yy(QStringLiteral("(?<!y)yy(?!y)"));
-    f.replace(yy, QStringLiteral("yyyy"));
-    return f;
+    const qint64 s = c.scaled;
+    const quint64 a = s < 0 ? quint64(-(s + 1)) + 1 : quint64(s);
+    QString t = QString::number(a / quint64(Currency::Scale));
+    QString frac = QStringLiteral("%1").arg(a % quint64(Currency::Scale), 4, 10, QLatin1Char('0'));
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        t += regionalLocale().decimalPoint() + frac;
+    return s < 0 ? QLatin1Char('-') + t : t;
 }
 
 } // namespace
@@ -655,20 +652,9 @@ QString CStr(const Value& v)
     case VarType::Double:
         return numberText(v.doubleValue());
     case VarType::Currency:
-        return numberText(v.currencyValue().toDouble());
-    case VarType::Date: {
-        const Date d = v.dateValue();
-        const QDateTime dt = toQDateTime(d);
-        const auto p = dateParts(d);
-        const bool noTime = p.hour == 0 && p.minute == 0 && p.second == 0;
-        const bool noDate = p.year == 1899 && p.month == 12 && p.day == 30;
-        const QLocale c = QLocale::c();
-        if (noTime && !noDate)
-            return c.toString(dt.date(), regionalDatePattern());
-        if (noDate)
-            return c.toString(dt.time(), regionalTimePattern());
-        return c.toString(dt.date(), regionalDatePattern()) + QLatin1Char(' ') + c.toString(dt.time(), regionalTimePattern());
-    }
+        return currencyText(v.currencyValue());
+    case VarType::Date:
+        return formatGeneralDate(v.dateValue());
     case VarType::String:
         return v.stringValue();
     case VarType::Object: {

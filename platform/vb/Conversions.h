@@ -52,12 +52,17 @@ qint32 CLng(const Value& v);   // rounds halves to even
 qint16 CInt(const Value& v);   // rounds halves to even
 Currency CCur(const Value& v);
 bool CBool(const Value& v);    // texts "True"/"False" accepted, as numbers otherwise
+// CDate: a Date as it is; a text only when IsDate accepts it (else 13); a
+// number as a serial; Empty is 1899-12-30.
 Date CDate(const Value& v);
 // The platform's text conversion: numbers in the regional format (no
-// grouping), "True"/"False", a Date whose time is 0 as the short date alone,
-// a Date on 1899-12-30 as the time alone, otherwise date and time; Empty is
-// "", Null raises 94; an object by its default property (Q_CLASSINFO
-// "DefaultProperty"), else 438; an array raises 13.
+// grouping, fifteen significant digits, "1E+20"), Currency with its exact
+// decimals, "True"/"False", a Date whose time is 0 as the short date alone
+// (four-digit year), a Date on 1899-12-30 as the time alone ("14:10:00"),
+// otherwise date and time; the texts read back through CDate, DateValue and
+// TimeValue. Empty is "", Null raises 94, missing is "Error 448"; an object
+// by its default property (Q_CLASSINFO "DefaultProperty"), else 438, Nothing
+// 91; an array raises 13.
 QString CStr(const Value& v);
 
 // DateValue / TimeValue of a value: the date part (time 0) or the time part
