@@ -3,8 +3,7 @@
 #include "DI/WYLUtils/WYLUtilities.h"
 #include "DI/WYLUtils/WyDateArithmetic.h"
 #include "platform/vb/Conversions.h"
-
-#include <QLocale>
+#include "platform/vb/Format.h"
 
 using vb::Value;
 
@@ -57,18 +56,14 @@ QString DateUtils::GetDayName(const Value& inDate, bool inShortName) const
 {
     if (!vb::IsDate(inDate))
         return inShortName ? QStringLiteral("UNK") : QStringLiteral("Unknown");
-    // Weekday counts 1 = Sunday; QLocale counts 1 = Monday ... 7 = Sunday.
-    const int sundayFirst = vb::Weekday(vb::CDate(inDate));
-    const int mondayFirst = sundayFirst == 1 ? 7 : sundayFirst - 1;
-    return vb::regionalLocale().dayName(mondayFirst, inShortName ? QLocale::ShortFormat : QLocale::LongFormat);
+    return vb::Format(Value(vb::CDate(inDate)), inShortName ? QStringLiteral("ddd") : QStringLiteral("dddd"));
 }
 
 QString DateUtils::GetMonthName(const Value& inDate, bool inShortName) const
 {
     if (!vb::IsDate(inDate))
         return inShortName ? QStringLiteral("UNK") : QStringLiteral("Unknown");
-    return vb::regionalLocale().monthName(vb::Month(vb::CDate(inDate)),
-                                          inShortName ? QLocale::ShortFormat : QLocale::LongFormat);
+    return vb::Format(Value(vb::CDate(inDate)), inShortName ? QStringLiteral("mmm") : QStringLiteral("mmmm"));
 }
 
 qint32 DateUtils::GetLogicalMonthFromActual(qint32 inMonth) const
