@@ -43,6 +43,13 @@ vb::RuntimeError ErrTrap::fromException(std::exception_ptr e)
     return error;
 }
 
+vb::RuntimeError ErrTrap::platformError(long number)
+{
+    vb::RuntimeError error(number);
+    error.source = mdlWyBaseErrorReport::ErrProgramName();
+    return error;
+}
+
 void ErrTrap::remember(const vb::RuntimeError& e)
 {
     if (count_ == 0)

@@ -75,6 +75,9 @@ public:
     // platform's own errors carry the program's name.
     static vb::RuntimeError currentError();
     static vb::RuntimeError fromException(std::exception_ptr e);
+    // One of the platform's own errors (standard description, the program's
+    // name as its source), as the platform raises it.
+    static vb::RuntimeError platformError(long number);
 
 private:
     void remember(const vb::RuntimeError& e);
