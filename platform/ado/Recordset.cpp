@@ -422,7 +422,7 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
             }
             cols.push_back(o);
         }
-    } else if (h.isValid() && qstrcmp(h.typeName(), "PGresult*") == 0) {
+    } else if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0)) {
         const PGresult* res = *static_cast<PGresult* const*>(h.constData());
         const int n = res ? PQnfields(res) : 0;
         for (int i = 0; i < n; ++i) {

@@ -1,0 +1,287 @@
+// The ADO stand-in on a real engine: opening, nested transactions, typed
+// snapshots, optimistic updates and appends. Runs on SQLite here and on
+// PostgreSQL from pg/.
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace ado;
+
+namespace {
+
+class AdoTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("CREATE TABLE Companies (CompanyID %1, CompanyName %2, CompTel %2, "
+                            "Rating %3, Active %4, CreatedAt %5, Hours %6)")
+                 .arg(autoKey(), text(), longInt(), yesNo(), dateTime(), number()));
+        exec(QStringLiteral("CREATE TABLE EmployeeSecurity (EmployeeID INTEGER PRIMARY KEY, NTLogin %1, SecLevel %2)")
+                 .arg(text(), longInt()));
+        exec(QStringLiteral("INSERT INTO Companies (CompanyName, CompTel, Rating, Active, CreatedAt, Hours) "
+                            "VALUES ('Acme', NULL, 5, -1, '2024-03-31 01:30:00', 7.5)"));
+        exec(QStringLiteral("CREATE VIEW vwCompanies AS SELECT CompanyID, CompanyName, "
+                            "CASE WHEN Rating > 3 THEN -1 ELSE 0 END AS IsGood FROM Companies"));
+        conn = openConnection();
+    }
+
+    std::shared_ptr<Recordset> rs(const QString& sql, int lock = adLockOptimistic)
+    {
+        auto r = std::make_shared<Recordset>();
+        r->open(sql, conn, adOpenKeyset, lock);
+        return r;
+    }
+
+    long count(const QString& where = QStringLiteral("1 = 1"))
+    {
+        auto r = rs(QStringLiteral("SELECT COUNT(*) AS N FROM Companies WHERE ") + where, adLockReadOnly);
+        return vb::CLng(r->value(0));
+    }
+
+    std::shared_ptr<Connection> conn;
+};
+
+TEST_P(AdoTest, MissingFileIsNotCreatedAndForeignFileIsRefusedAtOpen)
+{
+    Connection c;
+    const QString missing = dataFolder() + QStringLiteral("/nothere/GantroDAT.MDB");
+    EXPECT_THROW(c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(missing)), vb::RuntimeError);
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_FALSE(c.errors().isEmpty());
+
+    const QString foreign = dataFolder() + QStringLiteral("/notes.MDB");
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Just some visitor notes, not a database at all.\n");
+    f.close();
+    try {
+        c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(foreign));
+        FAIL() << "a text file opened as a database";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number, 26);
+        EXPECT_EQ(e.description, QStringLiteral("file is not a database"));
+    }
+    EXPECT_FALSE(c.isOpen());
+}
+
+TEST_P(AdoTest, ConnectionStringShownWithPasswordMasked)
+{
+    const QString shown = Connection::maskPasswords(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/GantroDAT.MDB;User ID=bob;Password=s3cret;"
+                       "Jet OLEDB:Database Password=t0psecret;"));
+    EXPECT_FALSE(shown.contains(QLatin1String("s3cret")));
+    EXPECT_FALSE(shown.contains(QLatin1String("t0psecret")));
+    EXPECT_TRUE(shown.contains(QLatin1String("Jet OLEDB:Database Password=*****")));
+    Connection c;
+    c.open(connectionString(QStringLiteral("pw-not-to-be-seen")).replace(QLatin1String("pw-not-to-be-seen"),
+                                                                         password().isEmpty() ? QStringLiteral("x") : password()));
+    EXPECT_TRUE(c.isOpen());
+    if (isPg())
+        EXPECT_FALSE(c.connectionString().contains(password()));
+    EXPECT_TRUE(c.connectionString().contains(QLatin1String("*****")));
+}
+
+TEST_P(AdoTest, NestedTransactionsInnerCommitUndoneByOuterRollback)
+{
+    EXPECT_EQ(conn->beginTrans(), 1);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Outer')"));
+    EXPECT_EQ(conn->beginTrans(), 2);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Inner')"));
+    conn->commitTrans();
+    EXPECT_EQ(conn->transactionLevel(), 1);
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'inner'")), 1);
+    conn->rollbackTrans();
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_EQ(count(QStringLiteral("CompanyName IN ('Outer', 'Inner')")), 0);
+
+    // An inner rollback keeps the outer work.
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Kept')"));
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Dropped')"));
+    conn->rollbackTrans();
+    conn->commitTrans();
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Kept'")), 1);
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Dropped'")), 0);
+}
+
+TEST_P(AdoTest, FailingStatementInsideTransactionLeavesTheRestUsable)
+{
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Before')"));
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")), vb::RuntimeError);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('After')"));
+    conn->commitTrans();
+    EXPECT_EQ(count(QStringLiteral("CompanyName IN ('Before', 'After')")), 2);
+}
+
+TEST_P(AdoTest, CommitOrRollbackWithoutTransactionIsAProviderError)
+{
+    EXPECT_THROW(conn->commitTrans(), vb::RuntimeError);
+    ASSERT_EQ(conn->errors().size(), 1);
+    EXPECT_FALSE(conn->errors().first().description.isEmpty());
+    EXPECT_THROW(conn->rollbackTrans(), vb::RuntimeError);
+    EXPECT_EQ(conn->transactionLevel(), 0);
+}
+
+TEST_P(AdoTest, SnapshotTypesFollowDeclaredColumnsAndDatesAreZoneFree)
+{
+    // 01:30 on the last Sunday of March does not exist in London: a driver
+    // converting through local time would move it.
+    auto r = rs(QStringLiteral("SELECT * FROM Companies"));
+    ASSERT_FALSE(r->eof());
+    EXPECT_EQ(r->value(QStringLiteral("companyname")), vb::Value(QStringLiteral("Acme")));
+    EXPECT_EQ(r->field(r->fieldIndex(QStringLiteral("CompanyName"))).name.toLower(), QStringLiteral("companyname"));
+    EXPECT_TRUE(r->value(QStringLiteral("CompTel")).isNull());
+    EXPECT_EQ(r->value(QStringLiteral("Rating")), vb::Value(5));
+    EXPECT_EQ(r->value(QStringLiteral("Active")), vb::Value(true));
+    EXPECT_EQ(r->value(QStringLiteral("Hours")), vb::Value(7.5));
+    const vb::Value at = r->value(QStringLiteral("CreatedAt"));
+    ASSERT_TRUE(at.isDate());
+    EXPECT_EQ(storedDateText(at.dateValue()), QStringLiteral("2024-03-31 01:30:00"));
+
+    // Written back and re-read: the same wall-clock text.
+    r->setValue(QStringLiteral("CreatedAt"), vb::Value(vb::makeDate(2024, 10, 27, 1, 30, 15)));
+    r->update();
+    auto check = rs(isPg() ? QStringLiteral("SELECT to_char(CreatedAt, 'YYYY-MM-DD HH24:MI:SS') AS T FROM Companies")
+                           : QStringLiteral("SELECT CreatedAt || '' AS T FROM Companies"),
+                    adLockReadOnly);
+    EXPECT_EQ(vb::CStr(check->value(0)), QStringLiteral("2024-10-27 01:30:15"));
+}
+
+TEST_P(AdoTest, CanonicalNamesAndComputedColumnTypesFromTheSchema)
+{
+    declareColumnNames({QStringLiteral("CompanyID"), QStringLiteral("CompanyName"), QStringLiteral("IsGood")});
+    declareComputedColumnType(QStringLiteral("IsGood"), DataType::Boolean);
+    auto r = rs(QStringLiteral("SELECT * FROM vwCompanies"));
+    EXPECT_EQ(r->field(0).name, QStringLiteral("CompanyID"));
+    EXPECT_EQ(r->field(2).name, QStringLiteral("IsGood"));
+    EXPECT_EQ(r->value(QStringLiteral("ISGOOD")), vb::Value(true));
+    // A view is not the one table a statement reads: nothing is updatable.
+    EXPECT_FALSE(r->isFieldUpdatable(QStringLiteral("CompanyName")));
+    EXPECT_FALSE(r->supports(adUpdate));
+}
+
+TEST_P(AdoTest, UpdatabilityOfPlainComputedAndAutoNumberColumns)
+{
+    auto r = rs(QStringLiteral("SELECT CompanyID, CompanyName, Rating + 1 AS Next FROM Companies"));
+    EXPECT_FALSE(r->isFieldUpdatable(QStringLiteral("CompanyID")));
+    EXPECT_TRUE(r->isFieldUpdatable(QStringLiteral("CompanyName")));
+    EXPECT_FALSE(r->isFieldUpdatable(QStringLiteral("Next")));
+    EXPECT_THROW(r->setValue(QStringLiteral("CompanyID"), vb::Value(9)), vb::RuntimeError);
+
+    // A key that is not AutoNumber is written like any column.
+    auto sec = std::make_shared<Recordset>();
+    sec->openAppendOnly(QStringLiteral("EmployeeSecurity"), conn);
+    EXPECT_TRUE(sec->isFieldUpdatable(QStringLiteral("EmployeeID")));
+    sec->addNew();
+    sec->setValue(QStringLiteral("EmployeeID"), vb::Value(42));
+    sec->setValue(QStringLiteral("NTLogin"), vb::Value(QStringLiteral("jdoe")));
+    sec->update();
+    EXPECT_EQ(sec->value(QStringLiteral("EmployeeID")), vb::Value(42));
+}
+
+TEST_P(AdoTest, AppendOnlyLoadsNoRowsAndReturnsTheStoredRowAndKey)
+{
+    exec(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Second')"));
+    auto r = std::make_shared<Recordset>();
+    r->openAppendOnly(QStringLiteral("Companies"), conn);
+    EXPECT_TRUE(r->bof() && r->eof());
+    r->addNew();
+    r->setValue(QStringLiteral("CompanyName"), vb::Value(QStringLiteral("Third")));
+    r->setValue(QStringLiteral("Active"), vb::Value(false));
+    r->setValue(QStringLiteral("CreatedAt"), vb::Value(QStringLiteral("2025-01-02 03:04:05")));
+    r->update();
+    EXPECT_EQ(r->value(QStringLiteral("CompanyID")), vb::Value(3));
+    EXPECT_EQ(r->value(QStringLiteral("Active")), vb::Value(false));
+    EXPECT_TRUE(r->value(QStringLiteral("Rating")).isNull());
+    EXPECT_EQ(storedDateText(r->value(QStringLiteral("CreatedAt")).dateValue()), QStringLiteral("2025-01-02 03:04:05"));
+    EXPECT_EQ(r->recordCount(), 1);
+}
+
+TEST_P(AdoTest, SecondDeskUpdatingTheSameRowFails)
+{
+    auto conn2 = openConnection();
+    auto desk1 = rs(QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1"));
+    auto desk2 = std::make_shared<Recordset>();
+    desk2->open(QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1"), conn2, adOpenKeyset, adLockOptimistic);
+
+    desk1->setValue(QStringLiteral("CompanyName"), vb::Value(QStringLiteral("Acme Ltd")));
+    desk1->update();
+    desk2->setValue(QStringLiteral("CompanyName"), vb::Value(QStringLiteral("Acme plc")));
+    try {
+        desk2->update();
+        FAIL() << "the second desk overwrote the first";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number, long(adErrRowNotFound));
+    }
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Acme Ltd'")), 1);
+    // A desk changing another column of the row still succeeds.
+    desk2->cancelUpdate();
+    desk2->setValue(QStringLiteral("CompTel"), vb::Value(QStringLiteral("0123")));
+    desk2->update();
+    EXPECT_EQ(desk2->value(QStringLiteral("CompanyName")), vb::Value(QStringLiteral("Acme Ltd")));
+}
+
+TEST_P(AdoTest, UpdateOfARowHoldingNullsAndOriginalValue)
+{
+    auto r = rs(QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1"));
+    EXPECT_TRUE(r->value(QStringLiteral("CompTel")).isNull());
+    r->setValue(QStringLiteral("CompTel"), vb::Value(QStringLiteral("555")));
+    EXPECT_TRUE(r->originalValue(QStringLiteral("CompTel")).isNull());
+    EXPECT_EQ(r->value(QStringLiteral("CompTel")), vb::Value(QStringLiteral("555")));
+    r->update();
+    EXPECT_EQ(r->originalValue(QStringLiteral("CompTel")), vb::Value(QStringLiteral("555")));
+
+    // A change of case alone is a change, though the column ignores case.
+    r->setValue(QStringLiteral("CompanyName"), vb::Value(QStringLiteral("ACME")));
+    r->update();
+    auto check = rs(QStringLiteral("SELECT CompanyName FROM Companies WHERE CompanyID = 1"), adLockReadOnly);
+    EXPECT_EQ(check->value(0), vb::Value(QStringLiteral("ACME")));
+
+    // Back to Null.
+    r->setValue(QStringLiteral("CompTel"), vb::Value::null());
+    r->update();
+    EXPECT_EQ(count(QStringLiteral("CompTel IS NULL")), 1);
+}
+
+TEST_P(AdoTest, StatementsCountAffectedRowsAndBindParameters)
+{
+    exec(QStringLiteral("INSERT INTO Companies (CompanyName, Rating) VALUES ('B', 1)"));
+    EXPECT_EQ(conn->execute(QStringLiteral("UPDATE Companies SET Rating = 9")), 2);
+    EXPECT_EQ(conn->execute(QStringLiteral("UPDATE Companies SET CompTel = ? WHERE CompanyName = ?"),
+                            {vb::Value(QStringLiteral("O'Brien; DROP TABLE Companies")), vb::Value(QStringLiteral("b"))}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("CompTel = 'O''Brien; DROP TABLE Companies'")), 1);
+}
+
+TEST_P(AdoTest, FieldLookupIgnoresCaseAndUnknownNamesRaise)
+{
+    auto r = rs(QStringLiteral("SELECT * FROM Companies"));
+    EXPECT_TRUE(r->hasField(QStringLiteral("COMPANYNAME")));
+    EXPECT_FALSE(r->hasField(QStringLiteral("Nope")));
+    try {
+        r->value(QStringLiteral("Nope"));
+        FAIL();
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number, long(adErrItemNotFound));
+    }
+    r->moveNext();
+    EXPECT_TRUE(r->eof());
+    EXPECT_THROW(r->value(0), vb::RuntimeError);
+}
+
+GANTRO_DB_TEST_ENGINES(AdoTest);
+
+} // namespace
