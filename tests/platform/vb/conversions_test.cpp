@@ -183,8 +183,21 @@ TEST(TextConversion, NumbersBooleansAndDatesByTheRegion)
     EXPECT_EQ(errorOf([] { CStr(Value::nothing()); }), errObjectNotSet);
 }
 
-TEST(TextConversion, AnObjectWithoutADefaultValueRaises)
+namespace {
+// A control whose default value is its text, as a text box's is.
+class TextControl : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultProperty", "text")
+    Q_PROPERTY(QString text MEMBER text_)
+public:
+    QString text_ = QStringLiteral("Reception");
+};
+} // namespace
+
+TEST(TextConversion, AnObjectGivesItsDefaultValue)
 {
+    TextControl control;
+    EXPECT_EQ(CStr(Value(&control)), QStringLiteral("Reception"));
     QObject plain;
     EXPECT_EQ(errorOf([&] { CStr(Value(&plain)); }), errNoSuchMember);
 }
@@ -281,3 +294,5 @@ TEST(Val, ReadsTheLeadingNumberWithAPoint)
     EXPECT_DOUBLE_EQ(Val(QStringLiteral("abc")), 0.0);
     EXPECT_DOUBLE_EQ(Val(QStringLiteral("&H1F")), 31.0);
 }
+
+#include "conversions_test.moc"
