@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QRegularExpression>
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -100,7 +99,6 @@ std::optional<double> parseNumberText(const QString& text)
     d = QLocale::c().toDouble(t, &ok);
     if (ok && std::isfinite(d))
         return d;
-    // The platform also reads a leading '+' and a trailing currency-free sign.
     return std::nullopt;
 }
 

@@ -48,3 +48,20 @@ TEST(Value, TimeFractionRoundsToNearestSecond)
     const Date negative{-1.25};
     EXPECT_EQ(toQDateTime(negative).toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("1899-12-29 06:00"));
 }
+
+TEST(Value, QVariantBridgeKeepsKindsAndWallClockDates)
+{
+    const Date moment = makeDate(2024, 3, 31, 1, 30, 0); // inside the London spring-forward gap
+    const Value values[] = {
+        Value(true), Value(-7), Value(2.5), Value("text"), Value(moment), Value(makeDate(1899, 12, 30, 14, 10)),
+    };
+    for (const Value& v : values)
+        EXPECT_EQ(Value::fromQVariant(v.toQVariant()), v) << v.debugText().toStdString();
+    EXPECT_TRUE(Value::fromQVariant(Value::null().toQVariant()).isNull());
+    EXPECT_TRUE(Value::fromQVariant(Value().toQVariant()).isEmpty());
+    EXPECT_EQ(Value::fromQVariant(QVariant(qint64(1) << 40)), Value(double(qint64(1) << 40)));
+    EXPECT_EQ(Value::fromQVariant(QVariant(QDate(2024, 3, 5))), Value(makeDate(2024, 3, 5)));
+    EXPECT_DOUBLE_EQ(Value::fromQVariant(Value(Currency::fromScaled(12345)).toQVariant()).doubleValue(), 1.2345);
+    const Value nested = Value::arrayOf({Value(1), Value::arrayOf({Value("x")}, 1)}, 1);
+    EXPECT_EQ(Value::fromQVariant(nested.toQVariant()), nested);
+}
