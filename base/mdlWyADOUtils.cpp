@@ -1,0 +1,501 @@
+#include "base/mdlWyADOUtils.h"
+
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
+
+namespace mdlWyADOUtils {
+
+using mdlWyBaseRecords::GenericREF;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+int lastAppendAttempts = 0;
+
+bool given(const vb::Value& v)
+{
+    return !v.isMissing() && !v.isNull();
+}
+
+vb::Value orNull(const vb::Value& v)
+{
+    return v.isMissing() ? vb::Value::null() : v;
+}
+
+QString valueText(const vb::Value& v)
+{
+    try {
+        return vb::CStr(v);
+    } catch (const vb::RuntimeError&) {
+        return QString();
+    }
+}
+
+// "Transaction DDL" read as the callers read it; throws when it cannot be read.
+bool transactionsSupported(const ADOConnectionInfo& connection)
+{
+    return mdlWyBaseNumberUtils::NumToBool(connection.Connection->property(QStringLiteral("Transaction DDL")));
+}
+
+QString errorBoxText(long number, const QString& descLabel, const QString& description, bool offerDetails)
+{
+    QString text = QStringLiteral("Error '") + QString::number(number) + QLatin1Char('\'') + kCrLf + descLabel + kCrLf
+        + description;
+    if (offerDetails)
+        text += kCrLf + kCrLf + QStringLiteral("[Press 'Yes' to view more details]");
+    return text;
+}
+
+// The error a failing call raised, with the provider's first error when the
+// connection recorded one for it.
+vb::RuntimeError caughtError()
+{
+    try {
+        throw;
+    } catch (const vb::RuntimeError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return vb::RuntimeError(ado::adErrProviderFailed, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void listErrors(const QString& title, const QString& list, int count, bool haveErrors)
+{
+    if (list.isEmpty() && !haveErrors)
+        return;
+    const QString text = QStringLiteral("Err.Count=<") + QString::number(count) + QLatin1Char('>') + kCrLf
+        + QStringLiteral("Messages::") + kCrLf + (list.isEmpty() ? QStringLiteral("N/A") : list);
+    ui::MsgBox(text, ui::vbInformation, title);
+}
+
+QString errorLines(const QList<ado::ProviderError>& errors)
+{
+    QString list;
+    for (const ado::ProviderError& e : errors)
+        list += QString::number(e.number) + QStringLiteral("::") + e.description + QStringLiteral(" (") + e.source
+            + QLatin1Char(')') + kCrLf;
+    return list;
+}
+
+} // namespace
+
+// ---- connection and transactions ---------------------------------------------
+
+ADOConnectionInfo WyADOConnectionEmpty()
+{
+    return ADOConnectionInfo{};
+}
+
+ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
+                                         const vb::Value& dbPassword)
+{
+    ADOConnectionInfo info = WyADOConnectionEmpty();
+    info.Connection = std::make_shared<ado::Connection>();
+    try {
+        QString cs = QStringLiteral("Provider=") + WyADOProviderName(WyADOProviderJet, false) + QLatin1Char(';');
+        cs += QStringLiteral("Data Source=") + path + QLatin1Char(';');
+        if (given(userId)) {
+            cs += QStringLiteral("User ID=") + valueText(userId) + QLatin1Char(';');
+            if (given(password))
+                cs += QStringLiteral("Password=") + valueText(password) + QLatin1Char(';');
+        }
+        if (given(dbPassword))
+            cs += QStringLiteral("Jet OLEDB:Database Password=") + valueText(dbPassword) + QLatin1Char(';');
+        info.Connection->setCursorLocation(ado::adUseClient);
+        info.Connection->open(cs, QString(), QString(), -1);
+
+        info.ProviderKind = WyADOProviderJet;
+        // The record may be shown or stored: the password stays masked.
+        info.ConnectionString = ado::Connection::maskPasswords(cs);
+        info.MDBName = vb::Value(path);
+        info.MDBPassword = orNull(dbPassword);
+        info.UserID = orNull(userId);
+        info.Password = orNull(password);
+        info.NTSecurity = false;
+        info.LastUsed = ui::Now();
+    } catch (...) {
+        const vb::RuntimeError e = caughtError();
+        const QList<ado::ProviderError> errors = info.Connection->errors();
+        WyADOErrorsShow(WyADOProviderJet, e.number, e.description, QStringLiteral("Open ADO Connection To JET"), &errors);
+    }
+    return info;
+}
+
+bool WyADOConnectionIsOpen(const ADOConnectionInfo& connection)
+{
+    if (!connection.Connection)
+        return false;
+    try {
+        return connection.Connection->state() == ado::adStateOpen;
+    } catch (...) {
+        return false;
+    }
+}
+
+void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord)
+{
+    try {
+        WyADOObjectClose(connection.Connection);
+    } catch (...) {
+    }
+    connection.LastUsed = ui::Now();
+    if (!keepRecord)
+        connection = WyADOConnectionEmpty();
+}
+
+bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported)
+{
+    bool result = true, begun = false, failed = false;
+    vb::Value lvl = vb::Value::null();
+    bool sup = false;
+    if (WyADOConnectionIsOpen(connection)) {
+        try {
+            if (transactionsSupported(connection)) {
+                sup = true;
+                lvl = vb::Value(connection.Connection->beginTrans());
+                begun = true;
+            }
+        } catch (...) {
+            mdlWyBaseErrorReport::ErrReport(caughtError(), QStringLiteral("WyADOTransactionBeginTrans"));
+            failed = true;
+        }
+    }
+    if (failed) {
+        result = false;
+    } else if (begun) {
+        if (connection.TransactionDepth < 0)
+            connection.TransactionDepth = 0;
+        connection.TransactionDepth += 1;
+        connection.LastUsed = ui::Now();
+    }
+    if (level)
+        *level = lvl;
+    if (supported)
+        *supported = vb::Value(sup);
+    return result;
+}
+
+namespace {
+bool endTransaction(ADOConnectionInfo& connection, bool commit)
+{
+    bool done = false, failed = false;
+    if (WyADOConnectionIsOpen(connection)) {
+        try {
+            if (transactionsSupported(connection)) {
+                // Made whatever the depth says: with no transaction active
+                // the provider's refusal is reported like any error.
+                if (commit)
+                    connection.Connection->commitTrans();
+                else
+                    connection.Connection->rollbackTrans();
+                done = true;
+            }
+        } catch (...) {
+            mdlWyBaseErrorReport::ErrReport(caughtError(), commit ? QStringLiteral("WyADOTransactionCommitTrans")
+                                                                  : QStringLiteral("WyADOTransactionRollback"));
+            failed = true;
+        }
+    }
+    if (failed)
+        return false;
+    if (done) {
+        connection.TransactionDepth -= 1;
+        if (connection.TransactionDepth < 0)
+            connection.TransactionDepth = 0;
+        connection.LastUsed = ui::Now();
+    }
+    return true;
+}
+} // namespace
+
+bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection)
+{
+    return endTransaction(connection, true);
+}
+
+bool WyADOTransactionRollback(ADOConnectionInfo& connection)
+{
+    return endTransaction(connection, false);
+}
+
+QString WyADOProviderName(qint32 kind, bool shortName)
+{
+    switch (kind) {
+    case WyADOProviderNone:
+        return shortName ? QStringLiteral("N/A") : QStringLiteral("None");
+    case WyADOProviderJet:
+        return shortName ? QStringLiteral("JET") : QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    case WyADOProviderODBC:
+        return shortName ? QStringLiteral("ODBC") : QStringLiteral("MSDASQL");
+    case WyADOProviderSQLServer:
+        return shortName ? QStringLiteral("SQLServer") : QStringLiteral("SQLOLEDB");
+    case WyADOProviderPersist:
+        return shortName ? QStringLiteral("Persist") : QStringLiteral("MSPersist");
+    default:
+        return QString();
+    }
+}
+
+// ---- provider errors ---------------------------------------------------------
+
+void WyADOErrorsShow(qint32 kind, long number, const QString& description, const QString& action,
+                     const QList<ado::ProviderError>* errors)
+{
+    try {
+        const QString title = action + QLatin1Char('[') + WyADOProviderName(kind, false) + QLatin1Char(']');
+        const int answer = ui::MsgBox(errorBoxText(number, QStringLiteral("Desc:"), description, true),
+                                      ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2, title);
+        if (answer == ui::vbYes)
+            WyADODebugListErrorsFromErrors(errors);
+    } catch (...) {
+    }
+}
+
+void WyADODebugListErrors(const ADOConnectionInfo& connection)
+{
+    try {
+        if (!WyADOConnectionIsOpen(connection)) {
+            listErrors(QStringLiteral("@WyADODebugListErrors"), QStringLiteral("No ADO Connection!") + kCrLf, 1, false);
+            return;
+        }
+        const QList<ado::ProviderError> errors = connection.Connection->errors();
+        listErrors(QStringLiteral("@WyADODebugListErrors"), errorLines(errors), int(errors.size()), !errors.isEmpty());
+    } catch (...) {
+    }
+}
+
+void WyADODebugListErrorsFromErrors(const QList<ado::ProviderError>* errors)
+{
+    try {
+        if (!errors) {
+            listErrors(QStringLiteral("@WyADODebugListErrorsFromErrors"), QStringLiteral("No ADO Errors!") + kCrLf, 1,
+                       false);
+            return;
+        }
+        listErrors(QStringLiteral("@WyADODebugListErrorsFromErrors"), errorLines(*errors), int(errors->size()),
+                   !errors->isEmpty());
+    } catch (...) {
+    }
+}
+
+// ---- recordsets ------------------------------------------------------------
+
+bool WyADORecordsetIsOpen(const RecordsetPtr& recordset, bool requireRows)
+{
+    if (!recordset)
+        return false;
+    try {
+        if (recordset->state() != ado::adStateOpen)
+            return false;
+        if (requireRows && recordset->bof() && recordset->eof())
+            return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WyADORecordsetCanUpdate(const RecordsetPtr& recordset)
+{
+    return WyADORecordsetIsOpen(recordset, false) && recordset->supports(ado::adUpdate);
+}
+
+RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
+                               bool readOnly, bool showErrors, qint32 lockType)
+{
+    if (statement.trimmed().isEmpty() || !WyADOConnectionIsOpen(connection))
+        return nullptr;
+    auto rs = std::make_shared<ado::Recordset>();
+    try {
+        int location = ado::adUseServer, type = ado::adOpenForwardOnly;
+        if (cursorKind == WyADOCursorClientKeyset) {
+            location = ado::adUseClient;
+            type = ado::adOpenKeyset;
+        } else if (cursorKind == WyADOCursorClientStatic) {
+            location = ado::adUseClient;
+            type = ado::adOpenStatic;
+        }
+        const int lock = readOnly ? ado::adLockReadOnly : lockType;
+        rs->setCursorLocation(location);
+        rs->open(statement, connection.Connection, type, lock, -1);
+        if (WyADORecordsetIsOpen(rs, false)) {
+            connection.RecordsetsOpened += 1;
+            connection.LastUsed = ui::Now();
+        }
+    } catch (...) {
+        const vb::RuntimeError e = caughtError();
+        if (showErrors) {
+            const QString title = QStringLiteral("Get Record Set Via ADO") + QStringLiteral(" ( ")
+                + (readOnly ? QStringLiteral("Read Only") : QStringLiteral("Read\\Write")) + QStringLiteral(")");
+            const int answer = ui::MsgBox(errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
+                                          ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2, title);
+            if (answer == ui::vbYes)
+                WyADODebugListErrors(connection);
+        }
+    }
+    return rs;
+}
+
+RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
+                                       bool showErrors)
+{
+    return WyADORecordsetGet(connection, statement, cursorKind, true, showErrors, ado::adLockReadOnly);
+}
+
+RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
+                                        bool showErrors, qint32 lockType)
+{
+    return WyADORecordsetGet(connection, statement, cursorKind, false, showErrors, lockType);
+}
+
+RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,
+                                         bool keyset, quint8 maxRetries)
+{
+    lastAppendAttempts = 0;
+    if (source.trimmed().isEmpty() || !WyADOConnectionIsOpen(connection))
+        return nullptr;
+    auto rs = std::make_shared<ado::Recordset>();
+    vb::RuntimeError last;
+    int attempts = 0;
+    for (;;) {
+        ++attempts;
+        lastAppendAttempts = attempts;
+        try {
+            rs->setCursorLocation(ado::adUseServer);
+            rs->openAppendOnly(source, connection.Connection, keyset ? ado::adOpenKeyset : ado::adOpenForwardOnly);
+            if (WyADORecordsetIsOpen(rs, false)) {
+                connection.RecordsetsOpened += 1;
+                connection.LastUsed = ui::Now();
+                return rs;
+            }
+        } catch (...) {
+            last = caughtError();
+        }
+        // Another desk may hold the table for a moment: try again at once.
+        if (attempts > int(maxRetries))
+            break;
+    }
+    if (showErrors)
+        ui::MsgBox(errorBoxText(last.number, QStringLiteral("Desc:"), last.description, false),
+                   ui::vbCritical | ui::vbOKOnly, QStringLiteral("Get Record Set Via ADO (Append Only)"));
+    return rs;
+}
+
+const ado::FieldInfo* WyADOField(const RecordsetPtr& recordset, const QString& name)
+{
+    if (!recordset || name.isEmpty())
+        return nullptr;
+    try {
+        const int i = recordset->fieldIndex(name);
+        return i < 0 ? nullptr : &recordset->field(i);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+bool WyADOFieldIsValid(const ado::FieldInfo* field)
+{
+    return field != nullptr;
+}
+
+bool WyADORecordsetHasField(const RecordsetPtr& recordset, const QString& name)
+{
+    return WyADOFieldIsValid(WyADOField(recordset, name));
+}
+
+bool WyADOFieldIsUpdatable(const ado::FieldInfo* field)
+{
+    return WyADOFieldIsValid(field) && (field->attributes() & (ado::adFldUnknownUpdatable | ado::adFldUpdatable)) != 0;
+}
+
+void WyADOObjectClose(const RecordsetPtr& recordset)
+{
+    try {
+        if (recordset && recordset->state() != ado::adStateClosed)
+            recordset->close();
+    } catch (...) {
+    }
+}
+
+void WyADOObjectClose(const ConnectionPtr& connection)
+{
+    try {
+        if (connection && connection->state() != ado::adStateClosed)
+            connection->close();
+    } catch (...) {
+    }
+}
+
+// ---- statements and the look-up ------------------------------------------------
+
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors)
+{
+    if (statement.trimmed().isEmpty())
+        return true;
+    // A statement that never ran did not succeed.
+    if (!WyADOConnectionIsOpen(connection))
+        return false;
+    try {
+        const long affected = connection.Connection->execute(statement);
+        connection.RecordsAffected = qint32(affected);
+        connection.LastUsed = ui::Now();
+        return true;
+    } catch (...) {
+        const vb::RuntimeError e = caughtError();
+        if (showErrors) {
+            const int answer = ui::MsgBox(errorBoxText(e.number, QStringLiteral("Desc:  [Misc.]"), e.description, true),
+                                          ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
+                                          QStringLiteral("Execute SQL Via ADO"));
+            if (answer == ui::vbYes)
+                WyADODebugListErrors(connection);
+        }
+        return false;
+    }
+}
+
+QString WyADOLookupEntrySQL(const vb::Value& key, const QString& table, const GenericREF& columns, bool numericKey)
+{
+    const QString keyColumn = mdlWyBaseStringUtils::StrFromVar(columns.ID);
+    if (key.isNull() || table.isEmpty() || keyColumn.isEmpty())
+        return QString();
+    QString sql = QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" AS Field1");
+    sql += columns.Name.isEmpty() ? QStringLiteral(", '' AS Field2") : QStringLiteral(", ") + columns.Name + QStringLiteral(" AS Field2");
+    sql += columns.Text2.isEmpty() ? QStringLiteral(", '' AS Field3") : QStringLiteral(", ") + columns.Text2 + QStringLiteral(" AS Field3");
+    const QString term = numericKey ? mdlWyBaseSQLUtils::SQLNumber(key, vb::Value(keyColumn))
+                                    : mdlWyBaseSQLUtils::SQLText(key, vb::Value(keyColumn));
+    sql += kCrLf + QStringLiteral("FROM ") + table + kCrLf + QStringLiteral("WHERE (") + term + QStringLiteral(");");
+    return sql;
+}
+
+GenericREF WyADOLookupEntryGet(ADOConnectionInfo& connection, const vb::Value& key, const QString& table,
+                               const GenericREF& columns, bool numericKey)
+{
+    GenericREF result = mdlWyBaseRecords::GenericREFInit();
+    RecordsetPtr rs;
+    try {
+        const QString sql = WyADOLookupEntrySQL(key, table, columns, numericKey);
+        if (sql.isEmpty())
+            return result;
+        rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, false);
+        if (WyADORecordsetIsOpen(rs, true))
+            result = mdlWyBaseRecords::GenericREFMake(rs->value(QStringLiteral("Field1")), rs->value(QStringLiteral("Field2")),
+                                                      rs->value(QStringLiteral("Field3")));
+    } catch (...) {
+        mdlWyBaseErrorReport::ErrReport(caughtError(), QStringLiteral("WyADOLookupEntryGet"));
+    }
+    WyADOObjectClose(rs);
+    return result;
+}
+
+int WyADOAppendOnlyLastAttempts()
+{
+    return lastAppendAttempts;
+}
+
+} // namespace mdlWyADOUtils

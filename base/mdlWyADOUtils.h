@@ -1,0 +1,116 @@
+#pragma once
+// Data access: the connection record with its nested transactions, the
+// recordset getters, statements and the one-row look-up. Every read and write
+// of the database goes through these routines; they never raise to their
+// callers (a caller tests the returned record, recordset or flag) and show the
+// provider's errors in a box only when asked to.
+//
+// The connection record is a value passed by reference; the routines keep its
+// counters (TransactionDepth, RecordsAffected, RecordsetsOpened) and LastUsed.
+// ConnectionString holds the string the connection was opened with, with its
+// password masked; MDBPassword keeps the database password in memory only.
+
+#include "base/mdlWyBaseRecords.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Value.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace mdlWyADOUtils {
+
+using RecordsetPtr = std::shared_ptr<ado::Recordset>;
+using ConnectionPtr = std::shared_ptr<ado::Connection>;
+
+// Provider kinds.
+enum : qint32 {
+    WyADOProviderNone = 0,
+    WyADOProviderJet = 1,
+    WyADOProviderODBC = 2,
+    WyADOProviderSQLServer = 3,
+    WyADOProviderPersist = 16,
+};
+
+// Cursor kinds of the getters.
+enum : qint32 {
+    WyADOCursorClientKeyset = 2,
+    WyADOCursorClientStatic = 4,
+    WyADOCursorServerForwardOnly = 8,
+};
+
+struct ADOConnectionInfo {
+    ConnectionPtr Connection;
+    qint32 ProviderKind = 0;
+    QString ConnectionString;
+    vb::Value MDBName = vb::Value::null();
+    vb::Value MDBPassword = vb::Value::null();
+    vb::Value DSN = vb::Value::null();
+    vb::Value ServerName = vb::Value::null();
+    vb::Value DatabaseName = vb::Value::null();
+    vb::Value UserID = vb::Value::null();
+    vb::Value Password = vb::Value::null();
+    bool NTSecurity = false;
+    qint32 RecordsAffected = 0;
+    qint32 RecordsetsOpened = 0;
+    qint32 TransactionDepth = 0;
+    vb::Date LastUsed = vb::Date{36526.0}; // 2000-01-01 00:00:00
+};
+
+// ---- connection and transactions ---------------------------------------------
+ADOConnectionInfo WyADOConnectionEmpty();
+ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId = vb::Value::missing(),
+                                         const vb::Value& password = vb::Value::missing(),
+                                         const vb::Value& dbPassword = vb::Value::missing());
+bool WyADOConnectionIsOpen(const ADOConnectionInfo& connection);
+void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord);
+// level and supported are the optional out values (nullptr: not asked for).
+bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level = nullptr,
+                                vb::Value* supported = nullptr);
+bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection);
+bool WyADOTransactionRollback(ADOConnectionInfo& connection);
+QString WyADOProviderName(qint32 kind, bool shortName);
+
+// ---- provider errors ---------------------------------------------------------
+// errors: the connection's Errors collection, or nullptr for none.
+void WyADOErrorsShow(qint32 kind, long number, const QString& description, const QString& action,
+                     const QList<ado::ProviderError>* errors);
+void WyADODebugListErrors(const ADOConnectionInfo& connection);
+void WyADODebugListErrorsFromErrors(const QList<ado::ProviderError>* errors);
+
+// ---- recordsets ------------------------------------------------------------
+bool WyADORecordsetIsOpen(const RecordsetPtr& recordset, bool requireRows);
+bool WyADORecordsetCanUpdate(const RecordsetPtr& recordset);
+RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
+                               bool readOnly, bool showErrors, qint32 lockType);
+RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement,
+                                       qint32 cursorKind, bool showErrors);
+RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
+                                        qint32 cursorKind, bool showErrors, qint32 lockType);
+RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,
+                                         bool keyset, quint8 maxRetries);
+
+// A field of a recordset, as the field tests take it: nullptr is "none".
+const ado::FieldInfo* WyADOField(const RecordsetPtr& recordset, const QString& name);
+bool WyADOFieldIsValid(const ado::FieldInfo* field);
+bool WyADORecordsetHasField(const RecordsetPtr& recordset, const QString& name);
+bool WyADOFieldIsUpdatable(const ado::FieldInfo* field);
+
+void WyADOObjectClose(const RecordsetPtr& recordset);
+void WyADOObjectClose(const ConnectionPtr& connection);
+
+// ---- statements and the look-up ------------------------------------------------
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors);
+mdlWyBaseRecords::GenericREF WyADOLookupEntryGet(ADOConnectionInfo& connection, const vb::Value& key,
+                                                 const QString& table, const mdlWyBaseRecords::GenericREF& columns,
+                                                 bool numericKey);
+// The look-up's statement (empty when no statement would be run).
+QString WyADOLookupEntrySQL(const vb::Value& key, const QString& table, const mdlWyBaseRecords::GenericREF& columns,
+                            bool numericKey);
+
+// Tests: how many attempts the last append-only open made.
+int WyADOAppendOnlyLastAttempts();
+
+} // namespace mdlWyADOUtils
