@@ -36,6 +36,8 @@ TEST(GizmosLibrary, ProgramIdentifiersCreateTheirControls)
     };
     const Row rows[] = {
         {"WySolvaneUIGizmos10.ActionStrip", "ActionStrip", "_ActionStrip", "__ActionStrip", 30002},
+        {"WySolvaneUIGizmos10.QuickSearchUI", "QuickSearchUI", "_QuickSearchUI", "__QuickSearchUI", 30001},
+        {"WySolvaneUIGizmos10.SimpleLister", "SimpleLister", "_SimpleLister", "__SimpleLister", 30000},
     };
     QSet<QUuid> ids{TypeLibraryId()};
     for (const Row& row : rows) {
