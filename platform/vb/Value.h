@@ -149,8 +149,8 @@ public:
 
     // The database and widget bridge. Empty and missing become an invalid
     // QVariant, Null a null QVariant of the field's type where known (here a
-    // null QString-typed variant); dates become a QDateTime in local time
-    // without zone conversion; Currency a double.
+    // null QString-typed variant); dates become a QDateTime holding the
+    // wall-clock fields in UTC, so that no zone rule shifts them; Currency a double.
     QVariant toQVariant() const;
     // From a QVariant: invalid → Empty; isNull() → Null; bool → Boolean;
     // integers that fit 32 bits → Long, wider → Double; QDate/QTime/QDateTime
