@@ -1,29 +1,180 @@
 // Filter, Sort, Find, Clone, Bookmark, Resync and disconnect of the
-// client-cursor Recordset.
+// client-cursor Recordset. The rules ADO leaves open are in
+// RecordsetClientCursor.h.
 
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RecordsetClientCursor.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ado {
 
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Recordset");
+
+[[noreturn]] void raiseNotAllowed()
+{
+    throw vb::RuntimeError(adErrIllegalOperation, QStringLiteral("Operation is not allowed in this context."),
+                           kSource);
+}
+
+[[noreturn]] void raiseNoCurrentRecord()
+{
+    throw vb::RuntimeError(adErrNoCurrentRecord,
+                           QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                          "Requested operation requires a current record."),
+                           kSource);
+}
+
+ColumnKind kindOf(DataType type)
+{
+    switch (type) {
+    case DataType::Long:
+    case DataType::Double:
+    case DataType::Currency:
+        return ColumnKind::Number;
+    case DataType::Date:
+        return ColumnKind::Date;
+    case DataType::Boolean:
+        return ColumnKind::Boolean;
+    case DataType::Text:
+        return ColumnKind::Text;
+    case DataType::Empty:
+        break;
+    }
+    return ColumnKind::Other;
+}
+
+ColumnKind kindOfValue(const vb::Value& v)
+{
+    switch (v.type()) {
+    case vb::VarType::String: return ColumnKind::Text;
+    case vb::VarType::Date: return ColumnKind::Date;
+    case vb::VarType::Boolean: return ColumnKind::Boolean;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+    case vb::VarType::Currency: return ColumnKind::Number;
+    default: return ColumnKind::Other;
+    }
+}
+
+// The shared row store as filter, sort and find see it.
+class StoreRows : public RowSource {
+public:
+    explicit StoreRows(const RowStore& store) : store_(store)
+    {
+        kinds_.reserve(store.fields.size());
+        for (size_t c = 0; c < store.fields.size(); ++c) {
+            ColumnKind k = kindOf(store.fields[c].type);
+            if (store.fields[c].type == DataType::Empty) {
+                // A field of no declared type: the kind of its values.
+                k = ColumnKind::Text;
+                for (const StoredRow& r : store.rows) {
+                    const vb::Value& v = r.values[c];
+                    if (!v.isNull() && !v.isEmpty()) {
+                        k = kindOfValue(v);
+                        break;
+                    }
+                }
+            }
+            kinds_.push_back(k);
+        }
+    }
+
+    int columnCount() const override { return int(store_.fields.size()); }
+    int columnIndex(QStringView name) const override { return store_.indexOf(name.toString()); }
+    ColumnKind columnKind(int column) const override { return kinds_[size_t(column)]; }
+    const vb::Value& value(qsizetype row, int column) const override
+    {
+        return store_.rows[size_t(row)].values[size_t(column)];
+    }
+
+private:
+    const RowStore& store_;
+    std::vector<ColumnKind> kinds_;
+};
+
+// A bookmark as callers hand it back: the number bookmark() gave.
+bool bookmarkId(const vb::Value& bookmark, quint64& id)
+{
+    double d = 0;
+    switch (bookmark.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long: d = bookmark.longValue(); break;
+    case vb::VarType::Double: d = bookmark.doubleValue(); break;
+    case vb::VarType::Currency: d = bookmark.currencyValue().toDouble(); break;
+    default: return false;
+    }
+    if (!(d >= 1) || d != std::floor(d) || d > 9e15)
+        return false;
+    id = quint64(d);
+    return true;
+}
+
+} // namespace
+
 void Recordset::initClientCursor()
 {
-    if (!cursor_)
-        cursor_ = std::make_unique<ClientCursorState>();
+    if (cursor_)
+        return;
+    cursor_ = std::make_unique<ClientCursorState>();
+    cursor_->group = std::make_shared<CursorGroup>();
+    cursor_->group->members.emplace_back(this);
 }
 
 void Recordset::rebuildView()
 {
-    resetView();
+    view_.clear();
+    if (!store_)
+        return;
+    initClientCursor();
+    const auto& rows = store_->rows;
+    const StoreRows source(*store_);
+    const FilterExpression& filter = cursor_->compiledFilter;
+    view_.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].deleted && filter.matches(source, qsizetype(i)))
+            view_.push_back(int(i));
+    if (!cursor_->compiledSort.isEmpty()) {
+        std::vector<qsizetype> ids(view_.begin(), view_.end());
+        cursor_->compiledSort.apply(source, ids);
+        view_.assign(ids.begin(), ids.end());
+    }
 }
 
 void Recordset::clientCursorRowAdded(int rowIndex)
 {
-    view_.push_back(rowIndex);
+    // The adding recordset shows its new row whatever its filter.
+    if (std::find(view_.begin(), view_.end(), rowIndex) == view_.end())
+        view_.push_back(rowIndex);
+    if (!cursor_ || !cursor_->group)
+        return;
+    auto& members = cursor_->group->members;
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [](const QPointer<Recordset>& p) { return p.isNull(); }),
+                  members.end());
+    for (const QPointer<Recordset>& p : members) {
+        Recordset* other = p.data();
+        if (other == this || other->store_ != store_ || !other->cursor_)
+            continue;
+        const StoreRows source(*store_);
+        if (!other->cursor_->compiledFilter.matches(source, rowIndex))
+            continue;
+        // A cursor standing after its last row stays there.
+        const bool atEof = other->pos_ >= long(other->view_.size());
+        other->view_.push_back(rowIndex);
+        if (atEof)
+            other->pos_ = long(other->view_.size());
+    }
 }
 
 vb::Value Recordset::filter() const
@@ -35,14 +186,29 @@ void Recordset::setFilter(const vb::Value& filter)
 {
     requireOpen();
     initClientCursor();
-    if (filter.isString() && !filter.stringValue().trimmed().isEmpty())
-        throw vb::RuntimeError(adErrInvalidArgument,
-                               QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
-                               QStringLiteral("ADODB.Recordset"));
-    cursor_->filter = filter.isString() ? vb::Value(0) : filter;
+    FilterExpression compiled;
+    vb::Value kept(0);
+    if (filter.isString()) {
+        if (!filter.stringValue().trimmed().isEmpty()) {
+            const StoreRows source(*store_);
+            compiled = FilterExpression::compile(filter.stringValue(), source);
+            kept = filter;
+        }
+    } else if (filter.isNull() || filter.isEmpty() || filter.isMissing()) {
+        // no filter
+    } else {
+        double d = 1;
+        if (!filter.isNumberKind() || (d = vb::CDbl(filter)) != 0)
+            raiseArgumentsError();
+    }
+    if (editMode_ != adEditNone)
+        update();
+    cursor_->filter = kept;
+    cursor_->compiledFilter = std::move(compiled);
     rebuildView();
-    pos_ = view_.empty() ? 0 : 0;
+    pos_ = 0;
     emit filtered();
+    emit moveComplete();
 }
 
 QString Recordset::sort() const
@@ -54,31 +220,98 @@ void Recordset::setSort(const QString& sort)
 {
     requireOpen();
     initClientCursor();
-    cursor_->sort = sort;
+    const StoreRows source(*store_);
+    SortOrder compiled = SortOrder::compile(sort, source);
+    if (editMode_ != adEditNone)
+        update();
+    const StoredRow* current = currentRow();
+    const int currentIndex = current ? int(current->id - 1) : -1;
+    cursor_->sort = sort.trimmed().isEmpty() ? QString() : sort;
+    cursor_->compiledSort = std::move(compiled);
     rebuildView();
+    pos_ = 0;
+    if (currentIndex >= 0) {
+        const auto it = std::find(view_.begin(), view_.end(), currentIndex);
+        if (it != view_.end())
+            pos_ = long(it - view_.begin());
+    }
     emit sorted();
+    emit moveComplete();
 }
 
-void Recordset::find(const QString&, long, int, const vb::Value&)
+void Recordset::find(const QString& criterion, long skipRecords, int searchDirection, const vb::Value& start)
 {
     requireOpen();
-    throw vb::RuntimeError(adErrFeatureNotAvailable,
-                           QStringLiteral("Current provider does not support the necessary interface for Find."),
-                           QStringLiteral("ADODB.Recordset"));
+    if (searchDirection != adSearchForward && searchDirection != adSearchBackward)
+        raiseArgumentsError();
+    const StoreRows source(*store_);
+    const FilterExpression f = FilterExpression::compile(criterion, source);
+    if (f.isEmpty())
+        raiseArgumentsError(); // a blank criterion names nothing to find
+    if (editMode_ != adEditNone)
+        update();
+
+    const long size = long(view_.size());
+    long from = pos_;
+    if (!start.isEmpty() && !start.isMissing()) {
+        quint64 id = 0;
+        if (!bookmarkId(start, id))
+            raiseArgumentsError();
+        from = -2;
+        for (long i = 0; i < size; ++i)
+            if (store_->rows[size_t(view_[size_t(i)])].id == id)
+                from = i;
+        if (from == -2)
+            raiseArgumentsError();
+    }
+    const bool forward = searchDirection == adSearchForward;
+    long i = from + (forward ? skipRecords : -skipRecords);
+    if (forward && i < 0)
+        i = 0;
+    if (!forward && i >= size)
+        i = size - 1;
+    long found = forward ? size : -1;
+    for (; i >= 0 && i < size; i += forward ? 1 : -1) {
+        const int row = view_[size_t(i)];
+        if (!store_->rows[size_t(row)].deleted && f.matches(source, row)) {
+            found = i;
+            break;
+        }
+    }
+    pos_ = found;
+    emit moveComplete();
 }
 
 std::shared_ptr<Recordset> Recordset::clone(int lockType) const
 {
     requireOpen();
+    if (lockType != adLockUnspecified && lockType != adLockReadOnly)
+        raiseArgumentsError();
     auto copy = std::make_shared<Recordset>();
     copy->store_ = store_;
     copy->connection_ = connection_;
     copy->cursorLocation_ = cursorLocation_;
     copy->cursorType_ = cursorType_;
     copy->lockType_ = lockType == adLockReadOnly ? adLockReadOnly : lockType_;
-    copy->readOnlyClone_ = lockType == adLockReadOnly;
-    copy->initClientCursor();
-    copy->rebuildView();
+    copy->readOnlyClone_ = readOnlyClone_ || lockType == adLockReadOnly;
+    copy->cursor_ = std::make_unique<ClientCursorState>();
+    if (cursor_) {
+        copy->cursor_->filter = cursor_->filter;
+        copy->cursor_->sort = cursor_->sort;
+        copy->cursor_->compiledFilter = cursor_->compiledFilter;
+        copy->cursor_->compiledSort = cursor_->compiledSort;
+        copy->cursor_->group = cursor_->group;
+    }
+    if (!copy->cursor_->group) {
+        copy->cursor_->group = std::make_shared<CursorGroup>();
+        copy->cursor_->group->members.emplace_back(const_cast<Recordset*>(this));
+    }
+    copy->cursor_->group->members.emplace_back(copy.get());
+    // The same rows in the same order as the original shows them.
+    copy->view_.reserve(view_.size());
+    for (int row : view_)
+        if (!store_->rows[size_t(row)].deleted)
+            copy->view_.push_back(row);
     copy->pos_ = 0;
     return copy;
 }
@@ -86,35 +319,110 @@ std::shared_ptr<Recordset> Recordset::clone(int lockType) const
 vb::Value Recordset::bookmark() const
 {
     requireCurrent();
-    return vb::Value(double(currentRow()->id));
+    const StoredRow* row = currentRow();
+    if (!row || row->deleted)
+        raiseNoCurrentRecord();
+    return vb::Value(double(row->id));
 }
 
 void Recordset::setBookmark(const vb::Value& bookmark)
 {
     requireOpen();
-    const quint64 id = quint64(vb::CDbl(bookmark));
-    for (size_t i = 0; i < view_.size(); ++i) {
-        if (store_->rows[size_t(view_[i])].id == id) {
-            pos_ = long(i);
-            emit moveComplete();
-            return;
-        }
+    quint64 id = 0;
+    if (!bookmarkId(bookmark, id))
+        raiseArgumentsError();
+    if (editMode_ != adEditNone)
+        update();
+    long found = long(view_.size());
+    const StoredRow* row = store_->byId(id);
+    if (row && !row->deleted) {
+        const int index = int(id - 1);
+        const auto it = std::find(view_.begin(), view_.end(), index);
+        if (it != view_.end())
+            found = long(it - view_.begin());
     }
-    throw vb::RuntimeError(adErrInvalidArgument,
-                           QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
-                           QStringLiteral("ADODB.Recordset"));
+    pos_ = found;
+    emit moveComplete();
 }
 
 void Recordset::resync()
 {
     requireOpen();
-    if (!connection_)
-        throw vb::RuntimeError(adErrIllegalOperation, QStringLiteral("Operation is not allowed in this context."),
-                               QStringLiteral("ADODB.Recordset"));
-    const QString source = store_->source;
-    auto connection = connection_;
-    const int cursorType = cursorType_, lockType = lockType_;
-    open(source, connection, cursorType, lockType);
+    if (editMode_ != adEditNone || store_->appendOnly)
+        raiseNotAllowed();
+    if (!connection_ || !connection_->isOpen())
+        throw vb::RuntimeError(adErrObjectClosed,
+                               QStringLiteral("Operation is not allowed when the object is closed."), kSource);
+    std::vector<int> keys;
+    for (size_t i = 0; i < store_->fields.size(); ++i)
+        if (store_->fields[i].key)
+            keys.push_back(int(i));
+    if (keys.empty())
+        connection_->fail(adErrFeatureNotAvailable,
+                          QStringLiteral("Insufficient key column information for updating or refreshing."));
+
+    auto keyText = [&keys](const std::vector<vb::Value>& values) {
+        QString k;
+        for (int i : keys) {
+            k += values[size_t(i)].debugText();
+            k += QChar(0x1F);
+        }
+        return k;
+    };
+
+    // The statement as the recordset was opened with it; a bare table name
+    // reads the whole table, as Open does.
+    static const QRegularExpression bareName(QStringLiteral("^\\s*\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?\\s*$"));
+    const auto m = bareName.match(store_->source);
+    const QString statement = m.hasMatch() ? QStringLiteral("SELECT * FROM ") + m.captured(1) : store_->source;
+
+    QHash<QString, int> byKey;
+    for (size_t i = 0; i < store_->rows.size(); ++i)
+        if (!store_->rows[i].deleted)
+            byKey.insert(keyText(store_->rows[i].values), int(i));
+
+    QSqlQuery q(connection_->database());
+    if (connection_->engine() == Engine::SQLite)
+        q.setForwardOnly(true);
+    connection_->runQuery(q, statement);
+    std::vector<bool> seen(store_->rows.size(), false);
+    std::vector<std::pair<int, std::vector<vb::Value>>> fresh;
+    while (q.next()) {
+        std::vector<vb::Value> values = readRow(q);
+        const auto it = byKey.constFind(keyText(values));
+        if (it == byKey.constEnd())
+            continue;
+        seen[size_t(*it)] = true;
+        fresh.emplace_back(*it, std::move(values));
+    }
+    q.finish();
+
+    // Applied only once the whole statement was read: a failure on the way
+    // leaves the rows as they were.
+    for (auto& [index, values] : fresh) {
+        StoredRow& row = store_->rows[size_t(index)];
+        row.values = std::move(values);
+        row.original.reset();
+    }
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (!seen[i])
+            store_->rows[i].deleted = true;
+
+    const StoredRow* current = currentRow();
+    const int currentIndex = current && !current->deleted ? int(current->id - 1) : -1;
+    const bool wasEof = pos_ >= long(view_.size());
+    std::vector<int> kept;
+    kept.reserve(view_.size());
+    for (int row : view_)
+        if (!store_->rows[size_t(row)].deleted)
+            kept.push_back(row);
+    view_.swap(kept);
+    pos_ = wasEof ? long(view_.size()) : 0;
+    if (currentIndex >= 0) {
+        const auto it = std::find(view_.begin(), view_.end(), currentIndex);
+        if (it != view_.end())
+            pos_ = long(it - view_.begin());
+    }
     emit requeried();
 }
 
@@ -126,7 +434,11 @@ void Recordset::disconnect()
 long Recordset::recordCount() const
 {
     requireOpen();
-    return long(view_.size());
+    long n = 0;
+    for (int row : view_)
+        if (!store_->rows[size_t(row)].deleted)
+            ++n;
+    return n;
 }
 
 long Recordset::absolutePosition() const
@@ -145,9 +457,9 @@ void Recordset::setAbsolutePosition(long position)
 {
     requireOpen();
     if (position < 1 || position > long(view_.size()))
-        throw vb::RuntimeError(adErrInvalidArgument,
-                               QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
-                               QStringLiteral("ADODB.Recordset"));
+        raiseArgumentsError();
+    if (editMode_ != adEditNone)
+        update();
     pos_ = position - 1;
     emit moveComplete();
 }
