@@ -46,6 +46,8 @@ ActionStrip::ActionStrip(QWidget* parent)
     setTabOrder(cmdActionStrip_[asCancel], cmdActionStrip_[asApply]);
     setTabOrder(cmdActionStrip_[asApply], cmdActionStrip_[asClose]);
 
+    // The strip decides its own size; a layout that holds it keeps to it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     arrange(false);
 }
 
@@ -185,13 +187,17 @@ void ActionStrip::arrange(bool announce)
     fmeActionStrip_->setGeometry(0, 0, pixels.width(), pixels.height());
 
     if (!announce) {
-        resize(pixels);
+        if (size() != pixels) {
+            resize(pixels);
+            updateGeometry();
+        }
         return;
     }
     const bool changed = sizeTwips_ != twips;
     if (changed) {
         sizeTwips_ = twips;
         resize(pixels);
+        updateGeometry();
         emit RequireReposition(layout.shownCount);
     }
 }

@@ -172,6 +172,27 @@ TEST_F(ActionStripTest, ChangesMadeInsideRequireRepositionAreLaidOutAfterwardsNo
     EXPECT_TRUE(shown(strip, asApply));
 }
 
+TEST_F(ActionStripTest, LayoutOfTheHostKeepsToTheStripsSize)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* strip = new ActionStrip(&dialog);
+    strip->ReadProperties(PropertyBag());
+    layout->addWidget(new QLineEdit(&dialog));
+    layout->addWidget(strip, 0, Qt::AlignRight);
+    QSignalSpy reposition(strip, &ActionStrip::RequireReposition);
+    dialog.resize(500, 300);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(strip->size(), QSize(128, 37));
+    EXPECT_EQ(reposition.count(), 1);
+
+    strip->setApplyVisible(true);
+    QTest::qWait(20);
+    EXPECT_EQ(strip->size(), QSize(188, 37));
+    EXPECT_EQ(reposition.count(), 2);
+}
+
 TEST_F(ActionStripTest, LayoutSettingsResizeTheStripAtOnce)
 {
     ActionStrip* strip = placeStrip();

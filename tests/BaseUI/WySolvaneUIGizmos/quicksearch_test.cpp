@@ -59,8 +59,8 @@ protected:
     void type(const QString& text)
     {
         search->box()->lineEdit()->selectAll();
-        QTest::keyClick(search->box()->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(search->box()->lineEdit(), text);
+        QTest::keyClick(search->box(), Qt::Key_Delete);
+        QTest::keyClicks(search->box(), text);
     }
 
     std::unique_ptr<QDialog> dialog;
@@ -79,8 +79,10 @@ TEST_F(QuickSearchInDialog, EnterCommitsTheTypedTextAndNeverReachesTheDefaultBut
     type("acme");
     EXPECT_EQ(changed.count(), 0) << "typing alone raises nothing";
     QTest::keyClick(search->box()->lineEdit(), Qt::Key_Return);
+    // Keys that reach the combo box itself, as they do when it has the focus.
     type("bolt");
-    QTest::keyClick(search->box()->lineEdit(), Qt::Key_Enter);
+    ASSERT_EQ(QApplication::focusWidget(), search->box());
+    QTest::keyClick(search->box(), Qt::Key_Enter);
 
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(0).at(0).toString(), "acme");
