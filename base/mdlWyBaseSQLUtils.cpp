@@ -160,8 +160,12 @@ bool SQLHasWildcards(const QString& text)
 
 QString SQLConvertWildcards(const QString& text, long dialect)
 {
-    if (SQLResolveDialect(dialect, false, true) == SQLDialectJet || !SQLHasWildcards(text))
+    const long d = SQLResolveDialect(dialect, false, true);
+    if (d == SQLDialectJet || !SQLHasWildcards(text))
         return text;
+    // The engines' LIKE has no bracket lists, so there is no negation to
+    // convert: a "!" stays the character it is.
+    const bool negation = d != SQLDialectEngine;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -174,7 +178,7 @@ QString SQLConvertWildcards(const QString& text, long dialect)
             out += QLatin1Char('_');
             break;
         case '!':
-            out += QLatin1Char('^');
+            out += negation ? QLatin1Char('^') : c;
             break;
         default:
             out += c;

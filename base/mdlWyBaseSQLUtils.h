@@ -13,7 +13,8 @@
 //      keep dates and times as that text: a date alone is written as
 //      'yyyy-mm-dd 00:00:00' (a Date column holds midnight) and a time alone
 //      as '1899-12-30 hh:nn:ss' (a Time column holds the zero date plus the
-//      time); True = -1; converted wildcards.
+//      time); True = -1; wildcards * ? # become % _ _ (their LIKE has no
+//      bracket lists, so "!" stays as it is).
 //   any other number (16, the persisted-data provider kind, included): Jet
 //      dates and -1, but converted wildcards.
 //
@@ -47,7 +48,8 @@ long SQLResolveDialect(long dialect, bool keepZero, bool useSecond);
 
 // The text holds "[", "#", "?" or "*".
 bool SQLHasWildcards(const QString& text);
-// * -> %, ? and # -> _, ! -> ^ unless the resolved dialect is Jet (1).
+// * -> %, ? and # -> _, ! -> ^ (not for the engines) unless the resolved
+// dialect is Jet (1).
 QString SQLConvertWildcards(const QString& text, long dialect = SQLDialectDefault);
 
 // Date literal or term by dialect (ODBC for 2 and 3, the engine form for

@@ -187,6 +187,7 @@ TEST_F(SQLLiterals, WildcardsFollowTheDialect)
         {"odbc ? and #", [] { return SQLConvertWildcards("?#", 3); }, "__"},
         {"only ! is never changed", [] { return SQLConvertWildcards("Hello!", 2); }, "Hello!"},
         {"engine", [] { return SQLConvertWildcards("A?c*", SQLDialectEngine); }, "A_c%"},
+        {"engine keeps a literal !", [] { return SQLConvertWildcards("Wow!*", SQLDialectEngine); }, "Wow!%"},
         {"dialect 16 converts", [] { return SQLConvertWildcards("Ac*", 16); }, "Ac%"},
     });
     SQLSetDefaultDialect(0, 0);

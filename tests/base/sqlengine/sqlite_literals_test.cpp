@@ -34,7 +34,8 @@ protected:
         exec("INSERT INTO Badges (BadgeID, Holder, ValidFrom, ExpiresAt, AlertTime, IsExpired, Charge) VALUES"
              " (1, 'O''Brien', '2002-11-05 00:00:00', '2002-11-05 17:30:00', '1899-12-30 09:14:31', 0, 1.5),"
              " (2, 'Acme Visitor', '2002-11-04 00:00:00', '2002-11-06 00:00:00', '1899-12-30 16:00:00', -1, 2.25),"
-             " (12, 'acme host', '2002-11-06 00:00:00', NULL, NULL, 0, NULL)");
+             " (12, 'acme host', '2002-11-06 00:00:00', NULL, NULL, 0, NULL),"
+             " (13, 'Wow! Events', '2002-11-07 00:00:00', NULL, NULL, 0, NULL)");
     }
     void TearDown() override
     {
@@ -84,13 +85,13 @@ TEST_F(EngineLiteralsOnSQLite, DatesFindStoredDatesAndTimes)
     // A time alone meets the stored time on the zero date.
     EXPECT_EQ(ids(SQLDate(Value(vb::TimeSerial(9, 14, 31)), true, true, "AlertTime")), Ids{1});
     EXPECT_EQ(ids("AlertTime > " + SQLDate(Value(vb::TimeSerial(12, 0, 0)), true)), Ids{2});
-    EXPECT_EQ(ids(SQLDate(Value::null(), true, true, "ExpiresAt")), Ids{12});
+    EXPECT_EQ(ids(SQLDate(Value::null(), true, true, "ExpiresAt")), (Ids{12, 13}));
 }
 
 TEST_F(EngineLiteralsOnSQLite, BooleansNumbersTextsAndWildcards)
 {
     EXPECT_EQ(ids(SQLBool(Value(true), "IsExpired")), Ids{2});
-    EXPECT_EQ(ids(SQLBool(Value(false), "IsExpired")), (Ids{1, 12}));
+    EXPECT_EQ(ids(SQLBool(Value(false), "IsExpired")), (Ids{1, 12, 13}));
     EXPECT_EQ(ids(SQLNumber(Value("12"), "BadgeID")), Ids{12});
     {
         vb::ScopedRegionalLocale german(QLocale(QLocale::German, QLocale::Germany));
@@ -101,10 +102,11 @@ TEST_F(EngineLiteralsOnSQLite, BooleansNumbersTextsAndWildcards)
     EXPECT_EQ(ids(SQLNumber(Value("1 OR 1=1"), "BadgeID")), Ids{});
     EXPECT_EQ(ids(SQLNumber(Value("1); DELETE FROM Badges; --"), "BadgeID")), Ids{});
     EXPECT_EQ(ids(SQLDate(Value("x' OR 'a'='a"), true, true, "ValidFrom")), Ids{});
-    EXPECT_EQ(ids("1=1"), (Ids{1, 2, 12})); // nothing was deleted
+    EXPECT_EQ(ids("1=1"), (Ids{1, 2, 12, 13})); // nothing was deleted
 
     EXPECT_EQ(ids(SQLText(Value("O'Brien"), "Holder")), Ids{1});
     EXPECT_EQ(ids(SQLText(Value("x' OR 'a'='a"), "Holder")), Ids{});
     EXPECT_EQ(ids("Holder LIKE " + SQLText(SQLConvertWildcards("acme*"))), (Ids{2, 12}));
     EXPECT_EQ(ids("Holder LIKE " + SQLText(SQLConvertWildcards("Acme?Host"))), Ids{12});
+    EXPECT_EQ(ids("Holder LIKE " + SQLText(SQLConvertWildcards("wow!*"))), Ids{13});
 }
