@@ -1,0 +1,431 @@
+// The data-access routines on a real data file: the record and its counters,
+// nested transactions, the getters and their boxes, statements and the
+// look-up. Runs on SQLite here and on PostgreSQL from pg/.
+
+#include "base/mdlWyADOUtils.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+using namespace mdlWyADOUtils;
+using mdlWyBaseRecords::GenericREF;
+
+namespace {
+
+const QString kJetTitle = QStringLiteral("Open ADO Connection To JET[Microsoft.Jet.OLEDB.4.0]");
+
+class WyADOUtilsTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("CREATE TABLE Companies (CompanyID %1, CompanyName %2, CompTel %2, CreatedAt %3)")
+                 .arg(autoKey(), text(), dateTime()));
+        exec(QStringLiteral("INSERT INTO Companies (CompanyName, CompTel) VALUES ('Acme', NULL)"));
+        exec(QStringLiteral("INSERT INTO Companies (CompanyName, CompTel) VALUES ('Brisk', '0161')"));
+        closeSetupConnection();
+    }
+
+    ADOConnectionInfo openMain()
+    {
+        ADOConnectionInfo c = WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
+                                                     vb::Value(password()));
+        EXPECT_TRUE(WyADOConnectionIsOpen(c));
+        return c;
+    }
+
+    long count(ADOConnectionInfo& c, const QString& where)
+    {
+        auto rs = WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT COUNT(*) AS N FROM Companies WHERE ") + where, 8, false);
+        return WyADORecordsetIsOpen(rs, true) ? vb::CLng(rs->value(0)) : -1;
+    }
+
+    ui::PromptRecorder prompts;
+    ui::ScopedFixedClock clock{QDateTime(QDate(2026, 3, 29), QTime(1, 30, 0), Qt::UTC)};
+};
+
+TEST_P(WyADOUtilsTest, ProviderNamesTable)
+{
+    struct Case {
+        qint32 kind;
+        const char* longName;
+        const char* shortName;
+    } cases[] = {
+        {0, "None", "N/A"},       {1, "Microsoft.Jet.OLEDB.4.0", "JET"}, {2, "MSDASQL", "ODBC"},
+        {3, "SQLOLEDB", "SQLServer"}, {16, "MSPersist", "Persist"},      {5, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WyADOProviderName(c.kind, false), QString::fromLatin1(c.longName)) << c.kind;
+        EXPECT_EQ(WyADOProviderName(c.kind, true), QString::fromLatin1(c.shortName)) << c.kind;
+    }
+}
+
+TEST_P(WyADOUtilsTest, OpenFillsTheRecordAndMasksThePassword)
+{
+    const ADOConnectionInfo empty = WyADOConnectionEmpty();
+    EXPECT_FALSE(empty.Connection);
+    EXPECT_EQ(empty.ProviderKind, 0);
+    EXPECT_TRUE(empty.MDBName.isNull() && empty.MDBPassword.isNull() && empty.UserID.isNull());
+    EXPECT_EQ(vb::dateParts(empty.LastUsed).year, 2000);
+
+    ADOConnectionInfo c = WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value(QStringLiteral("userpw")),
+                                                 vb::Value(password()));
+    ASSERT_TRUE(WyADOConnectionIsOpen(c));
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_EQ(c.ProviderKind, 1);
+    // A password without a user id is not written; the database password is masked.
+    EXPECT_EQ(c.ConnectionString, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dataFile()
+                                      + QStringLiteral(";Jet OLEDB:Database Password=*****;"));
+    EXPECT_EQ(c.MDBName, vb::Value(dataFile()));
+    EXPECT_EQ(c.MDBPassword, vb::Value(password()));
+    EXPECT_TRUE(c.UserID.isNull());
+    EXPECT_EQ(c.Password, vb::Value(QStringLiteral("userpw")));
+    EXPECT_EQ(c.RecordsAffected + c.RecordsetsOpened + c.TransactionDepth, 0);
+    EXPECT_EQ(c.LastUsed, ui::Now());
+
+    // Closing and keeping the record keeps its parameters.
+    clock.advance(60);
+    WyADOConnectionClose(c, true);
+    EXPECT_FALSE(WyADOConnectionIsOpen(c));
+    EXPECT_TRUE(c.Connection);
+    EXPECT_EQ(c.ProviderKind, 1);
+    EXPECT_FALSE(c.ConnectionString.isEmpty());
+    EXPECT_EQ(c.LastUsed, ui::Now());
+    WyADOConnectionClose(c, false);
+    EXPECT_FALSE(c.Connection);
+    EXPECT_TRUE(c.ConnectionString.isEmpty());
+}
+
+TEST_P(WyADOUtilsTest, OpenFailuresShowTheBoxAndLeaveARecordThatIsNotOpen)
+{
+    struct Case {
+        const char* what;
+        QString path;
+        QString password;
+    };
+    const QString missing = dataFolder() + QStringLiteral("/elsewhere/GantroDAT.MDB");
+    const QString foreign = dataFolder() + QStringLiteral("/readme.MDB");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'x'));
+    }
+    std::vector<Case> cases = {{"missing file", missing, password()}, {"not a database", foreign, password()}};
+    if (isPg())
+        cases.push_back({"wrong password", dataFile(), QStringLiteral("not-the-password")});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        prompts.thenPress(ui::vbYes);
+        const ADOConnectionInfo rec = WyADOConnectionOpenJet(c.path, vb::Value::missing(), vb::Value::missing(),
+                                                             vb::Value(c.password));
+        EXPECT_FALSE(WyADOConnectionIsOpen(rec));
+        EXPECT_TRUE(rec.Connection);
+        EXPECT_TRUE(rec.ConnectionString.isEmpty());
+        EXPECT_EQ(rec.ProviderKind, 0);
+        ASSERT_EQ(prompts.count(), 2u);
+        const ui::PromptRecord& box = prompts.records()[0];
+        EXPECT_EQ(box.title, kJetTitle);
+        EXPECT_EQ(box.icon, ui::MsgBoxIcon::Critical);
+        EXPECT_EQ(box.buttons, (std::vector<int>{ui::vbYes, ui::vbNo}));
+        EXPECT_EQ(box.defaultButton, ui::vbNo);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error '")));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("'\r\nDesc:\r\n")));
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("\r\n\r\n[Press 'Yes' to view more details]")));
+        EXPECT_FALSE(!c.password.isEmpty() && box.text.contains(c.password));
+        const ui::PromptRecord& list = prompts.records()[1];
+        EXPECT_EQ(list.title, QStringLiteral("@WyADODebugListErrorsFromErrors"));
+        EXPECT_EQ(list.icon, ui::MsgBoxIcon::Information);
+        EXPECT_TRUE(list.text.startsWith(QStringLiteral("Err.Count=<1>\r\nMessages::\r\n")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(missing).absolutePath()));
+}
+
+TEST_P(WyADOUtilsTest, NestedTransactionDepthAndTheirDataEffect)
+{
+    ADOConnectionInfo c = openMain();
+    vb::Value level, supported;
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c, &level, &supported));
+    EXPECT_EQ(level, vb::Value(1));
+    EXPECT_EQ(supported, vb::Value(true));
+    EXPECT_EQ(c.TransactionDepth, 1);
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Outer')"), false));
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c, &level));
+    EXPECT_EQ(level, vb::Value(2));
+    EXPECT_EQ(c.TransactionDepth, 2);
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Inner')"), false));
+    EXPECT_TRUE(WyADOTransactionCommitTrans(c));
+    EXPECT_EQ(c.TransactionDepth, 1);
+    EXPECT_TRUE(WyADOTransactionRollback(c));
+    EXPECT_EQ(c.TransactionDepth, 0);
+    EXPECT_EQ(count(c, QStringLiteral("CompanyName IN ('Outer', 'Inner')")), 0);
+    EXPECT_EQ(prompts.count(), 0u);
+
+    // A second desk sees the outer commit of an inner rollback's survivors only.
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c));
+    WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Kept')"), false);
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c));
+    WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Undone')"), false);
+    EXPECT_TRUE(WyADOTransactionRollback(c));
+    EXPECT_TRUE(WyADOTransactionCommitTrans(c));
+    ADOConnectionInfo other = openMain();
+    EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'kept'")), 1);
+    EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'undone'")), 0);
+}
+
+TEST_P(WyADOUtilsTest, CommitOrRollbackWithNoTransactionIsReportedAndDepthStaysZero)
+{
+    ADOConnectionInfo c = openMain();
+    struct Case {
+        bool (*call)(ADOConnectionInfo&);
+        const char* location;
+    } cases[] = {{WyADOTransactionCommitTrans, "WyADOTransactionCommitTrans"},
+                 {WyADOTransactionRollback, "WyADOTransactionRollback"}};
+    for (const Case& k : cases) {
+        prompts.clear();
+        EXPECT_FALSE(k.call(c)) << k.location;
+        EXPECT_EQ(c.TransactionDepth, 0);
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().title, QString::fromLatin1(k.location));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Error Number=<")));
+    }
+}
+
+TEST_P(WyADOUtilsTest, BeginTransOnAnEmptyRecordAndANegativeDepth)
+{
+    ADOConnectionInfo empty = WyADOConnectionEmpty();
+    vb::Value level = vb::Value(99), supported = vb::Value(true);
+    EXPECT_TRUE(WyADOTransactionBeginTrans(empty, &level, &supported));
+    EXPECT_TRUE(level.isNull());
+    EXPECT_EQ(supported, vb::Value(false));
+    EXPECT_EQ(empty.TransactionDepth, 0);
+
+    ADOConnectionInfo c = openMain();
+    c.TransactionDepth = -3;
+    EXPECT_TRUE(WyADOTransactionBeginTrans(c));
+    EXPECT_EQ(c.TransactionDepth, 1);
+    EXPECT_TRUE(WyADOTransactionRollback(c));
+}
+
+TEST_P(WyADOUtilsTest, GettersBoxesAndCounters)
+{
+    ADOConnectionInfo c = openMain();
+    EXPECT_EQ(WyADORecordsetGetReadOnly(c, QStringLiteral("   "), 2, true), nullptr);
+    EXPECT_EQ(prompts.count(), 0u);
+
+    auto rs = WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM Companies ORDER BY CompanyID"), 2, true);
+    ASSERT_TRUE(WyADORecordsetIsOpen(rs, true));
+    EXPECT_EQ(c.RecordsetsOpened, 1);
+    EXPECT_FALSE(WyADORecordsetCanUpdate(rs));
+    EXPECT_TRUE(WyADORecordsetHasField(rs, QStringLiteral("companyname")));
+    EXPECT_FALSE(WyADORecordsetHasField(rs, QStringLiteral("Nope")));
+    EXPECT_FALSE(WyADORecordsetHasField(rs, QString()));
+
+    auto none = WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM Companies WHERE CompanyID = -1"), 8, true);
+    EXPECT_TRUE(WyADORecordsetIsOpen(none, false));
+    EXPECT_FALSE(WyADORecordsetIsOpen(none, true));
+    EXPECT_EQ(c.RecordsetsOpened, 2);
+
+    auto upd = WyADORecordsetGetUpdatable(c, QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1"), 2, true,
+                                          ado::adLockOptimistic);
+    ASSERT_TRUE(WyADORecordsetCanUpdate(upd));
+    EXPECT_TRUE(WyADOFieldIsUpdatable(WyADOField(upd, QStringLiteral("CompanyName"))));
+    EXPECT_FALSE(WyADOFieldIsUpdatable(WyADOField(upd, QStringLiteral("CompanyID"))));
+    EXPECT_FALSE(WyADOFieldIsValid(WyADOField(upd, QStringLiteral("Missing"))));
+    EXPECT_EQ(prompts.count(), 0u);
+
+    struct Case {
+        bool readOnly;
+        const char* title;
+    } cases[] = {{true, "Get Record Set Via ADO ( Read Only)"}, {false, "Get Record Set Via ADO ( Read\\Write)"}};
+    for (const Case& k : cases) {
+        prompts.clear();
+        prompts.thenPress(ui::vbYes);
+        const qint32 opened = c.RecordsetsOpened;
+        auto bad = WyADORecordsetGet(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, k.readOnly, true,
+                                     ado::adLockOptimistic);
+        ASSERT_TRUE(bad);
+        EXPECT_FALSE(WyADORecordsetIsOpen(bad, false));
+        EXPECT_EQ(c.RecordsetsOpened, opened);
+        ASSERT_EQ(prompts.count(), 2u);
+        EXPECT_EQ(prompts.records()[0].title, QString::fromLatin1(k.title));
+        EXPECT_EQ(prompts.records()[0].defaultButton, ui::vbNo);
+        EXPECT_TRUE(prompts.records()[0].text.contains(QStringLiteral("'\r\nDesc:\r\n")));
+        EXPECT_EQ(prompts.records()[1].title, QStringLiteral("@WyADODebugListErrors"));
+        EXPECT_TRUE(prompts.records()[1].text.startsWith(QStringLiteral("Err.Count=<1>\r\nMessages::\r\n")));
+        EXPECT_TRUE(prompts.records()[1].text.contains(isPg() ? QStringLiteral(" (PostgreSQL)\r\n") : QStringLiteral(" (SQLite)\r\n")));
+    }
+    // Without showErrors: no box.
+    prompts.clear();
+    WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, false);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(WyADOUtilsTest, AppendOnlyReturnsStoredRowAndKeyAndRetriesFourTimes)
+{
+    ADOConnectionInfo c = openMain();
+    auto rs = WyADORecordsetGetAppendOnly(c, QStringLiteral("Companies"), true, true, 3);
+    ASSERT_TRUE(WyADORecordsetIsOpen(rs, false));
+    EXPECT_FALSE(WyADORecordsetIsOpen(rs, true)); // no rows of the table
+    EXPECT_EQ(c.RecordsetsOpened, 1);
+    EXPECT_EQ(WyADOAppendOnlyLastAttempts(), 1);
+    rs->addNew();
+    rs->setValue(QStringLiteral("CompanyName"), vb::Value(QStringLiteral("Cogs")));
+    rs->setValue(QStringLiteral("CreatedAt"), vb::Value(vb::makeDate(2026, 3, 29, 1, 30, 0)));
+    rs->update();
+    EXPECT_EQ(rs->value(QStringLiteral("CompanyID")), vb::Value(3));
+    EXPECT_EQ(ado::storedDateText(rs->value(QStringLiteral("CreatedAt")).dateValue()), QStringLiteral("2026-03-29 01:30:00"));
+    EXPECT_TRUE(rs->value(QStringLiteral("CompTel")).isNull());
+
+    prompts.clear();
+    auto bad = WyADORecordsetGetAppendOnly(c, QStringLiteral("NoSuchTable"), true, true, 3);
+    EXPECT_FALSE(WyADORecordsetIsOpen(bad, false));
+    EXPECT_EQ(WyADOAppendOnlyLastAttempts(), 4);
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Get Record Set Via ADO (Append Only)"));
+    EXPECT_EQ(prompts.last().buttons, std::vector<int>{ui::vbOK});
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Error '")));
+    EXPECT_FALSE(prompts.last().text.contains(QStringLiteral("Press 'Yes'")));
+    EXPECT_EQ(c.RecordsetsOpened, 1);
+
+    EXPECT_EQ(WyADORecordsetGetAppendOnly(c, QStringLiteral(" "), true, true, 3), nullptr);
+}
+
+TEST_P(WyADOUtilsTest, ExecuteSQLCountsRowsAndReportsFailures)
+{
+    ADOConnectionInfo c = openMain();
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("UPDATE Companies SET CompTel = '1'"), true));
+    EXPECT_EQ(c.RecordsAffected, 2);
+    prompts.thenPress(ui::vbNo);
+    EXPECT_FALSE(WyADOExecuteSQL(c, QStringLiteral("UPDATE NoSuchTable SET X = 1"), true));
+    EXPECT_EQ(c.RecordsAffected, 2);
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Execute SQL Via ADO"));
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("'\r\nDesc:  [Misc.]\r\n")));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Critical);
+
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("  "), true));
+    ADOConnectionInfo closed = WyADOConnectionEmpty();
+    EXPECT_FALSE(WyADOExecuteSQL(closed, QStringLiteral("UPDATE Companies SET CompTel = '2'"), true));
+    EXPECT_TRUE(WyADOExecuteSQL(closed, QString(), true));
+    EXPECT_EQ(prompts.count(), 1u);
+}
+
+TEST_P(WyADOUtilsTest, LookupStatementResultAndNullKey)
+{
+    GenericREF cols;
+    cols.ID = vb::Value(QStringLiteral("CompanyID"));
+    cols.Name = QStringLiteral("CompanyName");
+    EXPECT_EQ(WyADOLookupEntrySQL(vb::Value(12), QStringLiteral("Companies"), cols, true),
+              QStringLiteral("SELECT CompanyID AS Field1, CompanyName AS Field2, '' AS Field3\r\nFROM Companies\r\n"
+                             "WHERE (CompanyID=12);"));
+
+    ADOConnectionInfo c = openMain();
+    const GenericREF brisk = WyADOLookupEntryGet(c, vb::Value(2), QStringLiteral("Companies"), cols, true);
+    EXPECT_EQ(brisk.ID, vb::Value(2));
+    EXPECT_EQ(brisk.Name, QStringLiteral("Brisk"));
+    EXPECT_EQ(brisk.Text2, QString());
+    EXPECT_EQ(c.RecordsetsOpened, 1);
+
+    cols.Text2 = QStringLiteral("CompTel");
+    const GenericREF byName = WyADOLookupEntryGet(c, vb::Value(QStringLiteral("brisk")), QStringLiteral("Companies"),
+                                                  GenericREF{vb::Value(QStringLiteral("CompanyName")), QStringLiteral("CompanyID"),
+                                                             QStringLiteral("CompTel")},
+                                                  false);
+    EXPECT_EQ(byName.Text2, QStringLiteral("0161"));
+
+    const GenericREF nothing = WyADOLookupEntryGet(c, vb::Value(99), QStringLiteral("Companies"), cols, true);
+    EXPECT_TRUE(nothing.ID.isNull());
+    EXPECT_TRUE(nothing.Name.isEmpty() && nothing.Text2.isEmpty());
+
+    const qint32 opened = c.RecordsetsOpened;
+    const GenericREF nullKey = WyADOLookupEntryGet(c, vb::Value::null(), QStringLiteral("Companies"), cols, true);
+    EXPECT_TRUE(nullKey.ID.isNull());
+    EXPECT_EQ(c.RecordsetsOpened, opened);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(WyADOUtilsTest, ErrorListBoxes)
+{
+    WyADODebugListErrors(WyADOConnectionEmpty());
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("@WyADODebugListErrors"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Err.Count=<1>\r\nMessages::\r\nNo ADO Connection!\r\n"));
+
+    WyADODebugListErrorsFromErrors(nullptr);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Err.Count=<1>\r\nMessages::\r\nNo ADO Errors!\r\n"));
+
+    // An open connection with no errors: nothing to show.
+    ADOConnectionInfo c = openMain();
+    prompts.clear();
+    WyADODebugListErrors(c);
+    const QList<ado::ProviderError> none;
+    WyADODebugListErrorsFromErrors(&none);
+    EXPECT_EQ(prompts.count(), 0u);
+
+    const QList<ado::ProviderError> two = {{5, QStringLiteral("database is locked"), QStringLiteral("SQLite"), {}},
+                                           {19, QStringLiteral("UNIQUE constraint failed"), QStringLiteral("SQLite"), {}}};
+    WyADODebugListErrorsFromErrors(&two);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Err.Count=<2>\r\nMessages::\r\n5::database is locked (SQLite)\r\n"
+                                                  "19::UNIQUE constraint failed (SQLite)\r\n"));
+}
+
+TEST_P(WyADOUtilsTest, TwoDesksUpdatingOneRowTheSecondFails)
+{
+    ADOConnectionInfo desk1 = openMain();
+    ADOConnectionInfo desk2 = openMain();
+    const QString sql = QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1");
+    auto a = WyADORecordsetGetUpdatable(desk1, sql, 2, true, ado::adLockOptimistic);
+    auto b = WyADORecordsetGetUpdatable(desk2, sql, 2, true, ado::adLockOptimistic);
+    ASSERT_TRUE(WyADORecordsetIsOpen(a, true) && WyADORecordsetIsOpen(b, true));
+    a->setValue(QStringLiteral("CompTel"), vb::Value(QStringLiteral("111")));
+    a->update();
+    b->setValue(QStringLiteral("CompTel"), vb::Value(QStringLiteral("222")));
+    EXPECT_THROW(b->update(), vb::RuntimeError);
+    EXPECT_EQ(count(desk1, QStringLiteral("CompTel = '111'")), 1);
+    // The failure is the connection's last error, for the error list.
+    prompts.clear();
+    WyADODebugListErrors(desk2);
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Row cannot be located for updating")));
+}
+
+#ifdef GANTRO_TEST_POSTGRESQL
+// The server ends the session (a restart, an administrator): the driver still
+// says open, the record must not.
+TEST_P(WyADOUtilsTest, DroppedPostgreSQLConnectionIsNoticed)
+{
+    ADOConnectionInfo c = openMain();
+    auto pid = WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT pg_backend_pid() AS P"), 8, false);
+    ASSERT_TRUE(WyADORecordsetIsOpen(pid, true));
+    const qint32 backend = vb::CLng(pid->value(0));
+    ADOConnectionInfo admin = openMain();
+    ASSERT_TRUE(WyADOExecuteSQL(admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend), false));
+    QElapsedTimer t;
+    t.start();
+    while (WyADOConnectionIsOpen(c) && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(WyADOConnectionIsOpen(c));
+    // The shell's next open reconnects.
+    WyADOConnectionClose(c, false);
+    c = openMain();
+    EXPECT_TRUE(WyADOConnectionIsOpen(c));
+}
+#endif
+
+GANTRO_DB_TEST_ENGINES(WyADOUtilsTest);
+
+} // namespace
