@@ -6,6 +6,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -122,7 +123,10 @@ vb::Value TimeOnly(const vb::Value& value)
     if (!vb::IsDate(value))
         return value;
     const double serial = vb::CDate(value).serial;
-    return vb::Value(vb::Date{std::fabs(serial - wholeDay(serial))});
+    // The subtraction leaves noise in the last bits; to the millisecond, a
+    // time of whole seconds comes out as exactly the serial of that time.
+    const double ms = std::min(std::round(std::fabs(serial - wholeDay(serial)) * 86400000.0), 86399999.0);
+    return vb::Value(vb::Date{ms / 86400000.0});
 }
 
 vb::Value DateDropSeconds(const vb::Value& value)
