@@ -152,6 +152,7 @@ protected:
     QString longInt() const { return QStringLiteral("INTEGER"); }
     QString number() const { return isPg() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"); }
 
+public:
     // An empty SQLite 3 database file (not zero bytes: a real header).
     static void createSqliteFile(const QString& path)
     {
@@ -168,6 +169,7 @@ protected:
         QSqlDatabase::removeDatabase(name);
     }
 
+protected:
     void writeDescriptor(const QString& path, const QString& database) const
     {
         QFile f(path);
