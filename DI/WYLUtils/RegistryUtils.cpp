@@ -285,9 +285,8 @@ vb::Value RegistryUtils::GetREGSettingsAll(const vb::Value& inAppName, const vb:
         return vb::Value::null();
     std::vector<std::pair<QString, QString>> pairs;
     for (const WylIni::Entry& e : doc->entries(key.section)) {
-        // The default value is listed under an empty name, as the registry
-        // enumerates it.
-        const QString name = e.name == QLatin1String("@") ? QString() : e.name;
+        // The default value has the empty name, as the registry lists it.
+        const QString name = e.name;
         const vb::Value setting = mdlWyBaseStringUtils::StrCutAtNul(vb::Value(Store::decodeValue(e.value)));
         pairs.emplace_back(name, setting.stringValue());
     }
@@ -332,9 +331,13 @@ void writePosition(QObject* object, const char* name, float value)
 {
     if (!object)
         throw vb::RuntimeError(vb::errObjectNotSet);
-    if (object->metaObject()->indexOfProperty(name) >= 0 || object->dynamicPropertyNames().contains(name)) {
+    if (object->metaObject()->indexOfProperty(name) >= 0) {
         if (!object->setProperty(name, QVariant::fromValue(double(value))))
             throw vb::RuntimeError(vb::errTypeMismatch);
+        return;
+    }
+    if (object->dynamicPropertyNames().contains(name)) {
+        object->setProperty(name, QVariant::fromValue(double(value)));
         return;
     }
     auto* widget = qobject_cast<QWidget*>(object);

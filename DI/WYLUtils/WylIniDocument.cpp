@@ -53,7 +53,7 @@ QString Document::encodeName(const QString& name)
             || ch == QLatin1Char(']') || ch == QLatin1Char('"') || ch.unicode() < 0x20
             || (i == 0 && (ch == QLatin1Char(';') || ch == QLatin1Char('@')));
         if (edgeBlank || special)
-            out += QStringLiteral("%%%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+            out += QLatin1Char('%') + QStringLiteral("%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             out += ch;
     }
@@ -96,7 +96,9 @@ Document::Line Document::parseLine(const QString& raw) const
     line.kind = Kind::Entry;
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     const QString name = (eq < 0 ? t : t.left(eq)).trimmed();
-    line.name = coded_ ? decodeName(name) : name;
+    // Coded names keep the registry's default value, whose name is empty,
+    // as "@" (a value really named "@" is written "%40").
+    line.name = !coded_ ? name : name == QLatin1String("@") ? QString() : decodeName(name);
     if (eq >= 0) {
         line.hasValue = true;
         line.value = t.mid(eq + 1).trimmed();
@@ -226,7 +228,8 @@ std::optional<Entry> Document::entry(const SectionName& section, const QString& 
 
 QString Document::entryLine(const QString& name, const QString& rawValue) const
 {
-    return (coded_ ? encodeName(name) : name) + QLatin1Char('=') + rawValue;
+    const QString written = !coded_ ? name : name.isEmpty() ? QStringLiteral("@") : encodeName(name);
+    return written + QLatin1Char('=') + rawValue;
 }
 
 void Document::ensureSection(const SectionName& section)

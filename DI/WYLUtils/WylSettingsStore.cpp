@@ -101,7 +101,7 @@ Key keyOf(const vb::Value& appName, const vb::Value& section, qint32 hive)
 
 QString valueName(const QString& key)
 {
-    return key == QLatin1String("*") ? QStringLiteral("@") : key;
+    return key == QLatin1String("*") ? QString() : key;
 }
 
 std::optional<WylIni::Document> read(const QString& file)
@@ -176,7 +176,7 @@ QString encodeValue(const QString& value)
     QString out = QStringLiteral("\"");
     for (const QChar ch : value) {
         if (ch.unicode() < 0x20 || ch == QLatin1Char('%') || ch == QLatin1Char('"'))
-            out += QStringLiteral("%%%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+            out += QLatin1Char('%') + QStringLiteral("%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             out += ch;
     }

@@ -6,7 +6,7 @@
 //   <root>/Wyndle Software/<application>.ini   one file per application
 //       entries before the first [section]     values of the application's own key
 //       [section]                              a section's key and its values
-//       @=...                                  the key's default value ("*")
+//       @=...                                  the key's default value ("*", or the empty name)
 //
 // <root> is the machine root for hive 1 and the user root for every other
 // hive. The machine root is shared by every account of the machine and must be
@@ -63,7 +63,8 @@ Key keyOf(const vb::Value& appName, const vb::Value& section, qint32 hive);
 // empty text when the name cannot be a key.
 QString applicationFile(const QString& appName, qint32 hive);
 
-// The value name of a key argument: "*" is the default value.
+// The value name of a key argument: "*" is the default value, whose name is
+// empty (as the registry names it).
 QString valueName(const QString& key);
 
 // Reads a settings file for reading only; nullopt when it is missing or

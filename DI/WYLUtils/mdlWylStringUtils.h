@@ -3,6 +3,7 @@
 // reverse, the quote-aware splitter at delimiter characters, and the
 // Windows-1252 code page the cipher and the settings texts are measured in.
 
+#include "DI/WYLUtils/WyUtilsExport.h"
 #include "platform/vb/Value.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ inline vb::Value WorkerSplitStr(const QString& text, const QString& delimiters, 
 // for a character the code page lacks; and the character of a code. The five
 // codes the code page leaves undefined map to the control characters of the
 // same number, so every code round-trips.
-int ansiCode(QChar ch);
-QChar ansiChar(int code);
+WYUTILS_EXPORT int ansiCode(QChar ch);
+WYUTILS_EXPORT QChar ansiChar(int code);
 
 } // namespace mdlWylStringUtils
