@@ -1,10 +1,10 @@
 #include "DI/WYLUtils/mdlWylWinAPI.h"
 
 #include "DI/WYLUtils/WYLUtilities.h"
+#include "base/mdlWyBaseFileUtils.h"
 #include "platform/os/Account.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QThread>
 
 using vb::Value;
@@ -54,12 +54,7 @@ Value WorkerGetSystemDirectory()
 
 Value WinAPIGetTempPath()
 {
-    QString path = QDir::tempPath();
-    if (path.isEmpty())
-        return Value::null();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return Value(path);
+    return textOrNull(mdlWyBaseFileUtils::FileGetTempPath());
 }
 
 void WinAPISleep(qint32 milliseconds)
