@@ -161,3 +161,31 @@ TEST(WyUtilsFrame, TwoObjectsShareNoState)
     EXPECT_TRUE(sb->Pop().isEmpty());
     EXPECT_EQ(sa->Count(), 2);
 }
+
+TEST(WyUtilsFrame, EveryClassOfTheTypeLibraryIsCreatableAndFiveReportAVersion)
+{
+    struct Case {
+        const char* className;
+        const char* classId;
+        bool hasVersion;
+    };
+    const Case cases[] = {
+        {"WinAPIUtils", CLSID_WinAPIUtils, true}, {"DateUtils", CLSID_DateUtils, true},
+        {"RegistryUtils", CLSID_RegistryUtils, true}, {"StringUtils", CLSID_StringUtils, true},
+        {"FileUtils", CLSID_FileUtils, true}, {"StackUtils", CLSID_StackUtils, false},
+        {"TimerUtils", CLSID_TimerUtils, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        const QString name = QString::fromLatin1(c.className);
+        std::unique_ptr<QObject> object(CreateObject(QStringLiteral("WYLUtilities.") + name));
+        ASSERT_TRUE(object);
+        EXPECT_EQ(ProgIdFromClassId(QUuid::fromString(QLatin1StringView(c.classId))), "WYLUtilities." + name);
+        const QMetaObject* mo = object->metaObject();
+        EXPECT_EQ(mo->indexOfProperty("Version") >= 0, c.hasVersion);
+        if (c.hasVersion) {
+            EXPECT_EQ(vb::CStr(Value(object.get())), "WYLUtilities::" + name + "-v2.1.5");
+            EXPECT_EQ(invokeVersion(object.get(), true), "v2.1.5");
+        }
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <unistd.h>
 
 using vb::Value;
@@ -349,6 +350,32 @@ TEST_F(RegistryTest, SettingsRoundTripBetweenTwoProcesses)
     EXPECT_EQ(runChild({machine, user, "get", "GANTRO", "scanner", "PORT", "x", "1"}), "COM3");
     // Another process's user hive is its own root.
     EXPECT_EQ(runChild({machine, user, "get", "Gantro", "Scanner", "Port", "x", "0"}), "x");
+}
+
+TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoOtherValue)
+{
+    // Each writer rewrites the whole file; the lock keeps a writer from
+    // replacing the file with a copy read before another's write.
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < 8; ++i) {
+        auto child = std::make_unique<QProcess>();
+        child->start(QStringLiteral(WYUTILS_SETTINGS_CHILD),
+                     {machine, user, "set", "Gantro", "Desk", QStringLiteral("Key%1").arg(i), QString::number(i), "1"});
+        children.push_back(std::move(child));
+    }
+    RegistryUtils reg;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(reg.SetREGSetting(Value("Gantro"), Value("Desk"), QStringLiteral("Mine%1").arg(i), "m", 1));
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(20000));
+        EXPECT_EQ(child->readAllStandardOutput(), "True");
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(reg.GetREGSetting(Value("Gantro"), Value("Desk"), QStringLiteral("Key%1").arg(i), "lost", 1),
+                  QString::number(i));
+        EXPECT_EQ(reg.GetREGSetting(Value("Gantro"), Value("Desk"), QStringLiteral("Mine%1").arg(i), "lost", 1), "m");
+    }
+    EXPECT_EQ(pairsOf(reg.GetREGSettingsAll(Value("Gantro"), Value("Desk"), 1)).size(), 16u);
 }
 
 TEST_F(RegistryTest, ASettingsFileThatMayOnlyBeReadIsStillRead)
