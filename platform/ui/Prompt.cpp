@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -140,6 +143,16 @@ std::optional<QString> PromptHandler::saveFilePrompt(const FilePromptRequest&)
     return std::nullopt;
 }
 
+QAction* PromptHandler::popupMenu(const PopupMenuRequest&)
+{
+    return nullptr;
+}
+
+int PromptHandler::modalDialog(const ModalDialogRequest&)
+{
+    return QDialog::Rejected;
+}
+
 QMessageBox* QtPromptHandler::buildMessageBox(const MessageBoxRequest& request, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
@@ -239,6 +252,20 @@ std::optional<QString> QtPromptHandler::saveFilePrompt(const FilePromptRequest& 
     return file;
 }
 
+QAction* QtPromptHandler::popupMenu(const PopupMenuRequest& request)
+{
+    if (!request.menu)
+        return nullptr;
+    return request.menu->exec(request.position.value_or(QCursor::pos()));
+}
+
+int QtPromptHandler::modalDialog(const ModalDialogRequest& request)
+{
+    if (!request.dialog)
+        return QDialog::Rejected;
+    return request.dialog->exec();
+}
+
 namespace {
 PromptHandler*& installed()
 {
@@ -300,6 +327,16 @@ std::optional<QString> openFilePrompt(const FilePromptRequest& request)
 std::optional<QString> saveFilePrompt(const FilePromptRequest& request)
 {
     return promptHandler().saveFilePrompt(request);
+}
+
+QAction* popupMenu(const PopupMenuRequest& request)
+{
+    return promptHandler().popupMenu(request);
+}
+
+int modalDialog(const ModalDialogRequest& request)
+{
+    return promptHandler().modalDialog(request);
 }
 
 // ---- recorder -------------------------------------------------------------------
@@ -443,6 +480,85 @@ std::optional<QString> PromptRecorder::saveFilePrompt(const FilePromptRequest& r
     record.fileName = request.fileName;
     record.filter = request.filter;
     return pathPrompt(record);
+}
+
+namespace {
+QString withoutMnemonics(QString caption)
+{
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1String("\x01"), QLatin1String("&"));
+    return caption;
+}
+} // namespace
+
+QAction* PromptRecorder::popupMenu(const PopupMenuRequest& request)
+{
+    PromptRecord record;
+    record.kind = PromptKind::PopupMenu;
+    record.widget = request.menu;
+    if (request.menu) {
+        record.title = request.menu->title();
+        for (QAction* action : request.menu->actions()) {
+            if (!action->isVisible())
+                continue;
+            record.menuItems << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            record.menuItemsEnabled.push_back(!action->isSeparator() && action->isEnabled());
+        }
+    }
+    const std::optional<Answer> answer = nextAnswer(record);
+    record.scripted = answer.has_value();
+    QAction* chosen = nullptr;
+    if (answer && answer->text && request.menu) {
+        const QString wanted = withoutMnemonics(*answer->text);
+        for (QAction* action : request.menu->actions()) {
+            // Only what a user could click: hidden or greyed items and
+            // separators cannot be chosen.
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator()
+                && withoutMnemonics(action->text()) == wanted) {
+                chosen = action;
+                break;
+            }
+        }
+    }
+    if (chosen) {
+        record.answeredText = chosen->text();
+        record.answeredButton = vbOK;
+    } else {
+        record.answeredButton = vbCancel;
+    }
+    records_.push_back(record);
+    return chosen;
+}
+
+int PromptRecorder::modalDialog(const ModalDialogRequest& request)
+{
+    PromptRecord record;
+    record.kind = PromptKind::ModalDialog;
+    record.widget = request.dialog;
+    if (!request.dialog) {
+        records_.push_back(record);
+        return QDialog::Rejected;
+    }
+    record.title = request.dialog->windowTitle();
+    record.text = request.dialog->objectName();
+    const std::optional<Answer> answer = nextAnswer(record);
+    record.scripted = answer.has_value();
+    // Kept in order of opening: boxes the dialog shows while it is filled
+    // come after it.
+    const std::size_t index = records_.size();
+    records_.push_back(record);
+
+    QPointer<QDialog> dialog = request.dialog;
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    if (answer && answer->fill)
+        answer->fill(*dialog);
+    if (dialog && dialog->isVisible())
+        dialog->reject();
+    const int result = dialog ? dialog->result() : int(QDialog::Rejected);
+    records_[index].answeredButton = result;
+    return result;
 }
 
 } // namespace ui

@@ -17,6 +17,8 @@
 // recorder's override; the record and the script's Answer carry what the new
 // kind needs. Handlers written before keep compiling.
 
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,9 @@
 #include <optional>
 #include <vector>
 
+class QAction;
+class QDialog;
+class QMenu;
 class QMessageBox;
 class QWidget;
 
@@ -79,7 +84,8 @@ void setProgramTitle(const QString& title);
 QString programTitle();
 
 // ---- requests ----------------------------------------------------------------
-enum class PromptKind { MessageBox, InputBox, FolderPrompt, OpenFilePrompt, SaveFilePrompt };
+enum class PromptKind { MessageBox, InputBox, FolderPrompt, OpenFilePrompt, SaveFilePrompt, PopupMenu,
+                        ModalDialog };
 
 struct MessageBoxRequest {
     QString text;
@@ -109,6 +115,19 @@ struct FilePromptRequest {
     QWidget* parent = nullptr;
 };
 
+// A pop-up menu: the caller builds it and runs the chosen action itself, so
+// the command runs the same way whoever chose it.
+struct PopupMenuRequest {
+    QMenu* menu = nullptr;
+    std::optional<QPoint> position; // global; empty: at the mouse pointer
+};
+
+// A modal form of the caller's own (a QDialog that it built and configured).
+// The form ends the modal show by hiding itself (done(), accept(), reject()).
+struct ModalDialogRequest {
+    QDialog* dialog = nullptr;
+};
+
 // ---- the handler -------------------------------------------------------------
 class PromptHandler {
 public:
@@ -121,6 +140,11 @@ public:
     virtual std::optional<QString> folderPrompt(const FolderPromptRequest& request);
     virtual std::optional<QString> openFilePrompt(const FilePromptRequest& request);
     virtual std::optional<QString> saveFilePrompt(const FilePromptRequest& request);
+    // The action chosen, or nullptr when the menu was dismissed.
+    virtual QAction* popupMenu(const PopupMenuRequest& request);
+    // The dialog's result code once it has closed (QDialog::Accepted or
+    // Rejected). The default handler never shows it and answers Rejected.
+    virtual int modalDialog(const ModalDialogRequest& request);
 };
 
 // The handler that shows Qt's dialogs, modal to the parent or active window.
@@ -131,6 +155,8 @@ public:
     std::optional<QString> folderPrompt(const FolderPromptRequest& request) override;
     std::optional<QString> openFilePrompt(const FilePromptRequest& request) override;
     std::optional<QString> saveFilePrompt(const FilePromptRequest& request) override;
+    QAction* popupMenu(const PopupMenuRequest& request) override;
+    int modalDialog(const ModalDialogRequest& request) override;
 
     // Builds (does not show) the box for a request: title, icon, buttons in
     // the platform's order, the default button, and Escape on Cancel (or on the
@@ -155,6 +181,8 @@ std::optional<QString> inputBox(const InputBoxRequest& request);
 std::optional<QString> folderPrompt(const FolderPromptRequest& request);
 std::optional<QString> openFilePrompt(const FilePromptRequest& request);
 std::optional<QString> saveFilePrompt(const FilePromptRequest& request);
+QAction* popupMenu(const PopupMenuRequest& request);
+int modalDialog(const ModalDialogRequest& request);
 
 // ---- the recorder (tests) --------------------------------------------------
 // One box as it was shown. The title is the one shown (the program title when
@@ -171,6 +199,13 @@ struct PromptRecord {
     QString defaultText;          // input box default; folder/file start folder
     QString fileName;             // file prompts
     QString filter;               // file prompts
+    // Pop-up menu: the captions of its visible items ("-" for a separator)
+    // and whether each can be chosen. Menu and modal dialog: the widget
+    // itself, for a responder that inspects or photographs it; it goes null
+    // once the caller deletes the widget.
+    QStringList menuItems;
+    std::vector<bool> menuItemsEnabled;
+    QPointer<QWidget> widget;
     // What the recorder answered: a button result, or the text/path (nullopt
     // when cancelled); scripted false when the script had no answer for it.
     int answeredButton = 0;
@@ -182,16 +217,26 @@ struct PromptRecord {
 struct Answer {
     int button = 0;               // message box: the result to give
     std::optional<QString> text;  // input/folder/file: the text or path; nullopt cancels
+                                  // pop-up menu: the caption of the item to choose
+    // Modal dialog: acts on the shown dialog as the user would (fills its
+    // controls, presses its buttons). A dialog still open afterwards is
+    // closed as by Escape.
+    std::function<void(QDialog&)> fill;
 
-    static Answer press(int result) { return Answer{result, std::nullopt}; }
-    static Answer enter(const QString& text) { return Answer{vbOK, text}; }
-    static Answer cancel() { return Answer{vbCancel, std::nullopt}; }
+    static Answer press(int result) { return Answer{result, std::nullopt, {}}; }
+    static Answer enter(const QString& text) { return Answer{vbOK, text, {}}; }
+    static Answer cancel() { return Answer{vbCancel, std::nullopt, {}}; }
+    // Pop-up menu: the visible, enabled item of this caption ("&" marks
+    // ignored); an item the user could not click leaves the menu dismissed.
+    static Answer choose(const QString& caption) { return Answer{vbOK, caption, {}}; }
+    static Answer fillDialog(std::function<void(QDialog&)> fill) { return Answer{vbOK, std::nullopt, std::move(fill)}; }
 };
 
 // Installs itself for its lifetime and puts back the previous handler. With
 // no scripted answer left a box is answered as if the user pressed Enter: a
 // message box gives its default button, an input box its default text, a
-// folder or file prompt is cancelled; such records have scripted == false.
+// folder or file prompt is cancelled, a pop-up menu dismissed, a modal dialog
+// shown and closed as by Escape; such records have scripted == false.
 class PromptRecorder : public PromptHandler {
 public:
     PromptRecorder();
@@ -219,6 +264,8 @@ public:
     std::optional<QString> folderPrompt(const FolderPromptRequest& request) override;
     std::optional<QString> openFilePrompt(const FilePromptRequest& request) override;
     std::optional<QString> saveFilePrompt(const FilePromptRequest& request) override;
+    QAction* popupMenu(const PopupMenuRequest& request) override;
+    int modalDialog(const ModalDialogRequest& request) override;
 
 private:
     std::optional<Answer> nextAnswer(const PromptRecord& record);
