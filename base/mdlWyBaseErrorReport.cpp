@@ -94,6 +94,10 @@ bool ErrLogWrite(const vb::RuntimeError& error, const QString& location, const v
         parts.userResponse = userResponse;
         const QString line = ErrLogLine(parts);
         const QString folder = state().logFolder.isEmpty() ? ErrProgramFolder() : state().logFolder;
+        // A drive or share folder names nothing here; opening it would make a
+        // file with backslashes in its name in the current folder.
+        if (WyPathForm::isWindowsForm(folder))
+            return false;
         return ErrLogAppend(ErrLogFileName(folder, now), line);
     } catch (...) {
         return false;

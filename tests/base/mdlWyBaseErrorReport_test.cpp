@@ -280,6 +280,15 @@ TEST_F(ErrReportTest, AMissingLogFolderWritesNothingAndTheBoxStillShows)
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(ErrLogWrite(typeMismatch, "DATALoadSites", Value::missing(), Value::null()));
 
+    // A Windows folder names nothing here: no stray file in the current folder.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder()));
+    ErrReportSetup(Value::missing(), Value::missing(), "C:\\Program Files\\Gantro");
+    EXPECT_FALSE(ErrLogWrite(typeMismatch, "DATALoadSites", Value::missing(), Value::null()));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files).isEmpty());
+    QDir::setCurrent(current);
+
+    ErrReportSetup(Value::missing(), Value::missing(), missing);
     ASSERT_TRUE(QDir().mkpath(missing));
     ErrReport(typeMismatch, "DATALoadSites");
     EXPECT_TRUE(QFileInfo::exists(missing + "/Err-0211.log"));
