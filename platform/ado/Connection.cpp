@@ -26,6 +26,8 @@ const QByteArray kSqliteMagic = QByteArray("SQLite format 3\0", 16);
 // How long a writer waits for another desk's or the scanning station's lock.
 constexpr int kBusyTimeoutMs = 10000;
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
+constexpr long SQLITE_READONLY_CODE = 8;
+constexpr long SQLITE_CANTOPEN_CODE = 14;
 
 QString sourceName(Engine e)
 {
@@ -248,9 +250,9 @@ void Connection::openSqlite(const QString& path)
 {
     const QFileInfo info(path);
     const bool writable = info.exists() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
-    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    uri += writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro");
-    {
+    const QString base = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+
+    auto connect = [&](const QString& uri) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(uri);
         QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
@@ -263,12 +265,14 @@ void Connection::openSqlite(const QString& path)
             QSqlDatabase::removeDatabase(name_);
             throwLast();
         }
-    }
+    };
     auto refuse = [&](long number, const QString& text) {
         close();
         engine_ = Engine::SQLite;
         fail(number, text);
     };
+
+    connect(base + (writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro")));
     // SQLite itself would only notice a foreign file at the first query, and
     // takes an empty file for an empty database.
     {
@@ -281,7 +285,18 @@ void Connection::openSqlite(const QString& path)
     }
     if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const ProviderError e = errors_.value(0);
-        refuse(e.number, e.description);
+        const long primary = e.number & 0xFF;
+        if (writable || (primary != SQLITE_CANTOPEN_CODE && primary != SQLITE_READONLY_CODE))
+            refuse(e.number, e.description);
+        // A WAL database in a folder this user may only read: without its
+        // -shm file SQLite cannot share it, but it can read it as it stands.
+        close();
+        engine_ = Engine::SQLite;
+        connect(base + QStringLiteral("?mode=ro&immutable=1"));
+        if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const ProviderError again = errors_.value(0);
+            refuse(again.number, again.description);
+        }
     }
     // Readers never block the writer and the writer never blocks readers;
     // it needs the -wal and -shm files beside the database, so only where
