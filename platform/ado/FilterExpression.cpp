@@ -64,6 +64,7 @@ struct FilterExpression::Program {
     std::vector<Term> terms;
     std::vector<Node> nodes;
     int root = -1;
+    std::vector<int> columns; // the columns the terms read, cheapest first
 
     bool eval(const RowSource& rows, qsizetype row, int node) const;
     bool evalTerm(const RowSource& rows, qsizetype row, const Term& t) const;
@@ -1047,6 +1048,43 @@ FilterExpression FilterExpression::compile(QStringView text, const RowSource& co
         prog->nodes.push_back(std::move(n));
     }
     prog->root = p.root;
+    // Within AND and OR the order of the operands does not change the
+    // result (evaluation cannot fail), so the cheap tests go first and the
+    // pattern matches run only for rows the others let through.
+    std::vector<int> cost(prog->nodes.size(), 0);
+    for (size_t i = 0; i < prog->nodes.size(); ++i) { // children come before parents
+        Program::Node& n = prog->nodes[i];
+        if (n.kind == Program::Node::Leaf) {
+            const Term& t = prog->terms[size_t(n.term)];
+            if (t.op == Op::IsNull || t.op == Op::IsNotNull)
+                cost[i] = 1;
+            else if (t.op == Op::Like)
+                cost[i] = 12;
+            else
+                cost[i] = t.kind == ColumnKind::Text ? 6 : 2;
+        } else {
+            int c = 0;
+            for (int child : n.children)
+                c += cost[size_t(child)];
+            cost[i] = c + 1;
+            std::stable_sort(n.children.begin(), n.children.end(),
+                             [&](int a, int b) { return cost[size_t(a)] < cost[size_t(b)]; });
+        }
+    }
+    // The columns in the order evaluation first reaches them.
+    std::vector<int> stack{prog->root};
+    while (!stack.empty()) {
+        const Program::Node& n = prog->nodes[size_t(stack.back())];
+        stack.pop_back();
+        if (n.kind == Program::Node::Leaf) {
+            const int c = prog->terms[size_t(n.term)].column;
+            if (std::find(prog->columns.begin(), prog->columns.end(), c) == prog->columns.end())
+                prog->columns.push_back(c);
+        } else {
+            for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+                stack.push_back(*it);
+        }
+    }
     out.program_ = std::move(prog);
     return out;
 }
@@ -1054,6 +1092,16 @@ FilterExpression FilterExpression::compile(QStringView text, const RowSource& co
 bool FilterExpression::isEmpty() const
 {
     return !program_;
+}
+
+void FilterExpression::prefetch(const RowSource& rows, qsizetype row) const
+{
+    if (!program_)
+        return;
+    // The value's address needs no read of the value itself.
+    const size_t n = std::min<size_t>(program_->columns.size(), 3);
+    for (size_t i = 0; i < n; ++i)
+        __builtin_prefetch(&rows.value(row, program_->columns[i]));
 }
 
 bool FilterExpression::matches(const RowSource& rows, qsizetype row) const

@@ -66,6 +66,10 @@ public:
     bool isEmpty() const;
     // Whether the stored row matches; never throws.
     bool matches(const RowSource& rows, qsizetype row) const;
+    // Asks the processor to fetch the values a later matches() of that row
+    // reads; a scan over many rows calls it a few rows ahead, so the values'
+    // cache misses overlap instead of queueing one by one.
+    void prefetch(const RowSource& rows, qsizetype row) const;
 
     struct Program;
 

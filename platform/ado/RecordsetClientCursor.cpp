@@ -141,9 +141,19 @@ void Recordset::rebuildView()
     const StoreRows source(*store_);
     const FilterExpression& filter = cursor_->compiledFilter;
     view_.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
+    // Rows keep their values in blocks of their own: fetching a few rows
+    // ahead keeps a scan of many rows from waiting on each block in turn.
+    constexpr size_t ahead = 12;
+    const size_t n = rows.size();
+    if (!filter.isEmpty())
+        for (size_t i = 0; i < std::min(ahead, n); ++i)
+            filter.prefetch(source, qsizetype(i));
+    for (size_t i = 0; i < n; ++i) {
+        if (!filter.isEmpty() && i + ahead < n)
+            filter.prefetch(source, qsizetype(i + ahead));
         if (!rows[i].deleted && filter.matches(source, qsizetype(i)))
             view_.push_back(int(i));
+    }
     if (!cursor_->compiledSort.isEmpty()) {
         std::vector<qsizetype> ids(view_.begin(), view_.end());
         cursor_->compiledSort.apply(source, ids);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace ado {
 
@@ -88,14 +90,133 @@ bool numberKey(const vb::Value& v, ColumnKind kind, double& out)
     }
 }
 
-// Folds a text for comparison without case into a shared buffer: one buffer
-// for all rows, so a sort of many rows does not allocate per row.
-void appendFolded(std::u16string& buffer, QStringView s)
+// Appends a text folded for comparison without case, as UTF-8, to a buffer
+// shared by all rows: byte order of UTF-8 is code point order, so folded
+// texts compare with memcmp, and one buffer means no allocation per row.
+void appendFolded(std::string& buffer, QStringView s)
 {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        buffer.push_back(c.isSurrogate() ? u : char16_t(QChar::toCaseFolded(u)));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t u = s[i].unicode();
+        if (u < 0x80) {
+            if (u >= 'A' && u <= 'Z')
+                u += 'a' - 'A';
+            buffer.push_back(char(u));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(char16_t(u), s[i + 1].unicode());
+            ++i;
+        }
+        u = QChar::toCaseFolded(u);
+        if (u < 0x800) {
+            buffer.push_back(char(0xC0 | (u >> 6)));
+        } else if (u < 0x10000) {
+            buffer.push_back(char(0xE0 | (u >> 12)));
+            buffer.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        } else {
+            buffer.push_back(char(0xF0 | (u >> 18)));
+            buffer.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+            buffer.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+        }
+        buffer.push_back(char(0x80 | (u & 0x3F)));
     }
+}
+
+// Rows keep their values in blocks of their own: asking for a value a few
+// rows ahead overlaps the cache misses of a pass over many rows.
+inline void prefetchAhead(const RowSource& rows, const std::vector<qsizetype>& ids, size_t i, int column)
+{
+    constexpr size_t ahead = 12;
+    if (i + ahead < ids.size())
+        __builtin_prefetch(&rows.value(ids[i + ahead], column));
+}
+
+// Ranks of one key's values over the rows: 0 for Null, then 1, 2, ... in
+// ascending order, equal values sharing a rank. Returns the highest rank.
+std::uint32_t rankText(const RowSource& rows, const std::vector<qsizetype>& ids, int column,
+                       std::vector<std::uint32_t>& rank)
+{
+    const size_t n = ids.size();
+    std::string buffer;
+    std::vector<std::uint32_t> offset(n + 1, 0);
+    std::vector<std::uint8_t> present(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        prefetchAhead(rows, ids, i, column);
+        const vb::Value& v = rows.value(ids[i], column);
+        if (v.isString()) {
+            appendFolded(buffer, v.stringValue());
+            present[i] = 1;
+        } else if (!v.isNull() && !v.isEmpty()) {
+            try {
+                appendFolded(buffer, vb::CStr(v));
+            } catch (const vb::RuntimeError&) {
+            }
+            present[i] = 1;
+        }
+        offset[i + 1] = std::uint32_t(buffer.size());
+    }
+    const std::string_view all(buffer);
+    auto text = [&](size_t i) { return all.substr(offset[i], offset[i + 1] - offset[i]); };
+
+    // Lists repeat their texts (names, companies, hosts): sort each distinct
+    // text once.
+    std::unordered_map<std::string_view, std::uint32_t> distinctIndex;
+    distinctIndex.reserve(n);
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> which(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!present[i])
+            continue;
+        const auto [it, added] = distinctIndex.try_emplace(text(i), std::uint32_t(distinct.size()));
+        if (added)
+            distinct.push_back(text(i));
+        which[i] = it->second;
+    }
+    std::vector<std::uint32_t> order(distinct.size());
+    for (size_t d = 0; d < order.size(); ++d)
+        order[d] = std::uint32_t(d);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<std::uint32_t> distinctRank(distinct.size());
+    for (size_t p = 0; p < order.size(); ++p)
+        distinctRank[order[p]] = std::uint32_t(p + 1);
+    rank.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (present[i])
+            rank[i] = distinctRank[which[i]];
+    return std::uint32_t(distinct.size());
+}
+
+std::uint32_t rankNumber(const RowSource& rows, const std::vector<qsizetype>& ids, int column, ColumnKind kind,
+                         std::vector<std::uint32_t>& rank)
+{
+    const size_t n = ids.size();
+    std::vector<std::pair<double, std::uint32_t>> values;
+    values.reserve(n);
+    rank.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        prefetchAhead(rows, ids, i, column);
+        double d = 0;
+        if (numberKey(rows.value(ids[i], column), kind, d) && !std::isnan(d))
+            values.emplace_back(d, std::uint32_t(i));
+    }
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::uint32_t r = 0;
+    for (size_t p = 0; p < values.size(); ++p) {
+        if (p == 0 || values[p - 1].first < values[p].first)
+            ++r;
+        rank[values[p].second] = r;
+    }
+    return r;
+}
+
+int bitsFor(std::uint64_t maxValue)
+{
+    int bits = 1;
+    while (bits < 64 && (maxValue >> bits) != 0)
+        ++bits;
+    return bits;
 }
 
 } // namespace
@@ -132,78 +253,55 @@ void SortOrder::apply(const RowSource& rows, std::vector<qsizetype>& ids) const
     const size_t n = ids.size();
     const size_t k = keys_.size();
 
-    // Every key becomes a number per row (a text its rank among the folded
-    // texts), so the final stable sort compares numbers only.
-    std::vector<double> key(n * k);
-    std::vector<std::uint8_t> isNull(n * k);
+    // Every key becomes a rank per row; descending keys count down, so that
+    // Nulls (rank 0 ascending) come last.
+    std::vector<std::vector<std::uint32_t>> ranks(k);
+    std::vector<std::uint32_t> top(k);
     for (size_t j = 0; j < k; ++j) {
         const Key& sk = keys_[j];
-        if (sk.kind == ColumnKind::Text) {
-            std::u16string buffer;
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(n); // offset, length
-            std::vector<std::uint32_t> present;
-            present.reserve(n);
-            for (size_t i = 0; i < n; ++i) {
-                const vb::Value& v = rows.value(ids[i], sk.column);
-                if (v.isNull() || v.isEmpty()) {
-                    isNull[i * k + j] = 1;
-                    continue;
-                }
-                const size_t off = buffer.size();
-                if (v.isString()) {
-                    appendFolded(buffer, v.stringValue());
-                } else {
-                    try {
-                        appendFolded(buffer, vb::CStr(v));
-                    } catch (const vb::RuntimeError&) {
-                    }
-                }
-                spans[i] = {std::uint32_t(off), std::uint32_t(buffer.size() - off)};
-                present.push_back(std::uint32_t(i));
-            }
-            const std::u16string_view all(buffer);
-            auto view = [&](std::uint32_t i) { return all.substr(spans[i].first, spans[i].second); };
-            std::sort(present.begin(), present.end(),
-                      [&](std::uint32_t a, std::uint32_t b) { return view(a) < view(b); });
-            double rank = 0;
-            for (size_t p = 0; p < present.size(); ++p) {
-                if (p > 0 && view(present[p - 1]) != view(present[p]))
-                    rank += 1;
-                key[present[p] * k + j] = rank;
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                const vb::Value& v = rows.value(ids[i], sk.column);
-                double d = 0;
-                if (!numberKey(v, sk.kind, d))
-                    isNull[i * k + j] = 1;
-                else
-                    key[i * k + j] = d;
-            }
-        }
+        top[j] = sk.kind == ColumnKind::Text ? rankText(rows, ids, sk.column, ranks[j])
+                                             : rankNumber(rows, ids, sk.column, sk.kind, ranks[j]);
+        if (sk.descending)
+            for (std::uint32_t& r : ranks[j])
+                r = top[j] - r;
     }
 
-    std::vector<std::uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = std::uint32_t(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        for (size_t j = 0; j < k; ++j) {
-            const bool an = isNull[a * k + j], bn = isNull[b * k + j];
-            int c;
-            if (an || bn)
-                c = an == bn ? 0 : (an ? -1 : 1);
-            else {
-                const double x = key[a * k + j], y = key[b * k + j];
-                c = x < y ? -1 : (y < x ? 1 : 0);
-            }
-            if (c != 0)
-                return keys_[j].descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    // Equal keys keep the order the ids came in: the position is the last
+    // key. When the ranks and the position fit in 64 bits, one packed number
+    // per row is all the sort compares.
+    int bits = bitsFor(n - 1);
+    std::vector<int> keyBits(k);
+    for (size_t j = 0; j < k; ++j) {
+        keyBits[j] = bitsFor(top[j]);
+        bits += keyBits[j];
+    }
     std::vector<qsizetype> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = ids[order[i]];
+    if (bits <= 64) {
+        std::vector<std::uint64_t> packed(n);
+        const int posBits = bitsFor(n - 1);
+        for (size_t i = 0; i < n; ++i) {
+            std::uint64_t v = 0;
+            for (size_t j = 0; j < k; ++j)
+                v = (v << keyBits[j]) | ranks[j][i];
+            packed[i] = (v << posBits) | i;
+        }
+        std::sort(packed.begin(), packed.end());
+        const std::uint64_t mask = posBits >= 64 ? ~0ULL : ((1ULL << posBits) - 1);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = ids[size_t(packed[i] & mask)];
+    } else {
+        std::vector<std::uint32_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            for (size_t j = 0; j < k; ++j)
+                if (ranks[j][a] != ranks[j][b])
+                    return ranks[j][a] < ranks[j][b];
+            return a < b;
+        });
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = ids[order[i]];
+    }
     ids.swap(sorted);
 }
 
