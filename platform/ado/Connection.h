@@ -37,7 +37,8 @@
 #include "platform/vb/Value.h"
 
 #include <QList>
-#include <QSqlDatabase>
+class QSqlDatabase;
+class QSqlError;
 #include <QString>
 #include <QVariant>
 
@@ -138,7 +139,7 @@ public:
 private:
     void openSqlite(const QString& path);
     void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password);
-    void recordError(const class QSqlError& error);
+    void recordError(const QSqlError& error);
     [[noreturn]] void throwLast();
     bool execPlain(const QString& sql);
     void noTransactionError();

@@ -4,6 +4,7 @@
 #include "platform/vb/RuntimeError.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>

@@ -106,6 +106,37 @@ TEST_P(WyADOUtilsTest, OpenFillsTheRecordAndMasksThePassword)
     EXPECT_TRUE(c.ConnectionString.isEmpty());
 }
 
+TEST_P(WyADOUtilsTest, ConnectionStringPiecesAsGiven)
+{
+    // The user id and its password go in only together; every password is
+    // masked in the string the record holds.
+    struct Case {
+        vb::Value user, userPassword;
+        const char* middle;
+    } cases[] = {
+        {vb::Value::missing(), vb::Value::missing(), ""},
+        {vb::Value(QStringLiteral("Admin")), vb::Value::missing(), "User ID=Admin;"},
+        {vb::Value(QStringLiteral("Admin")), vb::Value(QStringLiteral("pw")), "User ID=Admin;Password=*****;"},
+        {vb::Value::null(), vb::Value(QStringLiteral("pw")), ""},
+        {vb::Value::missing(), vb::Value(QStringLiteral("pw")), ""},
+    };
+    for (const Case& c : cases) {
+        ADOConnectionInfo rec = WyADOConnectionOpenJet(dataFile(), c.user, c.userPassword, vb::Value(password()));
+        ASSERT_TRUE(WyADOConnectionIsOpen(rec)) << c.middle;
+        EXPECT_EQ(rec.ConnectionString, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dataFile()
+                                            + QLatin1Char(';') + QString::fromLatin1(c.middle)
+                                            + QStringLiteral("Jet OLEDB:Database Password=*****;"));
+        EXPECT_TRUE(rec.UserID.isNull() == (c.user.isMissing() || c.user.isNull()));
+    }
+    // Without a database password the piece is left out.
+    if (!isPg()) {
+        ADOConnectionInfo rec = WyADOConnectionOpenJet(dataFile());
+        EXPECT_EQ(rec.ConnectionString,
+                  QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dataFile() + QLatin1Char(';'));
+        EXPECT_TRUE(rec.MDBPassword.isNull());
+    }
+}
+
 TEST_P(WyADOUtilsTest, OpenFailuresShowTheBoxAndLeaveARecordThatIsNotOpen)
 {
     struct Case {
