@@ -102,6 +102,14 @@ int monthFromName(QStringView name)
             || name.compare(QLatin1String(full[i]), Qt::CaseInsensitive) == 0)
             return i + 1;
     }
+    // The desk's own month names, should a clause have been written with them.
+    const QLocale loc = vb::regionalLocale();
+    for (int i = 1; i <= 12; ++i) {
+        if (name.compare(loc.monthName(i, QLocale::ShortFormat), Qt::CaseInsensitive) == 0
+            || name.compare(loc.monthName(i, QLocale::LongFormat), Qt::CaseInsensitive) == 0
+            || name.compare(loc.standaloneMonthName(i, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+            return i;
+    }
     return 0;
 }
 
@@ -323,6 +331,25 @@ public:
             return t;
         }
         case '{': return odbcEscape();
+        case '&': {
+            // &H1F and &O17: the platform reads these as numbers, so a clause
+            // may carry one.
+            const QChar base = peek(1);
+            const bool hex = base == QLatin1Char('H') || base == QLatin1Char('h');
+            const bool oct = base == QLatin1Char('O') || base == QLatin1Char('o');
+            if (!hex && !oct)
+                raiseArgumentsError();
+            const qsizetype start = pos_;
+            pos_ += 2;
+            while (pos_ < s_.size()
+                   && (hex ? isHexDigit(s_[pos_]) : (s_[pos_].unicode() >= '0' && s_[pos_].unicode() <= '7')))
+                ++pos_;
+            if (pos_ == start + 2 || (pos_ < s_.size() && isNameChar(s_[pos_])))
+                raiseArgumentsError();
+            t.kind = Tok::Number;
+            t.text = s_.mid(start, pos_ - start).toString();
+            return t;
+        }
         default:
             break;
         }
@@ -364,6 +391,11 @@ private:
     QChar peek(qsizetype ahead) const
     {
         return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : QChar();
+    }
+    static bool isHexDigit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
     }
     static bool isOperatorStart(QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('+'); }
 
@@ -665,6 +697,14 @@ private:
     static std::optional<double> readNumber(const QString& text)
     {
         bool ok = false;
+        if (text.startsWith(QLatin1Char('&'))) {
+            const qlonglong v = text.mid(2).toLongLong(&ok, text[1].toLower() == QLatin1Char('h') ? 16 : 8);
+            // Up to 32 bits, as the platform reads them (&HFFFF is -1 as an
+            // Integer, but the value's own width is unknown here).
+            if (!ok || v > 0xFFFFFFFFLL)
+                return std::nullopt;
+            return double(v);
+        }
         double d = vb::regionalLocale().toDouble(text, &ok);
         if (ok && std::isfinite(d))
             return d;

@@ -12,9 +12,10 @@
 //   Field     a plain name or a [bracketed] name; names compare without case
 //   value     'text' (an apostrophe inside written twice), a number as the
 //             clauses write it (-1, 0042, 12.5, 1e3, and the regional form
-//             such as 12,5 where the decimal separator is a comma), True,
+//             such as 12,5 where the decimal separator is a comma, &H1F), True,
 //             False, a Jet date literal (#5/Mar/2003#, #3/5/2003# month
-//             first, #2003-03-05#, #14:30:00#, #5/Mar/2003 14:30:00#) or an
+//             first, #2003-03-05#, #14:30:00#, #5/Mar/2003 14:30:00#; month
+//             names in English or the desk's language) or an
 //             ODBC escape ({d '2003-03-05'}, {t '14:30:00'}, {ts '...'})
 //   joining   AND, OR (AND binds tighter), NOT, parentheses
 //

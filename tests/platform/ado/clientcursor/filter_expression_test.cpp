@@ -111,6 +111,9 @@ TEST(FilterExpression, EveryFormTheClausesWriteSelectsTheRightRows)
         {"Qty>-1", {0, 1, 2}},
         {"Qty>=-1", {0, 1, 2, 4}},
         {"Qty=1e1", {}},
+        {"Qty=&H2A", {0}},
+        {"Qty=&o14", {1}},
+        {"Code=&H2A", {}},
         {"Qty='12'", {1}},
         {"Price=12.34", {0}},
         {"Price<5.5", {2}},
@@ -169,6 +172,8 @@ TEST(FilterExpression, NumbersWrittenInTheRegionalFormReadBack)
         EXPECT_EQ(matching(t, "Price=12,34"), std::vector<qsizetype>{0});
         EXPECT_EQ(matching(t, "Price=12.34"), std::vector<qsizetype>{0}); // the C form still reads
         EXPECT_EQ(matching(t, "Qty=1.000"), std::vector<qsizetype>{});    // 1000 in German
+        EXPECT_EQ(matching(t, QStringLiteral("DateIn=#5/M\u00e4r/2003#")), std::vector<qsizetype>{0});
+        EXPECT_EQ(matching(t, "DateIn=#5/Mar/2003#"), std::vector<qsizetype>{0});
     }
     {
         vb::ScopedRegionalLocale gb(QLocale(QLocale::English, QLocale::UnitedKingdom));
@@ -189,6 +194,7 @@ TEST(FilterExpression, MalformedTextsRaiseTheProviderErrorAndNeverMatchEverythin
         "DateIn={d '2003-13-01'}", "DateIn={x '2003-01-01'}", "DateIn={d '2003-01-01'",
         "Active='maybe'", "Photo='x'", "Photo LIKE 'x%'", "Name=\"x\"", "Name='x' OR",
         "()", "Name='x' ; DROP TABLE Visits", "Qty=1,2,3,4.5.6", "Name=#5/Mar/2003# extra",
+        "Qty=&H", "Qty=&HZZ", "Qty=&X12", "Qty=&H1FFFFFFFF",
     };
     for (const char* m : malformed) {
         SCOPED_TRACE(m);
