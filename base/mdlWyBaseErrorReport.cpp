@@ -40,6 +40,10 @@ int& inIDEOverride()
 
 const QString kCRLF = QStringLiteral("\r\n");
 
+// Stamps in the log and its file name are written the same on every desk,
+// whatever its regional time separator ("09.14.31" in Finland).
+constexpr vb::FormatOptions kFileFormat{true, true};
+
 } // namespace
 
 void ErrReportSetup(const vb::Value& programTitle, const vb::Value& logOn, const vb::Value& logFolder)
@@ -223,7 +227,7 @@ QString ErrBoxText(const QString& doingLine, qint32 number, const QString& descr
 
 QString ErrLogLine(const ErrLogLineParts& parts)
 {
-    QString line = QLatin1Char('[') + vb::Format(vb::Value(parts.at), QStringLiteral("yyyy-mm-dd hh:nn:ss"))
+    QString line = QLatin1Char('[') + vb::Format(vb::Value(parts.at), QStringLiteral("yyyy-mm-dd hh:nn:ss"), kFileFormat)
         + QLatin1Char(']');
     line += QLatin1Char(' ') + ErrLogQuote(vb::Value(parts.programTitle.left(32))) + QLatin1Char(';');
     line += QStringLiteral("PC=") + ErrLogQuote(parts.computerName) + QLatin1Char(';');
@@ -246,7 +250,7 @@ QString ErrLogLine(const ErrLogLineParts& parts)
 
 QString ErrLogFileName(const QString& folder, vb::Date at)
 {
-    return ErrPathAddSlash(folder) + QStringLiteral("Err-") + vb::Format(vb::Value(at), QStringLiteral("YYMM"))
+    return ErrPathAddSlash(folder) + QStringLiteral("Err-") + vb::Format(vb::Value(at), QStringLiteral("YYMM"), kFileFormat)
         + QStringLiteral(".log");
 }
 

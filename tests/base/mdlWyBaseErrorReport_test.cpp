@@ -110,6 +110,11 @@ TEST_F(ErrReportTest, TheLogLineHasTheExactFormat)
     parts.location = "DATALoadSites";
     EXPECT_EQ(ErrLogLine(parts),
               "[2002-11-05 09:14:31] Gantro;PC=DESK1;User=reception;Error=13;Src=Gantro;Title=DATALoadSites;");
+    {
+        // A region whose time separator is a point writes the same stamp.
+        vb::ScopedRegionalLocale finland(QLocale(QLocale::Finnish, QLocale::Finland));
+        EXPECT_TRUE(ErrLogLine(parts).startsWith("[2002-11-05 09:14:31] "));
+    }
 
     parts.programTitle = "Gantro Reception Desk";
     parts.computerName = Value::null();
