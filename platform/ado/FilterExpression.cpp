@@ -835,19 +835,21 @@ bool convertLiteral(const Literal& lit, ColumnKind kind, double& number, qint64&
             seconds = serialSeconds(lit.number);
             return true;
         case Literal::Text: {
+            // A quoted date is read as the desk reads dates (05/03/2003 is
+            // 5 March on a British desk); only #...# literals are month first.
+            const vb::Value v(lit.text);
+            if (vb::IsDate(v)) {
+                try {
+                    seconds = serialSeconds(vb::CDate(v).serial);
+                    return true;
+                } catch (const vb::RuntimeError&) {
+                }
+            }
             if (auto s = parseJetDate(lit.text)) {
                 seconds = *s;
                 return true;
             }
-            const vb::Value v(lit.text);
-            if (!vb::IsDate(v))
-                return false;
-            try {
-                seconds = serialSeconds(vb::CDate(v).serial);
-            } catch (const vb::RuntimeError&) {
-                return false;
-            }
-            return true;
+            return false;
         }
         default:
             return false;

@@ -179,6 +179,10 @@ TEST(FilterExpression, NumbersWrittenInTheRegionalFormReadBack)
         vb::ScopedRegionalLocale gb(QLocale(QLocale::English, QLocale::UnitedKingdom));
         EXPECT_EQ(matching(t, "Price=12.34"), std::vector<qsizetype>{0});
         EXPECT_EQ(matching(t, "Qty=0,042"), std::vector<qsizetype>{0}); // grouping: 42
+        // A quoted date reads as the desk reads dates; a #date# month first.
+        EXPECT_EQ(matching(t, "DateIn='05/03/2003'"), std::vector<qsizetype>{0});
+        EXPECT_EQ(matching(t, "DateIn=#03/05/2003#"), std::vector<qsizetype>{0});
+        EXPECT_EQ(matching(t, "DateIn='2003-03-05 10:15:00'"), std::vector<qsizetype>{1});
     }
 }
 
