@@ -1,0 +1,100 @@
+#include "UI/WyDialogs/WyDialogs2x.h"
+
+#include "UI/WyDialogs/WyFilters.h"
+
+namespace WyDialogs2x {
+
+QString TypeLibraryName() { return QStringLiteral("WyDialogs"); }
+QString LibraryFileName() { return QStringLiteral("WyDialogs2x"); }
+int TypeLibraryMajorVersion() { return WYDIALOGS_VERSION_MAJOR; }
+int TypeLibraryMinorVersion() { return WYDIALOGS_VERSION_MINOR; }
+QString TypeLibraryVersion()
+{
+    return QStringLiteral("%1.%2").arg(TypeLibraryMajorVersion()).arg(TypeLibraryMinorVersion());
+}
+QString TypeLibraryDescription() { return QStringLiteral("Wy Dialogs v2.x"); }
+QUuid TypeLibraryId() { return QUuid(QStringLiteral("{aa24d428-2a8e-4f1b-afa0-9b78f4d55f45}")); }
+QUuid ClauseStylesEnumId() { return QUuid(QStringLiteral("{356656bd-b2cf-462c-a9c3-ef8617eac033}")); }
+
+namespace {
+
+QObject* createWyFilters()
+{
+    return new WyFilters();
+}
+
+ClassInfo wyFiltersInfo()
+{
+    ClassInfo info;
+    info.className = QStringLiteral("WyFilters");
+    info.progId = QStringLiteral("WyDialogs.WyFilters");
+    info.defaultInterface = QStringLiteral("_WyFilters");
+    info.eventInterface = QStringLiteral("__WyFilters");
+    info.classId = QUuid(QStringLiteral("{a6f7ac07-7fb0-4144-9d9e-2e85bcdbdda1}"));
+    info.defaultInterfaceId = QUuid(QStringLiteral("{57e98787-815e-423f-a7d3-926edf930df9}"));
+    info.eventInterfaceId = QUuid(QStringLiteral("{6cc54e5d-043f-4d43-88b9-fd2cf7c89202}"));
+    // ClauseStyle was added last, so its slots come last although the type
+    // library lists it before ShowFilterMenu.
+    info.members = {
+        {QStringLiteral("LastFieldName"), QStringLiteral("get"), QStringLiteral("Returns the field name last known.")},
+        {QStringLiteral("LastFieldValue"), QStringLiteral("get"), QStringLiteral("Returns the last field value known.")},
+        {QStringLiteral("PrintVisible"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("PrintEnabled"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("ShowFilterMenu"), QStringLiteral("method"),
+         QStringLiteral("Method to initially show the 'filters' menu. It will appear at the current mouse location. "
+                        "If <FieldName> is null, the menu items needing a target field are disabled.")},
+        {QStringLiteral("Shutdown"), QStringLiteral("method"),
+         QStringLiteral("Method to orderly unload and de-reference any internal structures. "
+                        "Needed because of the internally maintained forms.")},
+        {QStringLiteral("ClauseStyle"), QStringLiteral("get, let"), QString()},
+    };
+    info.events = {
+        {QStringLiteral("FilterBySelection"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects filter by selection. "
+                        "The output parameter is a filter (where) clause.")},
+        {QStringLiteral("FilterExcludingSelection"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects filter excluding selection. "
+                        "The output parameter is a filter (where) clause.")},
+        {QStringLiteral("FilterFor"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects filter for and then enters a valid criteria. "
+                        "The output parameter is a filter (where) clause.")},
+        {QStringLiteral("RemoveFilterSort"), QStringLiteral("event"),
+         QStringLiteral("Event raised when the user selects 'Remove Filter\\Sort'.")},
+        {QStringLiteral("SortAscending"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects sort ascending. "
+                        "The output parameter is a sort (order by) clause.")},
+        {QStringLiteral("SortDescending"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects sort descending. "
+                        "The output parameter is a sort (order by) clause.")},
+        {QStringLiteral("Find"), QStringLiteral("event"),
+         QStringLiteral("The event fired when the user selects find and enters a valid criteria. "
+                        "The output parameter is a find (where) clause.")},
+        {QStringLiteral("PrintClicked"), QStringLiteral("event"), QString()},
+    };
+    info.create = &createWyFilters;
+    return info;
+}
+
+} // namespace
+
+const std::vector<ClassInfo>& Classes()
+{
+    static const std::vector<ClassInfo> classes = {wyFiltersInfo()};
+    return classes;
+}
+
+const ClassInfo* FindClass(const QString& progId)
+{
+    for (const ClassInfo& info : Classes())
+        if (info.progId.compare(progId, Qt::CaseInsensitive) == 0)
+            return &info;
+    return nullptr;
+}
+
+QObject* CreateObject(const QString& progId)
+{
+    const ClassInfo* info = FindClass(progId);
+    return info && info->create ? info->create() : nullptr;
+}
+
+} // namespace WyDialogs2x

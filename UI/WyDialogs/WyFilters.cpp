@@ -1,0 +1,120 @@
+#include "UI/WyDialogs/WyFilters.h"
+
+#include "UI/WyDialogs/frmMenus.h"
+#include "UI/WyDialogs/mdlWyDialogsGlobals.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/vb/RuntimeError.h"
+
+WyFilters::WyFilters(QObject* parent)
+    : QObject(parent)
+    , menus_(std::make_unique<frmMenus>())
+{
+    menus_->Parent = this;
+    menus_->setClauseStyle(clauseStyle_);
+}
+
+WyFilters::~WyFilters()
+{
+    Shutdown();
+}
+
+void WyFilters::requireMenus() const
+{
+    // The worker form is gone: the platform's "object not set".
+    if (!menus_)
+        throw vb::RuntimeError(vb::errObjectNotSet);
+}
+
+vb::Value WyFilters::ShowFilterMenu(const vb::Value& inFieldName, const vb::Value& inFieldValue)
+{
+    requireMenus();
+    if (inFieldName.isNull()) {
+        lastFieldName_ = vb::Value::null();
+    } else {
+        QString name = mdlWyBaseStringUtils::StrFromVar(inFieldName);
+        if (name.contains(QLatin1Char(' ')))
+            name = QLatin1Char('[') + name + QLatin1Char(']');
+        lastFieldName_ = vb::Value(name);
+    }
+    lastFieldValue_ = inFieldValue;
+    menus_->FilterMenuPrepare(!lastFieldName_.isNull(), printVisible_, printEnabled_);
+
+    struct DepthGuard {
+        WyFilters* self;
+        explicit DepthGuard(WyFilters* s) : self(s) { ++self->menuDepth_; }
+        ~DepthGuard()
+        {
+            if (--self->menuDepth_ == 0)
+                self->retiredMenus_.reset();
+        }
+    } guard(this);
+    menus_->PopupAndRun();
+    return vb::Value();
+}
+
+void WyFilters::Shutdown()
+{
+    if (!menus_)
+        return;
+    menus_->Parent = nullptr;
+    if (menuDepth_ > 0)
+        retiredMenus_ = std::move(menus_);
+    else
+        menus_.reset();
+}
+
+void WyFilters::setClauseStyle(int style)
+{
+    requireMenus();
+    if (style == enmWyFiltClause4DAO || style == enmWyFiltClause4ADO)
+        clauseStyle_ = enumWyFiltClauseStyles(style);
+    menus_->setClauseStyle(clauseStyle_);
+}
+
+void WyFilters::FilterMenuChosen(int index, const vb::Value& clause)
+{
+    const QString f = mdlWyBaseStringUtils::StrFromVar(lastFieldName_);
+    const vb::Value& v = lastFieldValue_;
+    const bool ado = clauseStyle_ == enmWyFiltClause4ADO;
+    auto literal = [&] { return mdlWyDialogsGlobals::SSValueToSQL(v, false, clauseStyle_); };
+    // The dialog's clause, or Null when none was handed over.
+    const vb::Value given = clause.isMissing() ? vb::Value::null() : clause;
+
+    switch (index) {
+    case 0:
+        if (v.isNull())
+            emit FilterBySelection(vb::Value(f + (ado ? QStringLiteral(" = Null") : QStringLiteral(" Is Null"))));
+        else
+            emit FilterBySelection(vb::Value(f + QLatin1Char('=') + literal()));
+        break;
+    case 1:
+        if (v.isNull())
+            emit FilterExcludingSelection(
+                vb::Value(f + (ado ? QStringLiteral(" <> Null") : QStringLiteral(" Is Not Null"))));
+        else if (ado)
+            emit FilterExcludingSelection(vb::Value(f + QStringLiteral("<>") + literal()));
+        else
+            emit FilterExcludingSelection(vb::Value(QStringLiteral("NOT ") + f + QLatin1Char('=') + literal()));
+        break;
+    case 2:
+        emit FilterFor(given);
+        break;
+    case 3:
+        emit RemoveFilterSort();
+        break;
+    case 5:
+        emit SortAscending(vb::Value(f));
+        break;
+    case 6:
+        emit SortDescending(vb::Value(f + QStringLiteral(" DESC")));
+        break;
+    case 8:
+        emit Find(given);
+        break;
+    case 10:
+        emit PrintClicked();
+        break;
+    default:
+        break; // separators
+    }
+}
