@@ -1,5 +1,19 @@
 #include "entities/mdlGantroSchema.h"
 
+#include "platform/ado/Catalog.h"
+#include "platform/ado/Connection.h"
+#include "platform/vb/RuntimeError.h"
+#include "platform/vb/Conversions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -375,6 +389,179 @@ const QHash<QString, ColumnKind>& ComputedColumnKinds()
         return h;
     }();
     return kinds;
+}
+
+void RegisterWithRecordsets()
+{
+    QStringList names;
+    for (auto it = CanonicalNames().cbegin(); it != CanonicalNames().cend(); ++it)
+        names << it.value();
+    ado::declareColumnNames(names);
+    // The catalogue knows computed columns by name alone: each computed name
+    // has one kind in every view that carries it.
+    for (auto it = ComputedColumnKinds().cbegin(); it != ComputedColumnKinds().cend(); ++it) {
+        const QString column = CanonicalNames().value(it.key().section(QLatin1Char('.'), -1));
+        ado::DataType type = ado::DataType::Empty;
+        switch (it.value()) {
+        case ColumnKind::Long: type = ado::DataType::Long; break;
+        case ColumnKind::Double: type = ado::DataType::Double; break;
+        case ColumnKind::Text: type = ado::DataType::Text; break;
+        case ColumnKind::YesNo: type = ado::DataType::Boolean; break;
+        case ColumnKind::DateTime: type = ado::DataType::Date; break;
+        }
+        ado::declareComputedColumnType(column, type);
+    }
+}
+
+namespace {
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const vb::RuntimeError*>(&e))
+        return r->description;
+    return QString::fromLocal8Bit(e.what());
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Values written into the descriptor stand on lines of their own: nothing
+// that could start another line or another setting gets in.
+bool descriptorValueOk(const QString& v)
+{
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_.:/-]+$"));
+    return ok.match(v).hasMatch();
+}
+
+} // namespace
+
+bool CreateSchema(ado::Connection& connection, QString* error)
+{
+    const Engine engine = connection.engine() == ado::Engine::PostgreSQL ? Engine::PostgreSQL : Engine::SQLite;
+    if (connection.engine() == ado::Engine::None) {
+        setError(error, QStringLiteral("The data file is not open."));
+        return false;
+    }
+    RegisterWithRecordsets();
+    QString current;
+    try {
+        connection.beginTrans();
+        for (const QString& statement : SchemaStatements(engine) + SeedStatements(engine)) {
+            current = statement;
+            connection.execute(statement);
+        }
+        current.clear();
+        connection.commitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        setError(error, errorText(e) + (current.isEmpty() ? QString() : QStringLiteral("\n") + current));
+        try {
+            if (connection.transactionLevel() > 0)
+                connection.rollbackTrans();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+QString DataFileName()
+{
+    return QStringLiteral("GantroDAT.MDB");
+}
+
+bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString* error)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        setError(error, QStringLiteral("The data folder \"%1\" does not exist.").arg(folder));
+        return false;
+    }
+    const QString path = dir.filePath(DataFileName());
+    const bool pg = target.engine == Engine::PostgreSQL;
+    if (pg) {
+        for (const QString& v : {target.host, target.database, target.user}) {
+            if (!descriptorValueOk(v)) {
+                setError(error, QStringLiteral("The server, database and user must be given, each without blanks."));
+                return false;
+            }
+        }
+        if (target.port < 1 || target.port > 65535) {
+            setError(error, QStringLiteral("The port must be a number from 1 to 65535."));
+            return false;
+        }
+    }
+
+    // Claiming the name with an exclusive create: a file that exists, even
+    // one that appears in the meantime, is never overwritten.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        setError(error, QFileInfo::exists(path)
+                            ? QStringLiteral("The data file \"%1\" already exists; it is left as it is.").arg(path)
+                            : QStringLiteral("The data file \"%1\" cannot be created: %2").arg(path, file.errorString()));
+        return false;
+    }
+    if (pg) {
+        file.write(QStringLiteral("GANTRO-PGSQL\nhost=%1\nport=%2\ndatabase=%3\nuser=%4\n")
+                       .arg(target.host)
+                       .arg(target.port)
+                       .arg(target.database, target.user)
+                       .toUtf8());
+    }
+    file.close();
+    bool ok = file.error() == QFileDevice::NoError;
+    if (!ok)
+        setError(error, QStringLiteral("The data file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+
+    if (ok && !pg) {
+        // An empty SQLite database: the header is written by the first
+        // statement, so the file is recognised as a database when it is opened.
+        const QString name = QStringLiteral("gantro_create_") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            ok = db.open();
+            if (ok) {
+                QSqlQuery q(db);
+                ok = q.exec(QStringLiteral("PRAGMA user_version = 1"));
+                q.finish();
+                db.close();
+            }
+            if (!ok)
+                setError(error, QStringLiteral("The data file \"%1\" cannot be made a database.").arg(path));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    if (ok) {
+        ado::Connection connection;
+        try {
+            const QString password = target.password.isAbsent() ? QString() : vb::CStr(target.password);
+            connection.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(path), QString(),
+                            password);
+            if (pg && connection.tableInfo(QStringLiteral("Badges")).exists) {
+                setError(error, QStringLiteral("The database \"%1\" already holds a data file's tables; it is left "
+                                               "as it is.").arg(target.database));
+                ok = false;
+            }
+        } catch (const std::exception& e) {
+            setError(error, QStringLiteral("The new data file cannot be opened: ") + errorText(e));
+            ok = false;
+        }
+        if (ok)
+            ok = CreateSchema(connection, error);
+        connection.close();
+    }
+    if (!ok) {
+        QFile::remove(path);
+        if (!pg) {
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+    }
+    return ok;
 }
 
 } // namespace mdlGantroSchema

@@ -13,9 +13,15 @@
 // Every view's select list comes first and its FROM clause starts on a new
 // line, so that the upgrade of older files can add columns to it.
 
+#include "platform/vb/Value.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+namespace ado {
+class Connection;
+}
 
 namespace mdlGantroSchema {
 
@@ -50,5 +56,40 @@ const QHash<QString, ColumnKind>& ComputedColumnKinds();
 
 // The fixed statement that creates vwVisitsLogoutCheck in an older file.
 QString VisitsLogoutCheckSelect();
+
+// Tells the recordset layer the canonical spelling of every table, view and
+// column name and the types of the computed view columns. Everything that
+// opens a data file calls it once at start-up, before the first recordset
+// (both programs, the data-file tool and the data tests); calling it again
+// does no harm.
+void RegisterWithRecordsets();
+
+// Creates the tables, indexes and views on an open, empty database and
+// writes the rows of a new installation, in one transaction: all or nothing.
+// False with the reason in *error when anything failed.
+bool CreateSchema(ado::Connection& connection, QString* error = nullptr);
+
+// Where a new data file keeps its data.
+struct DataFileTarget {
+    Engine engine = Engine::SQLite;
+    // PostgreSQL: the server and the (existing, empty) database the
+    // descriptor names; the password is the role's and is never written
+    // into the descriptor (Null: libpq's password file).
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    vb::Value password = vb::Value::null();
+};
+
+// The name of the data file in its folder.
+QString DataFileName();
+
+// Makes "GantroDAT.MDB" in folder: a new SQLite database holding the schema,
+// or a descriptor naming the PostgreSQL database, which then receives the
+// schema. Refuses to overwrite an existing file (and, on PostgreSQL, a
+// database that already holds the tables). On failure nothing is left
+// behind: the new file is removed and the database is left as it was.
+bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString* error = nullptr);
 
 } // namespace mdlGantroSchema

@@ -1,0 +1,243 @@
+#include "entities/BadgeEntity.h"
+
+#include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
+
+namespace mdlGantroEntities {
+
+using namespace mdlWyADOUtils;
+
+namespace {
+
+const vb::Date kNotSet{36526.0}; // 2000-01-01
+
+void writeColumns(EntityRowWriter& w, const BadgeEntity& b, bool creating)
+{
+    w.setRef(QStringLiteral("VisitorID"), b.Visitor.ID)
+        .setRef(QStringLiteral("VTID"), b.VisitType.ID)
+        // A new badge is never printed yet, whatever the record says.
+        .setFlag(QStringLiteral("BadgePrinted"), creating ? false : b.BadgePrinted)
+        .set(QStringLiteral("ValidFrom"), vb::Value(b.ValidFrom))
+        .setFlag(QStringLiteral("IsExpired"), b.IsExpired)
+        .set(QStringLiteral("ExpiresAt"), b.ExpiresAt)
+        .setFlag(QStringLiteral("ToBeExpired"), b.ToBeExpired)
+        .set(QStringLiteral("UsageCount"), vb::Value(creating ? 0 : b.UsageCount))
+        .setText(QStringLiteral("Messages"), b.Messages)
+        .setRef(QStringLiteral("BadgeSiteID"), b.BadgeSite.ID)
+        .setFlag(QStringLiteral("AlertOnOverStay"), b.AlertOnOverStay);
+}
+
+// The expiry setters report each trapped error with a box and a log line
+// under their own name and then end: a half-done change is not saved.
+class ReportingSteps {
+public:
+    explicit ReportingSteps(const QString& location) : location_(location) {}
+    template <class F>
+    bool step(F&& f)
+    {
+        if (trap_.failed())
+            return false;
+        if (trap_.step(std::forward<F>(f)))
+            return true;
+        trap_.report(location_);
+        return false;
+    }
+    bool failed() const { return trap_.failed(); }
+
+private:
+    QString location_;
+    ErrTrap trap_{ErrTrap::StopAtFirst};
+};
+
+void closeQuietly(const RecordsetPtr& rs)
+{
+    try {
+        if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
+            rs->cancelUpdate();
+    } catch (...) {
+    }
+    WyADOObjectClose(rs);
+}
+
+bool setFlagOnce(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& given, const QString& column,
+                 const QString& location)
+{
+    if (!GenericREFIsSet(vb::Value(badgeId)))
+        return false;
+    ReportingSteps s(location);
+    bool result = false;
+    AuditStamp stamp;
+    s.step([&] { stamp = EntityStampOrNow(given); });
+    const QString sql = QStringLiteral("SELECT BadgeID, ") + column + QStringLiteral(", UpdatedAt, UpdatedBy") + CRLF()
+        + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (")
+        + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(")");
+    RecordsetPtr rs;
+    s.step([&] { rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic); });
+    if (!s.failed() && WyADORecordsetIsOpen(rs, true)) {
+        result = true;
+        bool already = false;
+        s.step([&] { already = mdlWyBaseNumberUtils::NumToBool(rs->originalValue(column)); });
+        // A badge already marked keeps its Updated stamp: nothing is written.
+        if (!already) {
+            s.step([&] { rs->setValue(column, vb::Value(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true))))); });
+            s.step([&] { mdlWyBaseRecords::AuditStampToRS(rs.get(), stamp, QStringLiteral("Updated"), true); });
+            s.step([&] { rs->update(); });
+        }
+    }
+    closeQuietly(rs);
+    return result && !s.failed();
+}
+
+} // namespace
+
+BadgeEntity BadgeEntityInit()
+{
+    return BadgeEntity{};
+}
+
+BadgeEntity BadgeEntityFromRS(const RecordsetPtr& recordset)
+{
+    BadgeEntity b = BadgeEntityInit();
+    if (!WyADORecordsetIsOpen(recordset, false))
+        return b;
+    b.Valid = true;
+    b.Loaded = true;
+    EntityRowReader r(recordset);
+    b.BadgeID = r.key(QStringLiteral("BadgeID"));
+    b.EmployeeID = r.key(QStringLiteral("EmployeeID"));
+    b.IsEmployee = GenericREFIsSet(vb::Value(b.EmployeeID));
+    b.Visitor = r.ref(QStringLiteral("VisitorID"), QStringLiteral("VisitorName"));
+    b.VisitType = r.ref(QStringLiteral("VTID"), QStringLiteral("VTIndicator"), QStringLiteral("VTName"));
+    b.Company = r.ref(QStringLiteral("CompanyID"));
+    b.BadgeSite = r.ref(QStringLiteral("BadgeSiteID"));
+    b.BadgePrinted = r.flag(QStringLiteral("BadgePrinted"));
+    b.IsExpired = r.flag(QStringLiteral("IsExpired"));
+    b.ToBeExpired = r.flag(QStringLiteral("ToBeExpired"));
+    b.AlertOnOverStay = r.flag(QStringLiteral("AlertOnOverStay"));
+    b.ValidFrom = r.date(QStringLiteral("ValidFrom"), kNotSet);
+    b.ExpiresAt = r.value(QStringLiteral("ExpiresAt"));
+    b.UsageCount = r.count(QStringLiteral("UsageCount"));
+    b.Messages = r.text(QStringLiteral("Messages"));
+    b.Created = r.stamp(QStringLiteral("Created"));
+    b.Updated = r.stamp(QStringLiteral("Updated"));
+    return b;
+}
+
+BadgeEntity BadgeEntityGet(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+{
+    BadgeEntity b = BadgeEntityInit();
+    ErrTrap trap;
+    const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, VisitorName, EmployeeID, CompanyID")
+        + QStringLiteral(", VTID, VTIndicator, VTName, BadgePrinted, ValidFrom, IsExpired, ExpiresAt, ToBeExpired")
+        + QStringLiteral(", UsageCount, Messages, BadgeSiteID, AlertOnOverStay")
+        + QStringLiteral(", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy") + CRLF() + QStringLiteral("FROM vwBadgeEntity")
+        + CRLF() + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
+        + QStringLiteral(");");
+    bool ok = EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { b = BadgeEntityFromRS(rs); });
+    if (b.Valid && withNames) {
+        ok = trap.step([&] { b.Company = CompanyREFGet(connection, b.Company.ID); }) && ok;
+        ok = trap.step([&] { b.BadgeSite = SiteREFGet(connection, b.BadgeSite.ID); }) && ok;
+    }
+    if (!ok)
+        b.Valid = false;
+    return b;
+}
+
+BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, const AuditStamp& stamp)
+{
+    BadgeEntity result = BadgeEntityInit();
+    result.Failed = true;
+    const bool ok = badge.Valid && GenericREFIsSet(vb::Value(badge.BadgeID)) && GenericREFIsSet(badge.Visitor.ID)
+        && GenericREFIsSet(badge.VisitType.ID) && GenericREFIsSet(badge.BadgeSite.ID);
+    if (!ok)
+        return result;
+    badge.Updated = EntityStampOrNow(stamp);
+    ErrTrap trap;
+    const QString term = GenericREFWhereTerm(vb::Value(badge.BadgeID), QStringLiteral("BadgeID"));
+    if (!EntitySetRow(connection, QStringLiteral("Badges"), term, badge.Updated, trap,
+                      [&](EntityRowWriter& w) { writeColumns(w, badge, false); }))
+        return result;
+    result = BadgeEntityGet(connection, badge.BadgeID, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+BadgeEntity BadgeEntityCreate(ADOConnectionInfo& connection, BadgeEntity& badge)
+{
+    BadgeEntity result = BadgeEntityInit();
+    result.Failed = true;
+    const bool ok = GenericREFIsSet(badge.Visitor.ID) && GenericREFIsSet(badge.VisitType.ID)
+        && GenericREFIsSet(badge.BadgeSite.ID);
+    if (!ok)
+        return result;
+    badge.Created = EntityStampOrNow(badge.Created);
+    badge.Updated = badge.Created;
+    ErrTrap trap;
+    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Badges"), QStringLiteral("BadgeID"), badge.Created,
+                                          badge.Updated, trap, [&](EntityRowWriter& w) { writeColumns(w, badge, true); });
+    if (newKey <= 0)
+        return result;
+    result = BadgeEntityGet(connection, newKey, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+bool BadgeEntitySetExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp)
+{
+    return setFlagOnce(connection, badgeId, stamp, QStringLiteral("IsExpired"), QStringLiteral("BadgeEntitySetExpired"));
+}
+
+bool BadgeEntitySetToBeExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp)
+{
+    return setFlagOnce(connection, badgeId, stamp, QStringLiteral("ToBeExpired"),
+                       QStringLiteral("BadgeEntitySetToBeExpired"));
+}
+
+bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId, const AuditStamp& given)
+{
+    if (!GenericREFIsSet(visitorId))
+        return false;
+    ReportingSteps s(QStringLiteral("BadgeEntitySetExpiredByVisitor"));
+    bool result = false;
+    AuditStamp stamp;
+    s.step([&] { stamp = EntityStampOrNow(given); });
+    const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, IsExpired, UpdatedAt, UpdatedBy") + CRLF()
+        + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (")
+        + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID")) + QStringLiteral(" AND ")
+        + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(")");
+    RecordsetPtr rs;
+    s.step([&] { rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic); });
+    if (!s.failed() && WyADORecordsetIsOpen(rs, false)) {
+        result = true;
+        const vb::Value expired(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true))));
+        // Stops at the first error: a row that cannot be saved is not passed
+        // over into a half-expired visitor without a report.
+        while (!s.failed() && !rs->eof()) {
+            s.step([&] { rs->setValue(QStringLiteral("IsExpired"), expired); });
+            s.step([&] { mdlWyBaseRecords::AuditStampToRS(rs.get(), stamp, QStringLiteral("Updated"), true); });
+            s.step([&] { rs->update(); });
+            s.step([&] { rs->moveNext(); });
+        }
+    }
+    closeQuietly(rs);
+    return result && !s.failed();
+}
+
+QString BadgeEntityDescribe(const BadgeEntity& badge)
+{
+    if (!badge.Valid)
+        return QStringLiteral("Unknown");
+    const QString name = badge.Visitor.Name.trimmed();
+    const QString number = vb::Format(vb::Value(badge.BadgeID), QStringLiteral("000000"));
+    if (name.isEmpty())
+        return QStringLiteral("#") + number;
+    if (vb::dateParts(badge.ValidFrom).year == 2000)
+        return name + QStringLiteral(" - #") + number;
+    return name + QStringLiteral(" - ") + vb::Format(vb::Value(badge.ValidFrom), mdlGantroCommon::SystemDateFormat(true));
+}
+
+} // namespace mdlGantroEntities

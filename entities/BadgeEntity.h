@@ -1,0 +1,51 @@
+#pragma once
+// The badge: the pass a visitor carries, one row of Badges read through
+// vwBadgeEntity. Its number is printed in the badge's barcode.
+
+#include "entities/EntityFrame.h"
+
+namespace mdlGantroEntities {
+
+struct BadgeEntity {
+    bool Valid = false;
+    qint32 BadgeID = 0;
+    bool Loaded = false;
+    GenericREF Visitor;          // VisitorID, VisitorName (Text2 = the name)
+    qint32 EmployeeID = 0;       // the holder's employee number, from the view only
+    bool IsEmployee = false;     // EmployeeID > 0; never written
+    GenericREF Company;          // the holder's CompanyID; name only by look-up
+    GenericREF VisitType;        // VTID, VTIndicator (Name), VTName (Text2)
+    bool BadgePrinted = false;
+    vb::Date ValidFrom{36526.0}; // 2000-01-01 means not set
+    bool IsExpired = false;
+    vb::Value ExpiresAt = vb::Value::null(); // Null for no expiry
+    bool ToBeExpired = false;    // to be expired by the next expiry check
+    qint32 UsageCount = 0;
+    QString Messages;
+    GenericREF BadgeSite;        // BadgeSiteID; name only by look-up
+    bool AlertOnOverStay = false;
+    AuditStamp Created;
+    AuditStamp Updated;
+    bool Failed = false;
+};
+
+BadgeEntity BadgeEntityInit();
+BadgeEntity BadgeEntityFromRS(const RecordsetPtr& recordset);
+BadgeEntity BadgeEntityGet(ADOConnectionInfo& connection, qint32 badgeId, bool withNames);
+// Writes the badge's columns and the Updated stamp (the one given, or the
+// operator and now when it has no By; badge.Updated then holds it).
+BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, const AuditStamp& stamp);
+// A new, unprinted badge with a use count of 0.
+BadgeEntity BadgeEntityCreate(ADOConnectionInfo& connection, BadgeEntity& badge);
+// Marks the badge expired (or to be expired); a badge already marked is left
+// untouched. True when the badge row was found.
+bool BadgeEntitySetExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp);
+bool BadgeEntitySetToBeExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp);
+// Expires every unexpired badge of the visitor. True when the statement opened.
+bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId,
+                                    const AuditStamp& stamp);
+// One line naming the badge: "Unknown", "#000042", "Name - #000042" or
+// "Name - <ValidFrom in the system short date pattern>".
+QString BadgeEntityDescribe(const BadgeEntity& badge);
+
+} // namespace mdlGantroEntities

@@ -1,0 +1,183 @@
+#pragma once
+// The common frame of the entity procedures (module mdlGantroEntities): the
+// reference routines, the name look-ups, and the shared steps of every
+// entity's Get, Set and Create. Each entity lives in its own file pair
+// (BadgeEntity.h, VisitEntity.h, ...) and builds its procedures from these
+// steps; entities/mdlGantroEntities.h includes them all.
+//
+// Nothing here raises to its caller. A Get that failed returns its record
+// with Valid False; a Set or Create that failed returns the entity's empty
+// record with Failed True.
+//
+// Writes stop at the first failure. A column that cannot be written (a value
+// the column cannot hold, a column that is gone) cancels the pending change:
+// the row is not saved, so a failed Set changes nothing and a failed Create
+// adds no row (outside a transaction a retry would otherwise add a second).
+// A write that succeeded but whose re-read failed still reports Failed.
+//
+// How an entity uses the frame (the badge, BadgeEntity.cpp, is the example):
+//
+//     Get:    r = XEntityInit(); ErrTrap trap;
+//             EntityReadRow(connection, EntityGetSQL(columns, "vwX", term), trap,
+//                           [&](const RecordsetPtr& rs) { r = XEntityFromRS(rs); });
+//             ... names when withNames ...; if (trap.failed()) r.Valid = false;
+//     Set:    checks; record.Updated = EntityStampOrNow(stamp);
+//             if (EntitySetRow(connection, "X", term, record.Updated, trap, writeColumns))
+//                 result = XEntityGet(connection, key, false) (+ Failed when not Valid)
+//     Create: checks; record.Created = EntityStampOrNow(record.Created); Updated = Created;
+//             newKey = EntityCreateRow(connection, "X", "XID", record.Created,
+//                                      record.Updated, trap, writeColumns);
+//             if (newKey > 0) result = XEntityGet(connection, newKey, false) ...
+
+#include "base/ErrTrap.h"
+#include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseRecords.h"
+#include "platform/ado/RowFields.h"
+#include "platform/vb/Value.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace mdlGantroEntities {
+
+using mdlWyADOUtils::ADOConnectionInfo;
+using mdlWyADOUtils::RecordsetPtr;
+using mdlWyBaseRecords::AuditStamp;
+using mdlWyBaseRecords::GenericREF;
+
+// Clauses of a statement are separated by CR LF.
+inline const QString& CRLF()
+{
+    static const QString s = QStringLiteral("\r\n");
+    return s;
+}
+
+// ---- reference routines ------------------------------------------------------
+
+// NumToLong of the field prefix+fieldName (qualified by table) of the current
+// row: 0 for Null, non-numeric values and any error (the error is handed to
+// ErrReport under "GenericREFSetFromRS" with neither box nor log line).
+qint32 GenericREFSetFromRS(const RecordsetPtr& recordset, const QString& fieldName,
+                           const QString& prefix = QString(), const QString& table = QString());
+
+// Whether an ID (and name) counts as set: the ID is 1 or more; the name is not
+// empty. needBoth: both; else nameSuffices: either; else the ID alone.
+bool GenericREFIsSet(const vb::Value& id, const vb::Value& name = vb::Value::missing(), bool needBoth = false,
+                     bool nameSuffices = false);
+
+// The key term of a WHERE clause: "Field=n", with n = 0 for an ID that is not
+// set (a term that matches no row); the value text alone when fieldName is empty.
+QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName,
+                            const vb::Value& table = vb::Value::missing(), const QString& prefix = QString());
+
+// ---- name look-ups -----------------------------------------------------------
+// The row's key and name, Text2 empty; the empty reference for a Null ID (no
+// query) or when no row is found.
+GenericREF CompanyREFGet(ADOConnectionInfo& connection, const vb::Value& id);
+GenericREF SiteREFGet(ADOConnectionInfo& connection, const vb::Value& id);
+GenericREF HostREFGet(ADOConnectionInfo& connection, const vb::Value& id);
+GenericREF FunctionREFGet(ADOConnectionInfo& connection, const vb::Value& id);
+
+// ---- statements ----------------------------------------------------------------
+
+// "SELECT " columns ", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy" CR LF
+// "FROM " source CR LF "WHERE (" keyTerm ");". Without audit columns the list
+// stands alone (a source that has none).
+QString EntityGetSQL(const QString& columns, const QString& source, const QString& keyTerm,
+                     bool auditColumns = true);
+// "SELECT *" CR LF "FROM " table CR LF "WHERE (" keyTerm ");": the row a Set writes.
+QString EntitySetSQL(const QString& table, const QString& keyTerm);
+
+// ---- stamps ----------------------------------------------------------------------
+
+// The stamp given, or the current operator and now (AuditStampNow) when its
+// By is Null.
+AuditStamp EntityStampOrNow(const AuditStamp& stamp);
+
+// ---- row readers -------------------------------------------------------------------
+
+// Opens the statement read-only, forward-only, with the provider's errors shown
+// in a box; when it has a row, hands the recordset to read; closes it. False
+// when the statement could not be opened (the getter has shown its box) or a
+// step raised (the error is remembered in trap). No row is no failure.
+bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, ErrTrap& trap,
+                   const std::function<void(const RecordsetPtr&)>& read);
+
+// The row-reader steps of a FromRS: each read under resume-next, a column that
+// is missing or unreadable leaving the field as it was.
+class EntityRowReader {
+public:
+    explicit EntityRowReader(const RecordsetPtr& recordset) : rs_(recordset) {}
+    // The column's value; Null when it cannot be read.
+    vb::Value value(const QString& column);
+    qint32 key(const QString& column) { return GenericREFSetFromRS(rs_, column); }
+    QString text(const QString& column);   // StrFromVar
+    bool flag(const QString& column);      // NumToBool
+    qint32 count(const QString& column);   // NumToLong
+    // GenericREFMake(ID column, name column[, second column]); a Null name
+    // column name gives the ID only.
+    GenericREF ref(const QString& idColumn, const QString& nameColumn = QString(),
+                   const QString& secondColumn = QString());
+    // AuditStampMake(prefix + "At", prefix + "By").
+    AuditStamp stamp(const QString& prefix);
+    // A required date: the column converted to a date when it holds one, else fallback.
+    vb::Date date(const QString& column, vb::Date fallback);
+
+private:
+    RecordsetPtr rs_;
+    ErrTrap trap_;
+};
+
+// ---- row writers ---------------------------------------------------------------------
+
+// Writes the columns of the row being edited or added. After the first
+// column that fails, the rest are skipped and the writer counts as failed;
+// the frame then cancels the change instead of saving it.
+class EntityRowWriter {
+public:
+    EntityRowWriter(const RecordsetPtr& recordset, ErrTrap& trap) : rs_(recordset), trap_(trap) {}
+    EntityRowWriter& set(const QString& column, const vb::Value& value);
+    // Key and reference columns: 0 (and Null) written as Null (NumZeroToNull).
+    EntityRowWriter& setRef(const QString& column, const vb::Value& id);
+    // Texts: the empty text written as Null (VarBlankToNull).
+    EntityRowWriter& setText(const QString& column, const QString& text);
+    // Flags: -1 or 0 (SQLBoolValue).
+    EntityRowWriter& setFlag(const QString& column, bool flag);
+    // prefix + "At" and prefix + "By" (AuditStampToRS, today's date when the
+    // stamp has none); a column that fails counts as a failure here too.
+    EntityRowWriter& stamp(const AuditStamp& stamp, const QString& prefix);
+    bool failed() const { return failed_; }
+
+private:
+    RecordsetPtr rs_;
+    ErrTrap& trap_;
+    bool failed_ = false;
+};
+
+using EntityColumnsWriter = std::function<void(EntityRowWriter&)>;
+
+// The Set frame's write: opens EntitySetSQL(table, keyTerm) updatable (keyset
+// on the client, the provider's errors shown, optimistic locking); when it has
+// a row, writes the entity's columns, then the Updated stamp, and saves. At
+// the first failure the change is cancelled and nothing is written. True when
+// the statement opened and nothing failed (with or without a row: the re-read
+// then tells); errors are remembered in trap.
+bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
+                  const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write);
+
+// The Create frame's write: opens the table append-only (the provider's errors
+// shown, keyset, up to four attempts), adds a row, writes the entity's
+// columns, the Created and Updated stamps, saves, and reads the new key back
+// from keyColumn. At the first failure the new row is cancelled. The new key,
+// or 0 when the row was not written or no key of 1 or more came back.
+qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
+                       const AuditStamp& created, const AuditStamp& updated, ErrTrap& trap,
+                       const EntityColumnsWriter& write);
+
+// "DELETE FROM " table CR LF "WHERE (" keyTerm ")" for a set ID, through
+// WyADOExecuteSQL with the provider's errors shown; False for an ID not set.
+bool EntityDeleteRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
+                     const vb::Value& id);
+
+} // namespace mdlGantroEntities

@@ -1,0 +1,8 @@
+#pragma once
+// The entity data layer, module mdlGantroEntities: every stored entity read
+// into its record, created and changed through the common frame. Callers
+// include this one header; each entity keeps its own file pair.
+
+#include "entities/EntityFrame.h"
+
+#include "entities/BadgeEntity.h"
