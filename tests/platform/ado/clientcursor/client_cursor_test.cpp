@@ -350,6 +350,33 @@ TEST_P(ClientCursorTest, AddNewThroughACloneIsWrittenGetsItsKeyAndIsSeenByTheOri
     EXPECT_EQ(list->originalValue(QStringLiteral("Desks")), list->value(QStringLiteral("Desks")));
 }
 
+TEST_P(ClientCursorTest, ARowAddedThroughACloneJoinsTheOtherViewsItsFilterAdmits)
+{
+    auto list = open(adLockOptimistic);
+    list->setFilter(Value("Active=True"));
+    list->moveLast();
+    list->moveNext(); // at EOF
+    auto c = list->clone();
+
+    c->addNew();
+    c->setValue(QStringLiteral("SiteName"), Value("Inactive Site"));
+    c->setValue(QStringLiteral("Active"), Value(false));
+    c->update();
+    // The clone shows the row it added; the original's filter keeps it out.
+    EXPECT_EQ(c->recordCount(), 4);
+    EXPECT_EQ(vb::CLng(c->value(QStringLiteral("SiteID"))), 6);
+    EXPECT_EQ(list->recordCount(), 3);
+    EXPECT_TRUE(list->eof());
+
+    c->addNew();
+    c->setValue(QStringLiteral("SiteName"), Value("Active Site"));
+    c->setValue(QStringLiteral("Active"), Value(true));
+    c->update();
+    EXPECT_EQ(list->recordCount(), 4);
+    EXPECT_TRUE(list->eof()); // a cursor after its last row stays there
+    EXPECT_EQ(ids(*list), (Ids{1, 3, 5, 7}));
+}
+
 TEST_P(ClientCursorTest, AnEditFromTheOriginalAfterResyncStillMeetsTheOptimisticCheck)
 {
     auto list = open(adLockOptimistic);
