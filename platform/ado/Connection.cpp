@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -476,6 +477,7 @@ void Connection::rollbackTrans()
             throwLast();
     }
     --level_;
+    tables_.clear(); // a schema change may have been undone
 }
 
 void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
@@ -514,6 +516,12 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
 
 long Connection::execute(const QString& sql, const std::vector<vb::Value>& params)
 {
+    // A schema change (the upgrade adds columns at connect time) makes the
+    // shapes read so far stale.
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        tables_.clear();
     QSqlQuery q(database());
     runQuery(q, sql, params);
     const long affected = q.numRowsAffected();

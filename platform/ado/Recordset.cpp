@@ -434,9 +434,11 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
             const Oid rel = PQftable(res, i);
             const int col = PQftablecol(res, i);
             if (rel != InvalidOid && col > 0) {
-                if (table && rel == table->oid && size_t(col) <= table->columns.size()) {
+                if (table && rel == table->oid) {
                     o.ofTable = true;
-                    o.column = table->columns[size_t(col - 1)].name;
+                    // A column another desk added since the shape was read
+                    // keeps its own name.
+                    o.column = size_t(col) <= table->columns.size() ? table->columns[size_t(col - 1)].name : o.name;
                 } else {
                     o.otherTable = true;
                 }

@@ -116,6 +116,26 @@ TEST_P(AdoTest, NestedTransactionsInnerCommitUndoneByOuterRollback)
     EXPECT_EQ(count(QStringLiteral("CompanyName = 'Dropped'")), 0);
 }
 
+TEST_P(AdoTest, SchemaChangesInsideATransactionRollBack)
+{
+    EXPECT_EQ(conn->property(QStringLiteral("Transaction DDL")), vb::Value(8));
+    conn->beginTrans();
+    conn->execute(QStringLiteral("CREATE TABLE Scratch (ID INTEGER)"));
+    conn->execute(QStringLiteral("ALTER TABLE Companies ADD COLUMN AlertAt %1").arg(dateTime()));
+    conn->rollbackTrans();
+    EXPECT_THROW(rs(QStringLiteral("SELECT * FROM Scratch")), vb::RuntimeError);
+    EXPECT_FALSE(rs(QStringLiteral("SELECT * FROM Companies"))->hasField(QStringLiteral("AlertAt")));
+
+    // A column added after the table was first read is written like the others.
+    conn->execute(QStringLiteral("ALTER TABLE Companies ADD COLUMN LogoutAt %1").arg(dateTime()));
+    auto r = rs(QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1"));
+    EXPECT_TRUE(r->isFieldUpdatable(QStringLiteral("CompanyName")));
+    EXPECT_TRUE(r->isFieldUpdatable(QStringLiteral("LogoutAt")));
+    r->setValue(QStringLiteral("LogoutAt"), vb::Value(QStringLiteral("2026-03-29 18:00:00")));
+    r->update();
+    EXPECT_EQ(storedDateText(r->value(QStringLiteral("LogoutAt")).dateValue()), QStringLiteral("2026-03-29 18:00:00"));
+}
+
 TEST_P(AdoTest, FailingStatementInsideTransactionLeavesTheRestUsable)
 {
     conn->beginTrans();
