@@ -391,10 +391,12 @@ TEST_F(RegistryTest, ASettingsFileThatMayOnlyBeReadIsStillRead)
     ASSERT_TRUE(QFile::setPermissions(file, QFile::Permissions(0x4444)));
 
     // As an operator without write access (the child drops root's rights).
+    int exitCode = -1;
+    runChild({machine, user, "--drop-privileges", "get", "Probe", "S", "K", "x", "1"}, &exitCode);
+    if (exitCode != 0)
+        GTEST_SKIP() << "the account without rights cannot run the test program here";
     EXPECT_EQ(runChild({machine, user, "--drop-privileges", "get", "Gantro", "Data", "Folder", "x", "1"}), "/srv/gantro");
     EXPECT_EQ(runChild({machine, user, "--drop-privileges", "set", "Gantro", "Data", "Folder", "/tmp/x", "1"}), "False");
-    if (geteuid() != 0)
-        EXPECT_EQ(reg.GetREGSetting(Value("Gantro"), Value("Data"), "Folder", "x", 1), "/srv/gantro");
     EXPECT_EQ(reg.GetREGSetting(Value("Gantro"), Value("Data"), "Folder", "x", 1), "/srv/gantro");
 
     QFile::setPermissions(folder, QFile::Permissions(0x7755));

@@ -85,8 +85,9 @@ TEST_F(StringUtilsTest, CipherKnownTexts)
         SCOPED_TRACE(c.text.toStdString());
         const Value encrypted = str.EncryptText(Value(c.text), c.key, c.type);
         EXPECT_EQ(encrypted, Value(c.expected));
-        if (c.type == 2)
+        if (c.type == 2) {
             EXPECT_EQ(str.DecryptText(encrypted, c.key, 2), Value(c.text));
+        }
     }
 }
 
