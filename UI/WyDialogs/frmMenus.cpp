@@ -40,9 +40,13 @@ frmMenus::frmMenus()
     mnuFilterHeader_ = new QMenu(QStringLiteral("WyFilters"), this);
     mnuFilterHeader_->setObjectName(QStringLiteral("mnuFilterHeader"));
     for (int i = 0; i < int(std::size(kCaptions)); ++i) {
-        auto* item = new QAction(QString::fromLatin1(kCaptions[i]), mnuFilterHeader_);
+        const QString caption = QString::fromLatin1(kCaptions[i]);
+        // A separator's caption "-" stays out of the action: some styles
+        // draw a separator's text beside its line.
+        const bool separator = caption == QLatin1String("-");
+        auto* item = new QAction(separator ? QString() : caption, mnuFilterHeader_);
         item->setObjectName(QStringLiteral("mnuFilters_%1").arg(i));
-        item->setSeparator(item->text() == QLatin1String("-"));
+        item->setSeparator(separator);
         mnuFilterHeader_->addAction(item);
         mnuFilters_.append(item);
     }
