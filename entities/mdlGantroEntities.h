@@ -6,3 +6,5 @@
 #include "entities/EntityFrame.h"
 
 #include "entities/BadgeEntity.h"
+#include "entities/HistoricEntity.h"
+#include "entities/VisitEntity.h"

@@ -1,0 +1,172 @@
+#include "entities/HistoricEntity.h"
+
+#include "entities/VisitEntity.h"
+
+#include "base/mdlWyBaseDateUtils.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/vb/Conversions.h"
+
+namespace mdlGantroEntities {
+
+using namespace mdlWyADOUtils;
+
+namespace {
+
+// The statement both reads share, up to and including "WHERE (".
+QString historicSelect()
+{
+    return QStringLiteral("SELECT HistoricID, VisitID, BadgeID, VisitorID, VisitorName, VehicleReg")
+        + QStringLiteral(", DateIn, TimeIn, DateOut, TimeOut, AdminBookOut, BookoutMode, HostID, FuncID")
+        + QStringLiteral(", CompanyID, VTID, VTIndicator, VTName, VisitSiteID")
+        + QStringLiteral(", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy") + CRLF() + QStringLiteral("FROM vwHistoricEntity")
+        + CRLF() + QStringLiteral("WHERE (");
+}
+
+// The four references whose names the view does not carry, in their order.
+void lookUpNames(ADOConnectionInfo& connection, HistoricEntity& h)
+{
+    h.Company = CompanyREFGet(connection, h.Company.ID);
+    h.VisitSite = SiteREFGet(connection, h.VisitSite.ID);
+    h.Host = HostREFGet(connection, h.Host.ID);
+    h.Function = FunctionREFGet(connection, h.Function.ID);
+}
+
+HistoricEntity failedRecord()
+{
+    HistoricEntity h = HistoricEntityInit();
+    h.Failed = true;
+    return h;
+}
+
+} // namespace
+
+HistoricEntity HistoricEntityInit()
+{
+    return HistoricEntity{};
+}
+
+HistoricEntity HistoricEntityFromRS(const RecordsetPtr& recordset)
+{
+    HistoricEntity h = HistoricEntityInit();
+    if (!WyADORecordsetIsOpen(recordset, false))
+        return h;
+    h.Valid = true;
+    h.Loaded = true;
+    EntityRowReader r(recordset);
+    h.HistoricID = r.key(QStringLiteral("HistoricID"));
+    h.VisitID = r.key(QStringLiteral("VisitID"));
+    h.BadgeID = r.key(QStringLiteral("BadgeID"));
+    h.Visitor = r.ref(QStringLiteral("VisitorID"), QStringLiteral("VisitorName"));
+    h.Company = r.ref(QStringLiteral("CompanyID"));
+    h.VehicleReg = r.value(QStringLiteral("VehicleReg"));
+    h.DateIn = r.value(QStringLiteral("DateIn"));
+    h.TimeIn = r.value(QStringLiteral("TimeIn"));
+    h.DateOut = r.value(QStringLiteral("DateOut"));
+    h.TimeOut = r.value(QStringLiteral("TimeOut"));
+    h.AdminBookOut = r.flag(QStringLiteral("AdminBookOut"));
+    h.BookoutModeLetter = r.text(QStringLiteral("BookoutMode"));
+    h.BookoutMode = BookoutModeFromCode(r.value(QStringLiteral("BookoutMode")));
+    h.Host = r.ref(QStringLiteral("HostID"));
+    h.Function = r.ref(QStringLiteral("FuncID"));
+    h.VisitType = r.ref(QStringLiteral("VTID"), QStringLiteral("VTIndicator"), QStringLiteral("VTName"));
+    h.VisitSite = r.ref(QStringLiteral("VisitSiteID"));
+    h.Created = r.stamp(QStringLiteral("Created"));
+    h.Updated = r.stamp(QStringLiteral("Updated"));
+    return h;
+}
+
+HistoricEntity HistoricEntityGet(ADOConnectionInfo& connection, qint32 historicId, bool withNames)
+{
+    HistoricEntity h = HistoricEntityInit();
+    ErrTrap trap;
+    const QString sql = historicSelect() + GenericREFWhereTerm(vb::Value(historicId), QStringLiteral("HistoricID"))
+        + QStringLiteral(");");
+    bool ok = EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { h = HistoricEntityFromRS(rs); });
+    if (h.Valid && withNames)
+        ok = trap.step([&] { lookUpNames(connection, h); }) && ok;
+    if (!ok)
+        h.Valid = false;
+    return h;
+}
+
+std::vector<HistoricEntity> HistoricEntityGetAllByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+{
+    std::vector<HistoricEntity> all{HistoricEntityInit()};
+    qint32 rows = 0;
+    ErrTrap trap;
+    // The closing parenthesis runs straight into ORDER BY, with nothing after it.
+    const QString sql = historicSelect() + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
+        + QStringLiteral(")ORDER BY HistoricID");
+    EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) {
+        // A trapped error ends the loop; the rows read before it stay.
+        while (!rs->eof()) {
+            ++rows;
+            if (std::size_t(rows) > all.size())
+                all.resize(std::size_t(rows));
+            HistoricEntity& h = all[std::size_t(rows) - 1];
+            h = HistoricEntityFromRS(rs);
+            if (h.Valid && withNames)
+                lookUpNames(connection, h);
+            rs->moveNext();
+        }
+    });
+    if (trap.failed()) {
+        trap.report(QStringLiteral("HistoricEntityGetAllByBadge"), vb::Value::missing(), vb::Value::missing(), true);
+        all.front().Valid = false;
+    }
+    return all;
+}
+
+HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEntity& visit,
+                                    const BookoutInfo& bookout, const AuditStamp& stamp)
+{
+    const bool ok = visit.Valid && GenericREFIsSet(vb::Value(visit.VisitID)) && GenericREFIsSet(vb::Value(visit.BadgeID))
+        && GenericREFIsSet(visit.VisitSite.ID) && !visit.DateIn.isNull() && !visit.TimeIn.isNull()
+        && bookout.BookoutMode != BookoutModeNone;
+    if (!ok)
+        return failedRecord();
+
+    ErrTrap trap;
+    AuditStamp used;
+    vb::Value dateOut, timeOut;
+    const bool stamped = trap.step([&] {
+        used = EntityStampOrNow(stamp);
+        // A stamp without a moment gives no day and no time of the booking-out.
+        if (!vb::IsDate(used.At))
+            throw ErrTrap::platformError(13); // Type mismatch
+        const vb::Date at = vb::CDate(used.At);
+        dateOut = mdlWyBaseDateUtils::DateOnly(vb::Value(at));
+        // The time of day to the second, as "hh:nn:ss" shows it, with no date
+        // part and no fraction of a second.
+        const vb::DateParts p = vb::dateParts(at);
+        timeOut = vb::Value(vb::TimeSerial(p.hour, p.minute, p.second));
+    });
+    if (!stamped)
+        return failedRecord();
+
+    const qint32 newKey = EntityCreateRow(
+        connection, QStringLiteral("VisitsHistory"), QStringLiteral("HistoricID"), used, used, trap,
+        [&](EntityRowWriter& w) {
+            const vb::Value site(mdlWyBaseNumberUtils::NumToLong(visit.VisitSite.ID));
+            w.set(QStringLiteral("VisitID"), vb::Value(visit.VisitID))
+                .set(QStringLiteral("BadgeID"), vb::Value(visit.BadgeID))
+                .set(QStringLiteral("DateIn"), visit.DateIn)
+                .set(QStringLiteral("TimeIn"), visit.TimeIn)
+                .set(QStringLiteral("DateOut"), dateOut)
+                .set(QStringLiteral("TimeOut"), timeOut)
+                .setFlag(QStringLiteral("AdminBookOut"), bookout.AdminBookOut)
+                .setText(QStringLiteral("BookoutMode"), BookoutModeText(bookout.BookoutMode, true))
+                .set(QStringLiteral("VisitSiteID"), site)
+                .setRef(QStringLiteral("HostID"), visit.Host.ID)
+                .setRef(QStringLiteral("FuncID"), visit.Function.ID)
+                .set(QStringLiteral("VehicleReg"), mdlWyBaseStringUtils::VarBlankToNull(visit.VehicleReg));
+        });
+    if (newKey <= 0 || trap.failed())
+        return failedRecord();
+    HistoricEntity h = HistoricEntityGet(connection, newKey, false);
+    h.Failed = !h.Valid;
+    return h;
+}
+
+} // namespace mdlGantroEntities

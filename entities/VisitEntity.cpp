@@ -1,0 +1,299 @@
+#include "entities/VisitEntity.h"
+
+#include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/ui/Clock.h"
+#include "platform/vb/Conversions.h"
+
+namespace mdlGantroEntities {
+
+using namespace mdlWyADOUtils;
+
+namespace {
+
+// The visit's procedures hand every trapped error to the error reporter
+// under their own name: a log line (as the program's log setting says) and
+// no box, since the data layer has already shown the provider's error.
+class SilentReporter {
+public:
+    SilentReporter(ErrTrap& trap, const QString& location) : trap_(trap), location_(location) {}
+    ~SilentReporter() { flush(); }
+    // Reports the error trapped since the last flush, if any.
+    void flush()
+    {
+        if (trap_.errorCount() > reported_) {
+            trap_.report(location_, vb::Value::missing(), vb::Value::missing(), true);
+            reported_ = trap_.errorCount();
+        }
+    }
+
+private:
+    ErrTrap& trap_;
+    QString location_;
+    int reported_ = 0;
+};
+
+QString visitGetSQL(const QString& keyTerm)
+{
+    return EntityGetSQL(QStringLiteral("VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn, HostID, FuncID")
+                            + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, VisitSiteID")
+                            + QStringLiteral(", AlertAt, LogoutAt"),
+                        QStringLiteral("vwVisitsEntity"), keyTerm);
+}
+
+// The checks that Create and Set share, in their order: a record read from
+// the database, with a badge, a site and the moment of arrival.
+bool visitComplete(const VisitEntity& v)
+{
+    return v.Valid && GenericREFIsSet(vb::Value(v.BadgeID)) && GenericREFIsSet(v.VisitSite.ID) && !v.DateIn.isNull()
+        && !v.TimeIn.isNull();
+}
+
+void writeVisitColumns(EntityRowWriter& w, const VisitEntity& v, bool creating)
+{
+    const vb::Value site(mdlWyBaseNumberUtils::NumToLong(v.VisitSite.ID));
+    const vb::Value vehicle = mdlWyBaseStringUtils::VarBlankToNull(v.VehicleReg);
+    if (creating)
+        w.set(QStringLiteral("BadgeID"), vb::Value(v.BadgeID));
+    w.set(QStringLiteral("DateIn"), v.DateIn)
+        .set(QStringLiteral("TimeIn"), v.TimeIn)
+        .set(QStringLiteral("AlertAt"), v.AlertAt)
+        .set(QStringLiteral("LogoutAt"), v.LogoutAt);
+    if (!creating)
+        w.setRef(QStringLiteral("BadgeID"), vb::Value(v.BadgeID));
+    w.set(QStringLiteral("VisitSiteID"), site)
+        .setRef(QStringLiteral("HostID"), v.Host.ID)
+        .setRef(QStringLiteral("FuncID"), v.Function.ID)
+        .set(QStringLiteral("VehicleReg"), vehicle);
+}
+
+// Whether the badge's end of validity has come: its ExpiresAt is a date at
+// or before now. A badge without one never expires by date.
+bool expiryHasCome(const BadgeEntity& badge)
+{
+    if (!vb::IsDate(badge.ExpiresAt))
+        return false;
+    return ui::Now().serial >= vb::CDate(badge.ExpiresAt).serial;
+}
+
+} // namespace
+
+VisitEntity VisitEntityInit()
+{
+    return VisitEntity{};
+}
+
+VisitEntity VisitEntityFromRS(const RecordsetPtr& recordset)
+{
+    VisitEntity v = VisitEntityInit();
+    if (!WyADORecordsetIsOpen(recordset, false))
+        return v;
+    v.Valid = true;
+    v.Loaded = true;
+    EntityRowReader r(recordset);
+    v.VisitID = r.key(QStringLiteral("VisitID"));
+    v.BadgeID = r.key(QStringLiteral("BadgeID"));
+    v.Visitor = r.ref(QStringLiteral("VisitorID"), QStringLiteral("VisitorName"));
+    v.Company = r.ref(QStringLiteral("CompanyID"));
+    v.VehicleReg = r.value(QStringLiteral("VehicleReg"));
+    v.DateIn = r.value(QStringLiteral("DateIn"));
+    v.TimeIn = r.value(QStringLiteral("TimeIn"));
+    v.AlertAt = r.value(QStringLiteral("AlertAt"));
+    v.LogoutAt = r.value(QStringLiteral("LogoutAt"));
+    v.Host = r.ref(QStringLiteral("HostID"));
+    v.Function = r.ref(QStringLiteral("FuncID"));
+    v.VisitType = r.ref(QStringLiteral("VTID"), QStringLiteral("VTIndicator"), QStringLiteral("VTName"));
+    v.VisitSite = r.ref(QStringLiteral("VisitSiteID"));
+    v.Created = r.stamp(QStringLiteral("Created"));
+    v.Updated = r.stamp(QStringLiteral("Updated"));
+    return v;
+}
+
+VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool withNames)
+{
+    VisitEntity v = VisitEntityInit();
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityGet"));
+    const QString term = GenericREFWhereTerm(vb::Value(visitId), QStringLiteral("VisitID"));
+    bool ok = EntityReadRow(connection, visitGetSQL(term), trap, [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
+    reporter.flush();
+    if (v.Valid && withNames) {
+        ok = trap.step([&] { v.Company = CompanyREFGet(connection, v.Company.ID); }) && ok;
+        ok = trap.step([&] { v.VisitSite = SiteREFGet(connection, v.VisitSite.ID); }) && ok;
+        ok = trap.step([&] { v.Host = HostREFGet(connection, v.Host.ID); }) && ok;
+        ok = trap.step([&] { v.Function = FunctionREFGet(connection, v.Function.ID); }) && ok;
+    }
+    if (!ok)
+        v.Valid = false;
+    return v;
+}
+
+VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visitorId, bool withNames)
+{
+    VisitEntity v = VisitEntityInit();
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityGetByVisitorID"));
+    // VisitorID is the badge's: a visit belongs to the visitor of its badge.
+    const QString sql = QStringLiteral("SELECT VisitID, VisitorID") + CRLF()
+        + QStringLiteral("FROM Visits AS V LEFT JOIN Badges AS B ON V.BadgeID = B.BadgeID") + CRLF()
+        + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(visitorId), QStringLiteral("VisitorID"))
+        + QStringLiteral(");");
+    qint32 visitId = 0;
+    const bool ok = EntityReadRow(connection, sql, trap,
+                                  [&](const RecordsetPtr& rs) { visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID")); });
+    reporter.flush();
+    if (GenericREFIsSet(vb::Value(visitId)))
+        v = VisitEntityGet(connection, visitId, withNames);
+    if (!ok)
+        v.Valid = false;
+    return v;
+}
+
+VisitEntity VisitEntityCreate(ADOConnectionInfo& connection, VisitEntity& visit)
+{
+    VisitEntity result = VisitEntityInit();
+    result.Failed = true;
+    if (!visitComplete(visit))
+        return result;
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityCreate"));
+    if (!trap.step([&] { visit.Created = EntityStampOrNow(visit.Created); }))
+        return result;
+    visit.Updated = visit.Created;
+    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"), visit.Created,
+                                          visit.Updated, trap, [&](EntityRowWriter& w) { writeVisitColumns(w, visit, true); });
+    reporter.flush();
+    if (newKey <= 0 || trap.failed())
+        return result;
+    result = VisitEntityGet(connection, newKey, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+VisitEntity VisitEntitySet(ADOConnectionInfo& connection, VisitEntity& visit, const AuditStamp& stamp)
+{
+    VisitEntity result = VisitEntityInit();
+    result.Failed = true;
+    if (!visitComplete(visit) || !GenericREFIsSet(vb::Value(visit.VisitID)))
+        return result;
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntitySet"));
+    if (!trap.step([&] { visit.Updated = EntityStampOrNow(stamp); }))
+        return result;
+    const QString term = GenericREFWhereTerm(vb::Value(visit.VisitID), QStringLiteral("VisitID"));
+    const bool written = EntitySetRow(connection, QStringLiteral("Visits"), term, visit.Updated, trap,
+                                      [&](EntityRowWriter& w) { writeVisitColumns(w, visit, false); });
+    reporter.flush();
+    if (!written || trap.failed())
+        return result;
+    // A row gone meanwhile (booked out at another desk) was not written: the
+    // re-read then finds nothing and the result fails.
+    result = VisitEntityGet(connection, visit.VisitID, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+bool VisitEntityDelete(ADOConnectionInfo& connection, qint32 visitId)
+{
+    return EntityDeleteRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"), vb::Value(visitId));
+}
+
+HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEntity& visit, const BadgeEntity& badge,
+                                  const BookoutInfo& bookout, const AuditStamp& stamp)
+{
+    HistoricEntity result = HistoricEntityInit();
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityBookout"));
+    bool inTransaction = false;
+    bool committed = false;
+
+    bool ok = visit.Valid && GenericREFIsSet(vb::Value(visit.VisitID)) && badge.Valid
+        && GenericREFIsSet(vb::Value(badge.BadgeID)) && visit.BadgeID == badge.BadgeID
+        && bookout.BookoutMode != BookoutModeNone;
+
+    // One stamp for the history row and the badge's expiry, so both carry
+    // the same operator and moment.
+    AuditStamp used = stamp;
+    if (ok)
+        ok = trap.step([&] { used = EntityStampOrNow(stamp); });
+
+    if (ok) {
+        inTransaction = WyADOTransactionBeginTrans(connection);
+        ok = inTransaction;
+    }
+    if (ok) {
+        ok = trap.step([&] { result = HistoricEntityCreate(connection, visit, bookout, used); });
+        ok = ok && result.Valid && !result.Failed;
+    }
+    if (ok) {
+        // Two desks booking out the same visit: the second finds the row
+        // already deleted. Its history row would list the visit a second
+        // time, so that booking-out is undone.
+        bool deleted = false;
+        trap.step([&] { deleted = VisitEntityDelete(connection, visit.VisitID) && connection.RecordsAffected >= 1; });
+        ok = deleted;
+    }
+    if (ok) {
+        bool due = badge.ToBeExpired;
+        ok = trap.step([&] { due = due || expiryHasCome(badge); });
+        if (ok && due)
+            ok = BadgeEntitySetExpired(connection, badge.BadgeID, used);
+    }
+    reporter.flush();
+
+    if (inTransaction) {
+        if (ok) {
+            committed = WyADOTransactionCommitTrans(connection);
+            // A commit that failed leaves the transaction open: end it, so the
+            // connection is not left holding the booking-out's locks.
+            if (!committed)
+                WyADOTransactionRollback(connection);
+        } else {
+            WyADOTransactionRollback(connection);
+        }
+        inTransaction = false;
+    }
+
+    // Whatever happened above, the visitor's badges that are out of date or
+    // marked to be expired are expired now, outside the transaction.
+    if (GenericREFIsSet(visit.Visitor.ID))
+        trap.step([&] { mdlGantroCommon::GantroBadgesExpiredCheck(connection, visit.Visitor.ID); });
+    reporter.flush();
+
+    result.Failed = !ok || !committed || trap.failed();
+    return result;
+}
+
+QString BookoutModeText(qint32 mode, bool asCode)
+{
+    switch (mode) {
+    case BookoutModeNormal:
+        return asCode ? QStringLiteral("N") : QStringLiteral("Normal");
+    case BookoutModeAdmin:
+        return asCode ? QStringLiteral("A") : QStringLiteral("Admin");
+    case BookoutModeScanned:
+        return asCode ? QStringLiteral("S") : QStringLiteral("Scanned");
+    case BookoutModeAutoLogout:
+        return asCode ? QStringLiteral("L") : QStringLiteral("Auto-Logout");
+    default:
+        return asCode ? QString() : QStringLiteral("Unknown");
+    }
+}
+
+qint32 BookoutModeFromCode(const vb::Value& code)
+{
+    QString text;
+    try {
+        text = mdlWyBaseStringUtils::StrFromVar(code).trimmed();
+    } catch (...) {
+        return BookoutModeNone;
+    }
+    for (qint32 mode = BookoutModeNormal; mode <= BookoutModeAutoLogout; ++mode)
+        if (text.compare(BookoutModeText(mode, true), Qt::CaseInsensitive) == 0)
+            return mode;
+    return BookoutModeNone;
+}
+
+} // namespace mdlGantroEntities
