@@ -1,0 +1,117 @@
+#include "base/mdlWyVBControlsUtilsADO.h"
+
+#include "base/ErrTrap.h"
+#include "base/WyOleColourArg.h"
+#include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "platform/ado/Types.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/LockableControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QVariant>
+
+namespace mdlWyVBControlsUtilsADO {
+
+namespace {
+constexpr quint32 kReadOnlyColourDefault = 0x00C0FFFFu;
+constexpr quint32 kNormalColourDefault = 0x80000005u;
+
+// A member the control must have, read through the property system; a
+// control without it raises 438 as a late-bound call would.
+QVariant member(const QWidget& control, const char* name)
+{
+    const QVariant v = control.property(name);
+    if (!v.isValid())
+        throw vb::RuntimeError(vb::errNoSuchMember);
+    return v;
+}
+} // namespace
+
+void ControlLockFromData(ui::DataControl* dataControl, QWidget& control, const vb::Value& readOnlyColour,
+                         const vb::Value& normalColour)
+{
+    ErrTrap trap(ErrTrap::StopAtFirst);
+    auto* check = qobject_cast<QCheckBox*>(&control);
+    quint32 readOnly = kReadOnlyColourDefault, normal = kNormalColourDefault;
+    bool locked = false, dataReadOnly = false;
+    QString field;
+    trap.step([&] {
+        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, kReadOnlyColourDefault);
+        normal = WyOleColourArg::colourOrDefault(normalColour, kNormalColourDefault);
+    });
+    trap.step([&] {
+        if (check) {
+            locked = !ui::ownEnabled(*check);
+        } else {
+            locked = member(control, "locked").toBool();
+            member(control, "backColor");
+        }
+    });
+    trap.step([&] {
+        // A plain check box has no DataField of ours: it is bound to nothing.
+        const QVariant f = control.property("dataField");
+        if (!f.isValid() && !check)
+            throw vb::RuntimeError(vb::errNoSuchMember);
+        field = f.toString();
+    });
+    trap.step([&] {
+        if (!dataControl || field.isEmpty())
+            return;
+        const auto rs = dataControl->recordset();
+        if (!mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
+            return;
+        if (!mdlWyADOUtils::WyADORecordsetCanUpdate(rs)) {
+            dataReadOnly = true;
+            return;
+        }
+        const ado::FieldInfo* f = mdlWyADOUtils::WyADOField(rs, field);
+        if (!f)
+            throw vb::RuntimeError(ado::adErrItemNotFound,
+                                   QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                  "requested name or ordinal."));
+        dataReadOnly = !mdlWyADOUtils::WyADOFieldIsUpdatable(f);
+    });
+    if (trap.failed())
+        return;
+    locked = locked || dataReadOnly;
+    if (check) {
+        check->setEnabled(!locked);
+        return;
+    }
+    control.setProperty("locked", locked);
+    control.setProperty("backColor", QVariant::fromValue<quint32>(locked ? readOnly : normal));
+}
+
+vb::Value VBComboItemDataGet(const QComboBox& combo, const vb::Value& defaultValue)
+{
+    if (combo.currentIndex() != -1)
+        return vb::Value(ui::comboItemData(combo, combo.currentIndex()));
+    return defaultValue;
+}
+
+bool VBComboSyncEntry(QComboBox& combo, const vb::Value& id)
+{
+    ErrTrap trap(ErrTrap::StopAtFirst);
+    int index = -1;
+    trap.step([&] {
+        if (mdlWyBaseNumberUtils::NumIsNumber(id) && combo.count() > 0) {
+            const qint32 n = mdlWyBaseNumberUtils::NumToLong(id);
+            for (int i = 0; i < combo.count(); ++i) {
+                if (ui::comboItemData(combo, i) == n) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+    });
+    trap.step([&] { combo.setCurrentIndex(index); });
+    if (trap.failed()) {
+        trap.report(QStringLiteral("VBComboSyncEntry"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace mdlWyVBControlsUtilsADO
