@@ -6,5 +6,8 @@
 #include "entities/EntityFrame.h"
 
 #include "entities/BadgeEntity.h"
+#include "entities/BookingEntity.h"
+#include "entities/CompanyEntity.h"
+#include "entities/HostEntity.h"
 #include "entities/HistoricEntity.h"
 #include "entities/VisitEntity.h"
