@@ -31,7 +31,8 @@ QToolButton* makeButton(QWidget* parent, Qt::ArrowType arrow)
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(false);
     b->setFixedWidth(16);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // As high as the text box beside them: the input keeps a text box's height.
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     b->hide();
     return b;
 }
@@ -50,8 +51,7 @@ NullableInput::NullableInput(QWidget* parent) : QWidget(parent)
     spinDown_ = makeButton(this, Qt::DownArrow);
     spinUp_->setAutoRepeat(true);
     spinDown_->setAutoRepeat(true);
-    spinUp_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    spinDown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* spinBox = new QVBoxLayout;
     spinBox->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "tests/platform/ui/HostListFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
