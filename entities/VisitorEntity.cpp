@@ -1,0 +1,206 @@
+#include "entities/VisitorEntity.h"
+
+#include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyBaseStringUtils.h"
+
+namespace mdlGantroEntities {
+
+using namespace mdlWyADOUtils;
+
+namespace {
+
+// Blanks (spaces) off both ends, as the editor's boxes are read; other white
+// space belongs to the name.
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// The stamp's date, or Null when it holds none (a text that reads as a date
+// counts as one).
+vb::Value stampDate(const AuditStamp& stamp)
+{
+    return mdlWyBaseRecords::AuditStampMake(stamp.At).At;
+}
+
+// The checks a write needs, in their order; the key only for a Set.
+bool writable(const VisitorEntity& v, bool needKey)
+{
+    return v.Valid && (!needKey || GenericREFIsSet(vb::Value(v.VisitorID))) && !v.VisitorName.isEmpty()
+        && GenericREFIsSet(v.Company.ID) && (!v.IsEmployee || GenericREFIsSet(vb::Value(v.EmployeeID)));
+}
+
+// The columns of a Set or Create. A barred visitor without a barred date is
+// stamped now, in the caller's record too, so every bar says who and when.
+void writeColumns(EntityRowWriter& w, VisitorEntity& v)
+{
+    w.setText(QStringLiteral("VisitorName"), v.VisitorName)
+        // Written whatever IsEmployee says: the key is what makes an employee.
+        .setRef(QStringLiteral("EmployeeID"), vb::Value(v.EmployeeID))
+        .setRef(QStringLiteral("CompanyID"), v.Company.ID)
+        .setText(QStringLiteral("VisAddr1"), v.Address.Addr1)
+        .setText(QStringLiteral("VisAddr2"), v.Address.Addr2)
+        .setText(QStringLiteral("VisAddr3"), v.Address.Addr3)
+        .setText(QStringLiteral("VisPostCode"), v.Address.PostCode)
+        .setText(QStringLiteral("VisCounty"), v.Address.County)
+        .setText(QStringLiteral("VisCountry"), v.Address.Country)
+        .setText(QStringLiteral("VisTel"), v.Contact.Tel)
+        .setText(QStringLiteral("VisFax"), v.Contact.Fax)
+        .setText(QStringLiteral("VisMob"), v.Contact.Mob)
+        .setText(QStringLiteral("VisEmail"), v.Contact.EMail)
+        .setText(QStringLiteral("SpecialNeeds"), v.SpecialNeeds);
+    if (v.IsBarred && stampDate(v.Barred).isNull())
+        v.Barred = mdlGantroCommon::AuditStampNow();
+    // No date is made up here for a visitor who is not barred: BarredAt stays
+    // Null unless the caller's stamp carries one.
+    w.setFlag(QStringLiteral("IsBarred"), v.IsBarred)
+        .set(QStringLiteral("BarredAt"), stampDate(v.Barred))
+        .set(QStringLiteral("BarredBy"), mdlWyBaseStringUtils::VarBlankToNull(v.Barred.By));
+}
+
+} // namespace
+
+VisitorEntity VisitorEntityInit()
+{
+    VisitorEntity v;
+    v.Address = mdlWyBaseRecords::AddressLinesInit();
+    v.Contact = mdlWyBaseRecords::ContactLinesInit();
+    return v;
+}
+
+VisitorEntity VisitorEntityFromRS(const RecordsetPtr& recordset)
+{
+    VisitorEntity v = VisitorEntityInit();
+    if (!WyADORecordsetIsOpen(recordset, false))
+        return v;
+    v.Valid = true;
+    v.Loaded = true;
+    EntityRowReader r(recordset);
+    v.VisitorID = r.key(QStringLiteral("VisitorID"));
+    v.VisitorName = r.text(QStringLiteral("VisitorName"));
+    v.EmployeeID = r.key(QStringLiteral("EmployeeID"));
+    v.IsEmployee = GenericREFIsSet(vb::Value(v.EmployeeID));
+    v.Company = r.ref(QStringLiteral("CompanyID"), QStringLiteral("CompanyName"));
+    v.Address.Addr1 = r.text(QStringLiteral("VisAddr1"));
+    v.Address.Addr2 = r.text(QStringLiteral("VisAddr2"));
+    v.Address.Addr3 = r.text(QStringLiteral("VisAddr3"));
+    v.Address.PostCode = r.text(QStringLiteral("VisPostCode"));
+    v.Address.County = r.text(QStringLiteral("VisCounty"));
+    v.Address.Country = r.text(QStringLiteral("VisCountry"));
+    v.Contact.Tel = r.text(QStringLiteral("VisTel"));
+    v.Contact.Fax = r.text(QStringLiteral("VisFax"));
+    v.Contact.Mob = r.text(QStringLiteral("VisMob"));
+    v.Contact.EMail = r.text(QStringLiteral("VisEmail"));
+    v.SpecialNeeds = r.text(QStringLiteral("SpecialNeeds"));
+    v.IsBarred = r.flag(QStringLiteral("IsBarred"));
+    v.Barred = r.stamp(QStringLiteral("Barred"));
+    // A barred date bars the visitor whatever the flag says.
+    if (!v.Barred.At.isNull())
+        v.IsBarred = true;
+    v.Created = r.stamp(QStringLiteral("Created"));
+    v.Updated = r.stamp(QStringLiteral("Updated"));
+    return v;
+}
+
+VisitorEntity VisitorEntityGet(ADOConnectionInfo& connection, qint32 visitorId, bool /*withNames*/)
+{
+    VisitorEntity v = VisitorEntityInit();
+    ErrTrap trap;
+    const QString sql = EntityGetSQL(
+        QStringLiteral("VisitorID, CompanyID, CompanyName, VisitorName, EmployeeID")
+            + QStringLiteral(", VisAddr1, VisAddr2, VisAddr3, VisPostCode, VisCounty, VisCountry")
+            + QStringLiteral(", VisTel, VisFax, VisMob, VisEMail, SpecialNeeds, IsBarred, BarredAt, BarredBy"),
+        QStringLiteral("vwVisitorEntity"), GenericREFWhereTerm(vb::Value(visitorId), QStringLiteral("VisitorID")));
+    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { v = VisitorEntityFromRS(rs); }))
+        v.Valid = false;
+    return v;
+}
+
+VisitorEntity VisitorEntitySet(ADOConnectionInfo& connection, VisitorEntity& visitor, const AuditStamp& stamp)
+{
+    VisitorEntity result = VisitorEntityInit();
+    result.Failed = true;
+    visitor.VisitorName = trimBlanks(visitor.VisitorName);
+    if (!writable(visitor, true))
+        return result;
+    visitor.Updated = EntityStampOrNow(stamp);
+    ErrTrap trap;
+    const QString term = GenericREFWhereTerm(vb::Value(visitor.VisitorID), QStringLiteral("VisitorID"));
+    if (!EntitySetRow(connection, QStringLiteral("Visitors"), term, visitor.Updated, trap,
+                      [&](EntityRowWriter& w) { writeColumns(w, visitor); }))
+        return result;
+    result = VisitorEntityGet(connection, visitor.VisitorID, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+VisitorEntity VisitorEntityCreate(ADOConnectionInfo& connection, VisitorEntity& visitor)
+{
+    VisitorEntity result = VisitorEntityInit();
+    result.Failed = true;
+    visitor.VisitorName = trimBlanks(visitor.VisitorName);
+    if (!writable(visitor, false))
+        return result;
+    visitor.Created = EntityStampOrNow(visitor.Created);
+    visitor.Updated = visitor.Created;
+    ErrTrap trap;
+    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Visitors"), QStringLiteral("VisitorID"),
+                                          visitor.Created, visitor.Updated, trap,
+                                          [&](EntityRowWriter& w) { writeColumns(w, visitor); });
+    if (newKey <= 0)
+        return result;
+    result = VisitorEntityGet(connection, newKey, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+bool VisitorSetFromEmployee(ADOConnectionInfo& connection, const EmployeeEntity& employee)
+{
+    if (!employee.Valid)
+        return true;
+    const QString location = QStringLiteral("VisitorSetFromEmployee");
+    ErrTrap trap;
+    // Each failing step is reported at once (box and log line) and the next
+    // one runs.
+    auto step = [&](auto&& f) {
+        if (trap.step(f))
+            return true;
+        trap.report(location);
+        return false;
+    };
+    bool result = true;
+    const QString sql = QStringLiteral("SELECT VisitorID, VisitorName, EmployeeID") + CRLF()
+        + QStringLiteral("FROM Visitors") + CRLF() + QStringLiteral("WHERE (")
+        + GenericREFWhereTerm(vb::Value(employee.EmployeeID), QStringLiteral("EmployeeID")) + QStringLiteral(");");
+    RecordsetPtr rs;
+    step([&] { rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic); });
+    if (!WyADORecordsetIsOpen(rs, false)) {
+        result = false;
+    } else if (WyADORecordsetIsOpen(rs, true)) {
+        QString stored;
+        // Letter for letter: a rename that only changes the case still has
+        // to reach the row, though the column itself compares without case.
+        // A name that cannot be read is not overwritten blindly.
+        bool same = true;
+        if (step([&] { stored = mdlWyBaseStringUtils::StrFromVar(rs->value(QStringLiteral("VisitorName"))); }))
+            same = stored == employee.EmpName;
+        if (!same) {
+            step([&] { rs->setValue(QStringLiteral("VisitorName"), vb::Value(employee.EmpName)); });
+            step([&] { rs->update(); });
+        }
+    }
+    step([&] {
+        if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
+            rs->cancelUpdate();
+        WyADOObjectClose(rs);
+    });
+    return result && !trap.failed();
+}
+
+} // namespace mdlGantroEntities
