@@ -11,3 +11,6 @@
 #include "entities/HostEntity.h"
 #include "entities/HistoricEntity.h"
 #include "entities/VisitEntity.h"
+#include "entities/EmployeeEntity.h"
+#include "entities/EmpSecurityEntity.h"
+#include "entities/VisitorEntity.h"
