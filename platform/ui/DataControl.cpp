@@ -31,6 +31,19 @@ void DataControl::refresh()
     relay(&DataControl::replaced);
 }
 
+vb::Value DataControl::currentValue(const QString& field) const
+{
+    if (!isOpen() || field.isEmpty())
+        return vb::Value::null();
+    try {
+        if (recordset_->bof() || recordset_->eof() || recordset_->fieldIndex(field) < 0)
+            return vb::Value::null();
+        return recordset_->value(field);
+    } catch (const std::exception&) {
+        return vb::Value::null();
+    }
+}
+
 void DataControl::relay(void (DataControl::*which)())
 {
     emit(this->*which)();

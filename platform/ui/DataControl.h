@@ -11,7 +11,9 @@
 //   - connect to moveComplete() to follow the current row.
 // The signals are relayed from the recordset as it emits them, so a Filter or
 // Sort set on the recordset itself (not through this control) reaches the
-// bound widgets too. replaced() also fires when setRecordset() swaps the
+// bound widgets too. A widget bound to a field of the current row (an input's
+// setDataSource with its DataField) reads currentValue() on moveComplete()
+// and rowsChanged(). replaced() also fires when setRecordset() swaps the
 // recordset (or takes it away) and when refresh() is called.
 
 #include "platform/ado/Recordset.h"
@@ -37,6 +39,10 @@ public:
     bool isOpen() const { return recordset_ && recordset_->isOpen(); }
     // Makes every bound widget read the rows again (replaced()).
     void refresh();
+    // A field of the current row: Null when there is no open recordset, no
+    // current row (BOF or EOF) or no such field. Widgets bound to a field
+    // show this after every moveComplete() and rowsChanged().
+    vb::Value currentValue(const QString& field) const;
 
 signals:
     void replaced();

@@ -106,6 +106,11 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent)
 
 DropDownList::~DropDownList() = default;
 
+DataControl* DropDownList::dataSource() const
+{
+    return source_.data();
+}
+
 void DropDownList::setDataSource(DataControl* source)
 {
     disconnect(sourceConnection_);

@@ -38,6 +38,13 @@
 //   134 dropdownWidth   143 columnFooters   145 footLines   154 dropdownHeight
 //   193 dropdownPosition
 // Column members: 22 visible, 2 allowSizing, 23 width (twips).
+// The list has no free-text entry: it accepts only its own rows whatever
+// limitToList, autoCompletion and matchEntry say (typing a letter moves to the
+// next row whose list field begins with it). Footers are not drawn:
+// columnFooters and footLines count only in the drop-down height that the
+// set-up computes. autoSize is kept as set; extendRightColumn lets the last
+// shown column take the spare width; dropdownPosition 1 aligns the drop-down
+// with the list's right edge, 0 with its left.
 // Sizes are in twips. rowHeight set to 0 is automatic (from the font) and
 // reads back the height in use; dropdownWidth and dropdownHeight 0 are
 // automatic too (the list's width; every row up to 8).
@@ -120,7 +127,7 @@ public:
     ~DropDownList() override;
 
     // ---- binding ------------------------------------------------------------------
-    DataControl* dataSource() const { return source_; }
+    DataControl* dataSource() const;
     void setDataSource(DataControl* source);
     QString listField() const { return listField_; }        // 99
     void setListField(const QString& field);

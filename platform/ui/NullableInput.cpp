@@ -1,5 +1,6 @@
 #include "platform/ui/NullableInput.h"
 
+#include "platform/ui/DataControl.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Format.h"
@@ -137,6 +138,43 @@ void NullableInput::store(const vb::Value& v)
         return;
     value_ = v;
     emit valueChanged(value_);
+}
+
+// ---- binding -------------------------------------------------------------------
+
+void NullableInput::setDataField(const QString& f)
+{
+    dataField_ = f;
+    if (dataSource_)
+        showBoundValue();
+}
+
+DataControl* NullableInput::dataSource() const
+{
+    return dataSource_.data();
+}
+
+void NullableInput::setDataSource(DataControl* source)
+{
+    disconnect(sourceMoved_);
+    disconnect(sourceRows_);
+    dataSource_ = source;
+    if (!source)
+        return;
+    sourceMoved_ = connect(source, &DataControl::moveComplete, this, &NullableInput::showBoundValue);
+    sourceRows_ = connect(source, &DataControl::rowsChanged, this, &NullableInput::showBoundValue);
+    showBoundValue();
+}
+
+void NullableInput::showBoundValue()
+{
+    if (!dataSource_ || dataField_.isEmpty())
+        return;
+    try {
+        setValue(dataSource_->currentValue(dataField_));
+    } catch (const std::exception&) {
+        clearControl();
+    }
 }
 
 // ---- look and lock -------------------------------------------------------------

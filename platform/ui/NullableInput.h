@@ -34,16 +34,26 @@
 // dropDownVisible), Key (Clear, Now -> keyClear, keyNow). The date input adds
 // CenturyMode and Calendar.WeekTitles, the time input MidnightMode and
 // ValidateMode, the number input Calculator.ButtonStyle.
+//
+// ClipMode, TabAction, BtnPositioning, Spin.Position, DropDown.Position,
+// CenturyMode, MidnightMode, ValidateMode and Calculator.ButtonStyle are kept
+// as set; nothing here depends on them. CursorPosition 0 puts the caret at
+// the start and 4 at the end when the input takes the focus, HighlightText
+// selects the whole text then, ErrorBeep beeps on a refused entry and
+// ShowContextMenu offers the text box's menu.
 
 #include "platform/vb/Value.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
 class QToolButton;
 
 namespace ui {
+
+class DataControl;
 
 class NullableInput : public QWidget {
     Q_OBJECT
@@ -90,7 +100,14 @@ public:
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool on);
     QString dataField() const { return dataField_; }
-    void setDataField(const QString& f) { dataField_ = f; }
+    void setDataField(const QString& f);
+    // Binds the input to a data control: it then shows DataField of the
+    // current row and follows every move, Filter, Sort and replacement of
+    // the recordset (Null at BOF/EOF, and for a value the input refuses).
+    // The binding only shows: the forms read the operator's entry themselves.
+    // nullptr unbinds.
+    DataControl* dataSource() const;
+    void setDataSource(DataControl* source);
     // OLE colour (BGR or a system colour index); window background by default.
     quint32 backColor() const { return backColor_; }
     void setBackColor(quint32 ole);
@@ -197,6 +214,11 @@ private:
     void onFocusOut();
     bool handleKey(QKeyEvent* event);
 
+    void showBoundValue();
+
+    QPointer<DataControl> dataSource_;
+    QMetaObject::Connection sourceMoved_;
+    QMetaObject::Connection sourceRows_;
     QLineEdit* edit_ = nullptr;
     QToolButton* spinUp_ = nullptr;
     QToolButton* spinDown_ = nullptr;

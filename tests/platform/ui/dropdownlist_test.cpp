@@ -4,6 +4,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/NumberInput.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/platform/ui/HostListFixture.h"
@@ -290,6 +291,35 @@ TEST_P(DropDownListTest, DataControlRelaysEveryChangeOfItsRecordset)
     EXPECT_TRUE(dc->isOpen());
     next->close();
     EXPECT_FALSE(dc->isOpen());
+}
+
+TEST_P(DropDownListTest, ABoundInputFollowsMovesFiltersSortsAndReplacementOfItsRecordset)
+{
+    auto dc = hostControl();
+    auto rs = dc->recordset();
+    ui::NumberInput rate;
+    rate.setDataField(QStringLiteral("Rate"));
+    rate.setDataSource(dc.get());
+    EXPECT_EQ(rate.value(), Value(0.0)); // bob jones, the first row by key
+    rs->moveNext();
+    EXPECT_TRUE(rate.valueIsNull()); // Carol White has no rate
+    rs->moveNext();
+    EXPECT_EQ(rate.value(), Value(2.5)); // Alice Smith
+    rs->setSort(QStringLiteral("HostName"));
+    EXPECT_EQ(rate.value(), Value(2.5)) << "a Sort keeps the current row";
+    rs->moveNext();
+    EXPECT_EQ(rate.value(), Value(0.0)); // bob jones follows Alice by name
+    rs->setFilter(Value("Dept = 'Sales'"));
+    EXPECT_EQ(rate.value(), Value(2.5)) << "a Filter moves to its first row";
+    rs->moveNext();
+    EXPECT_EQ(rate.value(), Value(12.75));
+    rs->moveNext();
+    EXPECT_TRUE(rate.valueIsNull()) << "no current row at EOF";
+    dc->setRecordset(openHosts());
+    EXPECT_EQ(rate.value(), Value(0.0));
+    rate.setDataSource(nullptr);
+    dc->recordset()->moveLast();
+    EXPECT_EQ(rate.value(), Value(0.0)) << "unbound, it follows no more";
 }
 
 GANTRO_DB_TEST_ENGINES(DropDownListTest);
