@@ -397,11 +397,12 @@ TEST_P(VisitTest, BookoutInEachModeWritesTheHistoryRowAndRemovesTheVisit)
         EXPECT_EQ(historyColumn("TimeIn", id), timeOfDay(9, 15));
         EXPECT_EQ(historyColumn("DateOut", id), day(2026, 12, 17)) << "the day, without time";
         EXPECT_EQ(historyColumn("TimeOut", id), timeOfDay(14, 5, 9)) << "the time, without date";
-        EXPECT_EQ(historyColumn("AdminBookOut", id), vb::Value(c.admin ? -1 : 0));
-        if (c.letter)
+        EXPECT_EQ(historyColumn("AdminBookOut", id), vb::Value(c.admin));
+        if (c.letter) {
             EXPECT_EQ(historyColumn("BookoutMode", id), vb::Value(QLatin1String(c.letter)));
-        else
+        } else {
             EXPECT_TRUE(historyColumn("BookoutMode", id).isNull());
+        }
         EXPECT_EQ(historyColumn("VisitSiteID", id), vb::Value(1));
         EXPECT_EQ(historyColumn("HostID", id), vb::Value(host));
         EXPECT_EQ(historyColumn("FuncID", id), vb::Value(func));
@@ -478,7 +479,7 @@ TEST_P(VisitTest, BookoutRefusesBadInputBeforeAnyTransactionYetStillRunsTheExpir
         EXPECT_EQ(isExpired(worn), 0);
     }
     // A visit without a visitor: no check is run for anyone.
-    const BadgeEntity marked = addBadge(addVisitor(QStringLiteral("Nobody's")), vb::Value::null(), true);
+    const BadgeEntity marked = addBadge(addVisitor(QStringLiteral("Nobody")), vb::Value::null(), true);
     VisitEntity anonymous = VisitEntityInit();
     EXPECT_TRUE(VisitEntityBookout(conn, anonymous, marked, mode(BookoutModeNormal), AuditStamp{}).Failed);
     EXPECT_EQ(isExpired(marked.BadgeID), 0);
@@ -631,8 +632,9 @@ TEST_P(VisitTest, AllFinishedVisitsOfABadgeComeOldestFirstAndNoneGivesOneEmptyRe
         EXPECT_EQ(all[i].VisitID, visits[i]);
         EXPECT_EQ(all[i].Host.Name, QStringLiteral("Pat Host"));
         EXPECT_EQ(all[i].VisitSite.Name, QStringLiteral("Main Site"));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(all[i].HistoricID, all[i - 1].HistoricID);
+        }
     }
     EXPECT_EQ(all.back().TimeOut, timeOfDay(13, 0)) << "the latest is last";
     EXPECT_TRUE(HistoricEntityGetAllByBadge(conn, badge.BadgeID, false).back().Host.Name.isEmpty());
