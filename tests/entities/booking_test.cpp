@@ -296,6 +296,31 @@ TEST_P(BookingTest, GetWithNamesLooksUpCompanySiteHostAndFunctionAndDropsDanglin
     EXPECT_EQ(dangling.Function.Name, QStringLiteral("Interview"));
 }
 
+TEST_P(BookingTest, FromRSReadsWhatTheRowHoldsAndLeavesMissingColumnsEmpty)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Hugh"));
+    const qint32 id = addBooking(visitor);
+    auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(
+        conn, QStringLiteral("SELECT BookingID, VisitorID, BookedTime FROM Bookings WHERE BookingID = %1").arg(id),
+        mdlWyADOUtils::WyADOCursorServerForwardOnly, false);
+    ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+    const BookingEntity b = BookingEntityFromRS(rs);
+    EXPECT_TRUE(b.Valid);
+    EXPECT_TRUE(b.Loaded);
+    EXPECT_EQ(b.BookingID, id);
+    EXPECT_EQ(b.Visitor.ID, vb::Value(visitor));
+    EXPECT_TRUE(b.Visitor.Name.isEmpty());
+    EXPECT_EQ(b.BookedTime, vb::Value(timeOfDay(9, 15)));
+    EXPECT_TRUE(b.BookedDate.isNull()) << "a column the row lacks stays empty";
+    EXPECT_TRUE(b.Created.By.isNull());
+    mdlWyADOUtils::WyADOObjectClose(rs);
+
+    // No open recordset: the empty booking (as for the other entities).
+    EXPECT_FALSE(BookingEntityFromRS(nullptr).Valid);
+    EXPECT_FALSE(CompanyEntityFromRS(nullptr).Valid);
+    EXPECT_FALSE(HostEntityFromRS(nullptr).Loaded);
+}
+
 // ---- Set ---------------------------------------------------------------------------
 
 TEST_P(BookingTest, SetWritesTheBookingAndTheStampGivenButNeverCreated)
