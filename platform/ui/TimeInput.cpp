@@ -116,8 +116,10 @@ bool TimeInput::parseText(const QString& text, bool complete, vb::Value& out) co
 
 vb::Value TimeInput::stepped(const vb::Value& current, int steps) const
 {
+    if (current.isNull())
+        return nowValue(); // from empty the spin starts at the current time
     const qint64 step = qint64(std::max(1.0, std::round(spinIncrement()))) * 60 * steps;
-    qint64 secs = current.isNull() ? secondsOfDay(ui::Now()) : secondsOfDay(current.dateValue());
+    qint64 secs = secondsOfDay(current.dateValue());
     secs = ((secs + step) % 86400 + 86400) % 86400;
     return withTime(double(secs) / 86400.0);
 }

@@ -377,6 +377,8 @@ TEST(NullableInput, SpinButtonsAndKeysStepWithinTheRange)
     EXPECT_EQ(d.input->value(), date(2024, 6, 2));
 
     Form<ui::TimeInput> t;
+    t.input->spinDown();
+    EXPECT_EQ(t.input->value(), timeOnly(8, 0)) << "from empty the time spin starts at the current time";
     t.input->setValue(timeOnly(23, 59));
     t.input->spinUp();
     EXPECT_EQ(t.input->value(), timeOnly(0, 0)) << "the time wraps at midnight";
