@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace mdlGantroEntities;
 using mdlWyBaseRecords::AuditStamp;
 using mdlWyBaseRecords::AuditStampMake;
@@ -597,6 +601,51 @@ TEST_P(VisitTest, TwoDesksBookingOutTheSameVisitLeaveExactlyOneHistoryRow)
     }();
     EXPECT_FALSE(next.Failed);
     mdlWyADOUtils::WyADOConnectionClose(desk2, false);
+}
+
+TEST_P(VisitTest, ADeskBookingOutWhileAnotherIsMidwayWaitsForItAndThenUndoesItsOwn)
+{
+    const BadgeEntity badge = addBadge(addVisitor(QStringLiteral("Mo")));
+    const VisitEntity visit = addVisit(badge.BadgeID);
+
+    // Desk 1 is in the middle of its booking-out: the history row written and
+    // the visit deleted, not yet committed.
+    ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionBeginTrans(conn));
+    ASSERT_FALSE(VisitEntityBookout(conn, visit, badge, mode(BookoutModeNormal), stampOf("desk1", at(2026, 12, 17, 10, 30)))
+                     .Failed);
+
+    // Desk 2, a program of its own with its own connection, books the same
+    // visit out at that moment.
+    std::atomic<bool> finished{false};
+    HistoricEntity second;
+    qint32 depthAfter = -1;
+    bool opened = false;
+    const QString file = dataFile();
+    const vb::Value pw = isPg() ? vb::Value(password()) : vb::Value::missing();
+    std::thread desk2([&] {
+        auto c = mdlWyADOUtils::WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(), pw);
+        opened = mdlWyADOUtils::WyADOConnectionIsOpen(c);
+        if (opened) {
+            second = VisitEntityBookout(c, visit, badge, mode(BookoutModeScanned),
+                                        stampOf("Barcode", at(2026, 12, 17, 10, 30, 1)));
+            depthAfter = c.TransactionDepth;
+        }
+        mdlWyADOUtils::WyADOConnectionClose(c, false);
+        finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const bool waited = !finished;
+    ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionCommitTrans(conn));
+    desk2.join();
+
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(waited) << "desk 2 waits for desk 1's booking-out to end";
+    EXPECT_TRUE(second.Failed);
+    EXPECT_EQ(depthAfter, 0);
+    EXPECT_EQ(historyCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BookoutMode FROM VisitsHistory")), vb::Value(QStringLiteral("N")));
+    EXPECT_EQ(visitCount(), 0);
+    EXPECT_EQ(prompts.count(), 0u);
 }
 
 // ---- history ----------------------------------------------------------------------
