@@ -177,6 +177,16 @@ public:
     long absolutePosition() const; // 1-based; adPosBOF -2 / adPosEOF -3 / adPosUnknown -1
     void setAbsolutePosition(long position);
 
+    // ---- rows by their place in this cursor's view (RecordsetView.cpp) ------
+    // For bound widgets that draw only the rows they show: no cursor move, no
+    // signal. row is 0-based in Filter and Sort order; the row in an edit
+    // shows its edit buffer.
+    long viewCount() const;                         // 0 when closed
+    long viewPosition() const;                      // -1 at BOF, viewCount() at EOF
+    vb::Value viewValue(long row, int field) const; // Empty outside the view
+    vb::Value viewBookmark(long row) const;         // Empty outside the view
+    long viewRowOfBookmark(const vb::Value& bookmark) const; // -1 when not shown
+
 signals:
     void filtered();
     void sorted();

@@ -1,0 +1,270 @@
+#include "platform/print/Printer.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace print {
+
+namespace {
+
+constexpr double kTwipsPerMM = 56.7;
+
+PrintHandler*& installedHandler()
+{
+    static PrintHandler* handler = nullptr;
+    return handler;
+}
+
+void applySettings(QPrinter& printer, const PageSettings& settings)
+{
+    if (!settings.printerName.isEmpty())
+        printer.setPrinterName(settings.printerName);
+    printer.setDocName(settings.documentName);
+    printer.setFullPage(false);
+    printer.setPageLayout(pageLayoutOf(settings));
+}
+
+} // namespace
+
+QPageSize pageSizeOfPaper(int paperSize)
+{
+    switch (paperSize) {
+    case 1: return QPageSize(QPageSize::Letter);
+    case 5: return QPageSize(QPageSize::Legal);
+    case 8: return QPageSize(QPageSize::A3);
+    case 11: return QPageSize(QPageSize::A5);
+    default: return QPageSize(QPageSize::A4);
+    }
+}
+
+QPageLayout pageLayoutOf(const PageSettings& s)
+{
+    const QMarginsF margins(s.marginLeft / kTwipsPerMM, s.marginTop / kTwipsPerMM, s.marginRight / kTwipsPerMM,
+                            s.marginBottom / kTwipsPerMM);
+    return QPageLayout(pageSizeOfPaper(s.paperSize), s.orientation, margins, QPageLayout::Millimeter);
+}
+
+int render(Document& document, QPagedPaintDevice& device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    const QSizeF page(device.width(), device.height());
+    const int pages = std::max(1, document.layout(painter, page));
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            device.newPage();
+        painter.save();
+        document.paintPage(painter, page, p, pages);
+        painter.restore();
+    }
+    painter.end();
+    return pages;
+}
+
+int renderPdf(Document& document, const PageSettings& settings, const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(300);
+    writer.setTitle(settings.documentName);
+    writer.setPageLayout(pageLayoutOf(settings));
+    return render(document, writer);
+}
+
+Sections splitSections(const QString& text)
+{
+    // The escape is the two characters backslash and t; a real tab counts too.
+    QString t = text;
+    t.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    const QStringList parts = t.split(QLatin1Char('\t'));
+    Sections s;
+    s.left = parts.value(0);
+    s.centre = parts.value(1);
+    // A fourth section and beyond stay with the right one.
+    s.right = parts.mid(2).join(QLatin1Char(' '));
+    return s;
+}
+
+QString expandPageFields(const QString& text, int page, int pages)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar c = text[i + 1];
+            if (c == QLatin1Char('p')) {
+                out += QString::number(page);
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('P')) {
+                out += QString::number(pages);
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void paintSections(QPainter& painter, const QRectF& rect, const QString& text, int page, int pages)
+{
+    const Sections s = splitSections(text);
+    const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.drawText(rect, flags | Qt::AlignLeft, expandPageFields(s.left, page, pages));
+    painter.drawText(rect, flags | Qt::AlignHCenter, expandPageFields(s.centre, page, pages));
+    painter.drawText(rect, flags | Qt::AlignRight, expandPageFields(s.right, page, pages));
+}
+
+// ---- handlers ----------------------------------------------------------------
+
+PrintHandler& printHandler()
+{
+    static QtPrintHandler qtHandler;
+    PrintHandler* h = installedHandler();
+    return h ? *h : qtHandler;
+}
+
+PrintHandler* installPrintHandler(PrintHandler* handler)
+{
+    PrintHandler* previous = installedHandler();
+    installedHandler() = handler;
+    return previous;
+}
+
+QString selectPrinter(PageSettings& settings, const QString& name)
+{
+    PrintHandler& h = printHandler();
+    for (const QString& p : h.printerNames()) {
+        if (p.compare(name, Qt::CaseInsensitive) == 0) {
+            settings.printerName = p;
+            return p;
+        }
+    }
+    settings.printerName.clear();
+    return h.defaultPrinterName();
+}
+
+QStringList QtPrintHandler::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtPrintHandler::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool QtPrintHandler::print(Document& document, const PageSettings& settings)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applySettings(printer, settings);
+    if (!printer.isValid())
+        return false;
+    return render(document, printer) > 0;
+}
+
+bool QtPrintHandler::preview(Document& document, const PageSettings& settings, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applySettings(printer, settings);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(settings.previewCaption);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&document](QPrinter* p) { render(document, *p); });
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+        if (settings.previewZoom > 0)
+            view->setZoomFactor(settings.previewZoom / 100.0);
+        else
+            view->fitInView();
+    }
+    dialog.exec();
+    return true;
+}
+
+bool QtPrintHandler::pageSetup(PageSettings& settings, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applySettings(printer, settings);
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = printer.pageLayout();
+    settings.orientation = layout.orientation();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    settings.marginLeft = m.left() * kTwipsPerMM;
+    settings.marginRight = m.right() * kTwipsPerMM;
+    settings.marginTop = m.top() * kTwipsPerMM;
+    settings.marginBottom = m.bottom() * kTwipsPerMM;
+    switch (layout.pageSize().id()) {
+    case QPageSize::Letter: settings.paperSize = 1; break;
+    case QPageSize::Legal: settings.paperSize = 5; break;
+    case QPageSize::A3: settings.paperSize = 8; break;
+    case QPageSize::A5: settings.paperSize = 11; break;
+    default: settings.paperSize = 9; break;
+    }
+    if (!printer.printerName().isEmpty())
+        settings.printerName = printer.printerName();
+    return true;
+}
+
+// ---- recorder -------------------------------------------------------------------
+
+PrintRecorder::PrintRecorder(QStringList printers) : printers_(std::move(printers))
+{
+    previous_ = installPrintHandler(this);
+}
+
+PrintRecorder::~PrintRecorder()
+{
+    installPrintHandler(previous_);
+}
+
+bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const PageSettings& settings)
+{
+    PrintRecord r;
+    r.kind = kind;
+    r.settings = settings;
+    if (!outputFolder_.isEmpty()) {
+        QDir().mkpath(outputFolder_);
+        const QString base = settings.documentName.isEmpty() ? QStringLiteral("document") : settings.documentName;
+        QString safe;
+        for (QChar c : base)
+            safe += c.isLetterOrNumber() ? c : QLatin1Char('_');
+        r.pdfFile = QDir(outputFolder_).filePath(
+            QStringLiteral("%1-%2-%3.pdf").arg(records_.size() + 1).arg(kind == PrintRecord::Print ? "print" : "preview", safe));
+        r.pageCount = renderPdf(document, settings, r.pdfFile);
+    }
+    records_.push_back(r);
+    return outputFolder_.isEmpty() || r.pageCount > 0;
+}
+
+bool PrintRecorder::print(Document& document, const PageSettings& settings)
+{
+    return record(PrintRecord::Print, document, settings);
+}
+
+bool PrintRecorder::preview(Document& document, const PageSettings& settings, QWidget*)
+{
+    return record(PrintRecord::Preview, document, settings);
+}
+
+bool PrintRecorder::pageSetup(PageSettings& settings, QWidget*)
+{
+    const bool ok = pageSetupAnswer_ ? pageSetupAnswer_(settings) : true;
+    PrintRecord r;
+    r.kind = PrintRecord::PageSetup;
+    r.settings = settings;
+    records_.push_back(r);
+    return ok;
+}
+
+} // namespace print

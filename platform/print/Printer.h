@@ -1,0 +1,149 @@
+#pragma once
+// The printer seam: every page the system prints goes through it, so that
+// printing, the print preview and the page set-up can be tested offscreen.
+//
+// A Document paints pages; PageSettings say where and how (printer by name,
+// orientation, paper, margins, the preview's caption and zoom). The handler
+// installed for the process does the work: QtPrintHandler with QPrinter,
+// QPrintPreviewDialog and QPageSetupDialog in the programs, PrintRecorder
+// in tests (it keeps each request and can render it to a PDF file).
+//
+// Page header and footer texts use three escapes, each two characters:
+// "\t" separates the left, centre and right sections, "\p" is the page
+// number and "\P" the number of pages.
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+namespace print {
+
+// Paper sizes by the platform's numbers: 1 Letter, 5 Legal, 8 A3, 9 A4,
+// 11 A5; any other number gives A4.
+QPageSize pageSizeOfPaper(int paperSize);
+
+struct PageSettings {
+    QString printerName;                 // empty: the default printer
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int paperSize = 9;                   // see pageSizeOfPaper
+    // Margins in twips (1440 an inch).
+    double marginLeft = 720, marginRight = 720, marginTop = 720, marginBottom = 720;
+    QString documentName;
+    QString previewCaption;
+    int previewZoom = 100;               // percent; 0 fits the whole page
+};
+
+// What is printed: laid out once per output device, then painted page by page
+// in the device's coordinates (origin at the top left inside the margins).
+class Document {
+public:
+    virtual ~Document() = default;
+    // Lays the pages out for a page area of this size on the painter's
+    // device; returns the number of pages (at least 1).
+    virtual int layout(QPainter& painter, const QSizeF& page) = 0;
+    // Paints page (1-based) of pages.
+    virtual void paintPage(QPainter& painter, const QSizeF& page, int pageNumber, int pageCount) = 0;
+};
+
+// Paints every page of the document onto a paged device (a QPrinter, a
+// QPdfWriter); the device's page layout must already be set. The number of
+// pages painted, 0 when the device could not be painted on.
+int render(Document& document, QPagedPaintDevice& device);
+// The page layout that the settings ask for.
+QPageLayout pageLayoutOf(const PageSettings& settings);
+// Renders to a PDF file; the number of pages, 0 on failure.
+int renderPdf(Document& document, const PageSettings& settings, const QString& fileName);
+
+// Header and footer texts.
+struct Sections {
+    QString left, centre, right;
+};
+Sections splitSections(const QString& text);
+QString expandPageFields(const QString& text, int page, int pages);
+// Paints a header or footer line: sections left, centred and right in rect.
+void paintSections(QPainter& painter, const QRectF& rect, const QString& text, int page, int pages);
+
+class PrintHandler {
+public:
+    virtual ~PrintHandler() = default;
+    virtual QStringList printerNames() = 0;
+    virtual QString defaultPrinterName() = 0;
+    // Prints at once to the settings' printer; false when nothing was printed.
+    virtual bool print(Document& document, const PageSettings& settings) = 0;
+    // Shows the print preview (modal); the user may print from it.
+    virtual bool preview(Document& document, const PageSettings& settings, QWidget* parent) = 0;
+    // Lets the user change paper, orientation and margins; false when cancelled.
+    virtual bool pageSetup(PageSettings& settings, QWidget* parent) = 0;
+};
+
+class QtPrintHandler : public PrintHandler {
+public:
+    QStringList printerNames() override;
+    QString defaultPrinterName() override;
+    bool print(Document& document, const PageSettings& settings) override;
+    bool preview(Document& document, const PageSettings& settings, QWidget* parent) override;
+    bool pageSetup(PageSettings& settings, QWidget* parent) override;
+};
+
+// The handler in use (a QtPrintHandler unless one was installed).
+PrintHandler& printHandler();
+// Installs a handler (nullptr: the Qt one again); returns the previous one.
+PrintHandler* installPrintHandler(PrintHandler* handler);
+
+// Chooses a printer by name. The name read back is the printer's own name
+// when one of that name exists (letter case aside), else the default
+// printer's name, which the settings then use; callers compare the two to
+// tell the user that the printer they asked for could not be used.
+QString selectPrinter(PageSettings& settings, const QString& name);
+
+// ---- the recorder (tests) ---------------------------------------------------
+struct PrintRecord {
+    enum Kind { Print, Preview, PageSetup };
+    Kind kind = Print;
+    PageSettings settings;       // as passed (PageSetup: as answered)
+    int pageCount = 0;           // pages rendered (0 when no output folder)
+    QString pdfFile;             // the rendered file, when an output folder is set
+};
+
+// Installs itself for its lifetime. Knows the printers it is given (the
+// first is the default); renders each print or preview to a PDF file in the
+// output folder when one is set; answers the page set-up with the function
+// given (none: the settings stay and the answer is OK).
+class PrintRecorder : public PrintHandler {
+public:
+    explicit PrintRecorder(QStringList printers = {QStringLiteral("Reception Desk Printer")});
+    ~PrintRecorder() override;
+    PrintRecorder(const PrintRecorder&) = delete;
+    PrintRecorder& operator=(const PrintRecorder&) = delete;
+
+    void setOutputFolder(const QString& folder) { outputFolder_ = folder; }
+    void setPageSetupAnswer(std::function<bool(PageSettings&)> answer) { pageSetupAnswer_ = std::move(answer); }
+    const std::vector<PrintRecord>& records() const { return records_; }
+
+    QStringList printerNames() override { return printers_; }
+    QString defaultPrinterName() override { return printers_.value(0); }
+    bool print(Document& document, const PageSettings& settings) override;
+    bool preview(Document& document, const PageSettings& settings, QWidget* parent) override;
+    bool pageSetup(PageSettings& settings, QWidget* parent) override;
+
+private:
+    bool record(PrintRecord::Kind kind, Document& document, const PageSettings& settings);
+
+    PrintHandler* previous_ = nullptr;
+    QStringList printers_;
+    QString outputFolder_;
+    std::function<bool(PageSettings&)> pageSetupAnswer_;
+    std::vector<PrintRecord> records_;
+};
+
+} // namespace print
