@@ -7,7 +7,11 @@
 #include "tests/entities/EntityDbFixture.h"
 
 #include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "entities/mdlGantroEntities.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -207,13 +211,28 @@ TEST_P(VisitTest, CreateRefusesAnIncompleteVisitAndWritesNothing)
     EXPECT_EQ(prompts.count(), 0u);
 }
 
-TEST_P(VisitTest, ACreateTheDatabaseRefusesAddsNoRow)
+TEST_P(VisitTest, ACreateTheDatabaseRefusesAddsNoRowAndIsLoggedWithoutABox)
 {
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logDir.path()));
+    mdlWyBaseErrorReport::ScopedInIDE delivered{false};
+    struct ResetReporter {
+        ~ResetReporter() { mdlWyBaseErrorReport::ErrReportResetForTesting(); }
+    } reset;
+
     const BadgeEntity badge = addBadge(addVisitor(QStringLiteral("Cat")));
     VisitEntity v = newVisit(badge.BadgeID);
     v.LogoutAt = vb::Value(QStringLiteral("after lunch")); // no date: the column refuses it
     EXPECT_TRUE(VisitEntityCreate(conn, v).Failed);
     EXPECT_EQ(visitCount(), 0);
+    EXPECT_EQ(prompts.count(), 0u);
+    QFile log(mdlWyBaseErrorReport::ErrLogFileName(logDir.path(), at(2026, 12, 17)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(lines.count(QStringLiteral("\r\n")), 1) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("VisitEntityCreate"))) << lines.toStdString();
     v.LogoutAt = vb::Value::null();
     EXPECT_FALSE(VisitEntityCreate(conn, v).Failed);
     EXPECT_EQ(visitCount(), 1);
