@@ -575,6 +575,38 @@ TEST_P(VisitTest, ABookoutThatFailsHalfWayLeavesVisitBadgeAndHistoryAsTheyWere)
     EXPECT_EQ(isExpired(badge.BadgeID), -1);
 }
 
+TEST_P(VisitTest, ABookoutWhoseCommitFailsReportsFailureAndLeavesTheConnectionOutOfTransaction)
+{
+    // A check the database makes only at commit time: PostgreSQL's deferred
+    // constraint triggers; SQLite has nothing that fails a COMMIT on demand.
+    if (!isPg())
+        GTEST_SKIP() << "needs a check deferred to commit";
+    const BadgeEntity badge = addBadge(addVisitor(QStringLiteral("Rex")));
+    const VisitEntity visit = addVisit(badge.BadgeID);
+    sql(QStringLiteral("CREATE FUNCTION refuse_history() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RAISE EXCEPTION 'refused at commit'; END $$"));
+    sql(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON VisitsHistory DEFERRABLE INITIALLY DEFERRED "
+                       "FOR EACH ROW EXECUTE FUNCTION refuse_history()"));
+
+    const HistoricEntity h = VisitEntityBookout(conn, visit, badge, mode(BookoutModeNormal), AuditStamp{});
+    EXPECT_TRUE(h.Failed);
+    EXPECT_EQ(conn.TransactionDepth, 0);
+    EXPECT_EQ(historyCount(), 0);
+    EXPECT_EQ(visitCount(), 1);
+
+    // The next booking-out is a transaction of its own again and commits.
+    sql(QStringLiteral("DROP TRIGGER refuse ON VisitsHistory"));
+    EXPECT_FALSE(VisitEntityBookout(conn, visit, badge, mode(BookoutModeNormal), AuditStamp{}).Failed);
+    auto desk2 = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
+                                                       vb::Value(password()));
+    auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(desk2, QStringLiteral("SELECT COUNT(*) FROM VisitsHistory"),
+                                                       mdlWyADOUtils::WyADOCursorClientStatic, false);
+    ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+    EXPECT_EQ(vb::CLng(rs->value(0)), 1) << "seen from another desk: committed";
+    mdlWyADOUtils::WyADOObjectClose(rs);
+    mdlWyADOUtils::WyADOConnectionClose(desk2, false);
+}
+
 TEST_P(VisitTest, ABookoutWhoseStampHasNoMomentWritesNothing)
 {
     const BadgeEntity badge = addBadge(addVisitor(QStringLiteral("Kit")));
