@@ -2,7 +2,6 @@
 
 #include "entities/VisitEntity.h"
 
-#include "base/mdlWyBaseDateUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/vb/Conversions.h"
@@ -135,11 +134,12 @@ HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEn
         // A stamp without a moment gives no day and no time of the booking-out.
         if (!vb::IsDate(used.At))
             throw ErrTrap::platformError(13); // Type mismatch
-        const vb::Date at = vb::CDate(used.At);
-        dateOut = mdlWyBaseDateUtils::DateOnly(vb::Value(at));
-        // The time of day to the second, as "hh:nn:ss" shows it, with no date
-        // part and no fraction of a second.
-        const vb::DateParts p = vb::dateParts(at);
+        // The day, and the time of day to the second as "hh:nn:ss" shows it
+        // (no date part, no fraction of a second), both taken from the one
+        // moment rounded to the second: half a second before midnight is
+        // midnight of the next day, not midnight of the day before.
+        const vb::DateParts p = vb::dateParts(vb::CDate(used.At));
+        dateOut = vb::Value(vb::DateSerial(p.year, p.month, p.day));
         timeOut = vb::Value(vb::TimeSerial(p.hour, p.minute, p.second));
     });
     if (!stamped)

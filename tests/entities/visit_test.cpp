@@ -786,12 +786,21 @@ TEST_P(VisitTest, HistoryRowOfAVisitWithoutVehicleHostOrFunctionHoldsNulls)
     for (const char* column : {"VehicleReg", "HostID", "FuncID"})
         EXPECT_TRUE(historyColumn(column, h.HistoricID).isNull()) << column;
 
+    // A moment a fraction of a second before midnight is booked out at
+    // midnight of the next day, never at midnight of the day before.
+    const vb::Date beforeMidnight{at(2026, 12, 17, 23, 59, 59).serial + 0.7 / 86400.0};
+    const HistoricEntity late = HistoricEntityCreate(conn, visit, mode(BookoutModeScanned),
+                                                     AuditStampMake(vb::Value(beforeMidnight), vb::Value(QStringLiteral("Barcode"))));
+    ASSERT_FALSE(late.Failed);
+    EXPECT_EQ(late.DateOut, day(2026, 12, 18));
+    EXPECT_EQ(late.TimeOut, timeOfDay(0, 0));
+
     // Mode 0, or an incomplete visit, writes nothing.
     EXPECT_TRUE(HistoricEntityCreate(conn, visit, mode(0), AuditStamp{}).Failed);
     VisitEntity noSite = visit;
     noSite.VisitSite.ID = vb::Value::null();
     EXPECT_TRUE(HistoricEntityCreate(conn, noSite, mode(BookoutModeNormal), AuditStamp{}).Failed);
-    EXPECT_EQ(historyCount(), 1);
+    EXPECT_EQ(historyCount(), 2);
 }
 
 // ---- mode letters ---------------------------------------------------------------------
