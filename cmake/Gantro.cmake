@@ -48,13 +48,18 @@ function(gantro_tests)
     set(exe "t_${rel}_${stem}")
     add_executable(${exe} ${src} ${ARG_EXTRA_SOURCES})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock gantro_testmain)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/London;GANTRO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    # The test environment (offscreen platform, a time zone with daylight
+    # saving, the output folder) is set by the test main itself: a list of
+    # variables does not survive GoogleTest discovery's property forwarding.
     if(ARG_LABELS)
-      list(APPEND props LABELS "${ARG_LABELS}")
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}")
+    else()
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60)
     endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ${props})
   endforeach()
 endfunction()
