@@ -335,6 +335,7 @@ vb::Value DataGrid::cellAt(long row, int column) const
 
 void DataGrid::rowsReset()
 {
+    bookmarkRows_.clear();
     ++syncing_;
     model_->reset(recordset());
     --syncing_;
@@ -392,13 +393,27 @@ vb::Value DataGrid::rowBookmark(long row) const
     const auto rs = recordset();
     if (!rs || row < 0 || row >= model_->dataRows())
         return vb::Value();
-    return rs->viewBookmark(row);
+    vb::Value bm = rs->viewBookmark(row);
+    // Row styles and tips read a row's values by the bookmark they were just
+    // given: remember where it was, so that finding it again is no search.
+    if (bookmarkRows_.size() > 4096)
+        bookmarkRows_.clear();
+    if (bm.type() == vb::VarType::Double)
+        bookmarkRows_.insert(bm.doubleValue(), row);
+    return bm;
 }
 
 long DataGrid::rowOfBookmark(const vb::Value& bookmark) const
 {
     const auto rs = recordset();
-    return rs ? rs->viewRowOfBookmark(bookmark) : -1;
+    if (!rs)
+        return -1;
+    if (bookmark.type() == vb::VarType::Double) {
+        const auto it = bookmarkRows_.constFind(bookmark.doubleValue());
+        if (it != bookmarkRows_.constEnd() && rs->viewBookmark(*it).identical(bookmark))
+            return *it;
+    }
+    return rs->viewRowOfBookmark(bookmark);
 }
 
 int DataGrid::currentColumn() const

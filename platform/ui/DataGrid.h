@@ -28,6 +28,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -272,6 +273,7 @@ private:
     bool fetchRowStyle_ = false;
     int syncing_ = 0;
     QList<vb::Value> selected_;
+    mutable QHash<double, long> bookmarkRows_;
     RowStyleCallback rowStyle_;
     CellTipCallback cellTip_;
     GridPrintInfo printInfo_;

@@ -58,7 +58,7 @@ const RowStyle& DataGridModel::style(long row) const
     auto it = styles_.find(row);
     if (it == styles_.end()) {
         RowStyle s;
-        grid_->rowStyle_(row, recordset_->viewBookmark(row), s);
+        grid_->rowStyle_(row, grid_->rowBookmark(row), s);
         it = styles_.insert(row, s);
     }
     return *it;
