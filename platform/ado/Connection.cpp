@@ -354,6 +354,9 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     // The password is not needed again; keep it out of the driver's memory.
     db.setPassword(QString());
     execPlain(QStringLiteral("SET client_min_messages TO error"));
+    // Dates are read from the server's text: pin its form, whatever the
+    // server's own default.
+    execPlain(QStringLiteral("SET DateStyle TO ISO, YMD"));
 }
 
 void Connection::close()

@@ -490,13 +490,49 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
     }
 }
 
+namespace {
+
+// The PostgreSQL result behind a query, or null on another engine.
+const PGresult* pgResultOf(const QSqlQuery& query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
+        return *static_cast<PGresult* const*>(h.constData());
+    return nullptr;
+}
+
+// A column's value on the current row. QPSQL turns a timestamp into a
+// QDateTime read as the desk's local time: a stored wall-clock time in a
+// daylight-saving gap becomes invalid, and any zone conversion moves it. Our
+// dates are zone-free, so on PostgreSQL a date column is read from the text
+// the server sent ('YYYY-MM-DD HH:MM:SS' under the ISO date style the
+// connection sets).
+QVariant columnValue(const QSqlQuery& query, const PGresult* pg, int column, DataType type)
+{
+    if (pg && type == DataType::Date) {
+        const int rows = PQntuples(pg);
+        int row = query.at();
+        if (row >= rows) // one row per result when the driver fetches row by row
+            row = rows == 1 ? 0 : -1;
+        if (row >= 0 && column < PQnfields(pg)) {
+            if (PQgetisnull(pg, row, column))
+                return QVariant(QMetaType::fromType<QString>());
+            return QVariant(QString::fromUtf8(PQgetvalue(pg, row, column)));
+        }
+    }
+    return query.value(column);
+}
+
+} // namespace
+
 std::vector<vb::Value> Recordset::readRow(QSqlQuery& query) const
 {
     const auto& fields = store_->fields;
+    const PGresult* pg = pgResultOf(query);
     std::vector<vb::Value> values;
     values.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i)
-        values.push_back(readValue(query.value(int(i)), fields[i].type));
+        values.push_back(readValue(columnValue(query, pg, int(i), fields[i].type), fields[i].type));
     return values;
 }
 
@@ -740,10 +776,13 @@ void Recordset::update()
 void Recordset::applyReturned(QSqlQuery& query, std::vector<vb::Value>& values)
 {
     const QSqlRecord rec = query.record();
+    const PGresult* pg = pgResultOf(query);
     for (int j = 0; j < rec.count(); ++j) {
         const int i = store_->indexOf(rec.fieldName(j));
-        if (i >= 0)
-            values[size_t(i)] = readValue(query.value(j), store_->fields[size_t(i)].type);
+        if (i >= 0) {
+            const DataType type = store_->fields[size_t(i)].type;
+            values[size_t(i)] = readValue(columnValue(query, pg, j, type), type);
+        }
     }
 }
 

@@ -178,6 +178,12 @@ TEST_P(AdoTest, SnapshotTypesFollowDeclaredColumnsAndDatesAreZoneFree)
                            : QStringLiteral("SELECT CreatedAt || '' AS T FROM Companies"),
                     adLockReadOnly);
     EXPECT_EQ(vb::CStr(check->value(0)), QStringLiteral("2024-10-27 01:30:15"));
+    // The row as the engine returned it after the write, and a summer date
+    // read back: no zone offset creeps in either way.
+    EXPECT_EQ(storedDateText(r->value(QStringLiteral("CreatedAt")).dateValue()), QStringLiteral("2024-10-27 01:30:15"));
+    exec(QStringLiteral("UPDATE Companies SET CreatedAt = '2027-03-31 00:00:00'"));
+    auto summer = rs(QStringLiteral("SELECT CreatedAt FROM Companies"), adLockReadOnly);
+    EXPECT_EQ(storedDateText(summer->value(0).dateValue()), QStringLiteral("2027-03-31 00:00:00"));
 }
 
 TEST_P(AdoTest, CanonicalNamesAndComputedColumnTypesFromTheSchema)
