@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -67,6 +70,65 @@ int shiftMask(Qt::KeyboardModifiers k)
     return m;
 }
 
+// Check-box columns draw their box in the middle of the cell, and a click
+// anywhere in an editable cell turns it over.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!isCheckBox(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, w);
+        QStyleOptionViewItem box = opt;
+        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, w);
+        box.rect = QRect(opt.rect.center().x() - side / 2, opt.rect.center().y() - side / 2, side, side);
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (!isCheckBox(index))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (!(index.flags() & Qt::ItemIsUserCheckable))
+            return false;
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+        } else if (event->type() == QEvent::KeyPress) {
+            toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        if (!toggle)
+            return false;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+private:
+    bool isCheckBox(const QModelIndex& index) const
+    {
+        return index.isValid() && index.column() < grid_->columnCount()
+            && grid_->column(index.column()).valueItems().presentation() == DataGridValueItems::CheckBox;
+    }
+
+    DataGrid* grid_;
+};
+
 } // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
@@ -84,6 +146,7 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     layout->addWidget(view_);
     model_ = new DataGridModel(this);
     view_->setModel(model_);
+    view_->setItemDelegate(new GridDelegate(this));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::MultiSelection);
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
@@ -480,6 +543,7 @@ void DataGrid::showCursor()
         view_->selectionModel()->clearCurrentIndex();
     }
     --syncing_;
+    view_->verticalHeader()->viewport()->update();
     emit rowColChange();
 }
 

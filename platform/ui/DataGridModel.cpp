@@ -145,8 +145,14 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Vertical)
-        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (orientation == Qt::Vertical) {
+        if (role != Qt::DisplayRole)
+            return {};
+        // The row selector marks the current row, and the row for a new one.
+        if (section >= rows_)
+            return QStringLiteral("*");
+        return section == grid_->currentRow() ? QStringLiteral("\u25B8") : QString();
+    }
     if (section < 0 || section >= int(grid_->columns_.size()))
         return {};
     switch (role) {

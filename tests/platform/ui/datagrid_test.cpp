@@ -292,6 +292,44 @@ TEST_P(GridTest, NewRowsAreAddedThroughTheGridAndResyncReadsEveryRowAgain)
     EXPECT_EQ(grid_.cellAt(0, nameCol), vb::Value("Ann Ashe"));
 }
 
+TEST_P(GridTest, CheckBoxCellsTurnOverWithAClickWhenTheyMayBeChanged)
+{
+    auto rs = openList(ado::adLockOptimistic);
+    data_.setRecordset(rs);
+    DataGridColumn& emp = grid_.column(QStringLiteral("IsEmployee"));
+    emp.valueItems().setPresentation(DataGridValueItems::CheckBox);
+    const int hostId = vb::CLng(grid_.cellAt(1, 0));
+    // No permission: the click changes nothing.
+    QTest::mouseClick(grid_.view()->viewport(), Qt::LeftButton, {}, cellCentre(1, emp.index()));
+    EXPECT_EQ(rs->editMode(), ado::adEditNone);
+    grid_.setAllowUpdate(true);
+    QTest::mouseClick(grid_.view()->viewport(), Qt::LeftButton, {}, cellCentre(1, emp.index()));
+    EXPECT_EQ(grid_.view()->model()->data(grid_.view()->model()->index(1, emp.index()), Qt::CheckStateRole).toInt(),
+              Qt::Checked);
+    ASSERT_TRUE(grid_.updateRow());
+    EXPECT_EQ(vb::CLng(stored("IsEmployee", hostId)), -1);
+}
+
+TEST_P(GridTest, AHundredThousandRowsAreReadOnlyAsTheyAreDrawn)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->open(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+                            "SELECT x AS N, 'Row ' || x AS Name FROM n"),
+             conn_);
+    data_.setRecordset(rs);
+    long asked = 0;
+    grid_.setFetchRowStyle(true);
+    grid_.setRowStyleCallback([&](long, const vb::Value&, RowStyle&) { ++asked; });
+    ASSERT_EQ(grid_.rowCount(), 100000);
+    grid_.grab();
+    EXPECT_GT(asked, 0);
+    EXPECT_LT(asked, 100); // the rows on screen, not the list
+    EXPECT_LT(grid_.findChildren<QWidget*>().size(), 30);
+    rs->moveLast();
+    EXPECT_EQ(grid_.currentRow(), 99999);
+    EXPECT_EQ(grid_.cellAt(grid_.currentRow(), 1), vb::Value("Row 100000"));
+}
+
 TEST_P(GridTest, SelectedRowsAreKeptInTheOrderTheyWereSelected)
 {
     data_.setRecordset(openList());
