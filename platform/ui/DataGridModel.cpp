@@ -178,8 +178,11 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable(index.column()) || (index.row() == rows_ && hasAddRow() && !grid_->columns_[size_t(index.column())]->locked())) {
-        if (grid_->columns_[size_t(index.column())]->valueItems().presentation() == DataGridValueItems::CheckBox)
+    const DataGridColumn& c = *grid_->columns_[size_t(index.column())];
+    const bool addable = index.row() == rows_ && hasAddRow() && !c.locked()
+                      && recordset_->isFieldUpdatable(c.dataField());
+    if (addable || (index.row() < rows_ && editable(index.column()))) {
+        if (c.valueItems().presentation() == DataGridValueItems::CheckBox)
             f |= Qt::ItemIsUserCheckable;
         else
             f |= Qt::ItemIsEditable;

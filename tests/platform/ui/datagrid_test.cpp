@@ -274,6 +274,7 @@ TEST_P(GridTest, NewRowsAreAddedThroughTheGridAndResyncReadsEveryRowAgain)
     grid_.setAllowAddNew(true);
     QAbstractItemModel* m = grid_.view()->model();
     ASSERT_EQ(m->rowCount(), 6); // five rows and the add row
+    EXPECT_FALSE(m->flags(m->index(5, 0)) & Qt::ItemIsEditable); // the AutoNumber key is the table's
     const int nameCol = grid_.column(QStringLiteral("HostName")).index();
     const int classCol = grid_.column(QStringLiteral("EmpClass")).index();
     ASSERT_TRUE(m->setData(m->index(5, nameCol), QStringLiteral("Fay Fox"), Qt::EditRole));
