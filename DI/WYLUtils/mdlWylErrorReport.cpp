@@ -1,11 +1,9 @@
 #include "DI/WYLUtils/mdlWylErrorReport.h"
 
-#include "platform/os/Account.h"
+#include "base/WyPathForm.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "platform/ui/Clock.h"
-#include "platform/vb/Conversions.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -13,6 +11,11 @@
 #include <syslog.h>
 
 namespace mdlWylErrorReport {
+
+namespace Foundation = mdlWyBaseErrorReport;
+
+using Foundation::ErrTitleOrDefault;
+using Foundation::ErrVarIsTrue;
 
 namespace {
 
@@ -55,22 +58,32 @@ QFileInfo libraryFile()
     return QFileInfo();
 }
 
-QString pathAddSlash(const QString& folder)
+// A value with no text form counts as empty here: the reporter never raises.
+QString ErrVarToText(const vb::Value& value)
 {
-    QString f = folder.trimmed();
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
+    try {
+        return Foundation::ErrVarToText(value);
+    } catch (const vb::RuntimeError&) {
+        return QString();
+    }
 }
 
-bool holdsEqualsSign(const QString& text)
+QString logLineAt(const vb::RuntimeError& error, const QString& location, const vb::Value& doing,
+                  const vb::Value& userResponse, vb::Date at)
 {
-    return text.contains(QLatin1Char('='));
-}
-
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0'));
+    // The line has the programs' form; only the title and folder defaults
+    // (the library file's own) are this library's.
+    Foundation::ErrLogLineParts parts;
+    parts.at = at;
+    parts.programTitle = state.title.isEmpty() ? libraryFile().baseName() : state.title;
+    parts.computerName = Foundation::ErrComputerName();
+    parts.userName = Foundation::ErrUserName();
+    parts.number = qint32(error.number);
+    parts.source = error.source;
+    parts.location = location;
+    parts.doing = doing;
+    parts.userResponse = userResponse;
+    return Foundation::ErrLogLine(parts);
 }
 
 } // namespace
@@ -90,7 +103,7 @@ void ErrReportSetup(const vb::Value& programTitle, const vb::Value& logOn, const
     if (!logFolder.isMissing()) {
         state.folder = ErrVarToText(logFolder);
         if (!state.folder.isEmpty())
-            state.folder = pathAddSlash(state.folder);
+            state.folder = Foundation::ErrPathAddSlash(state.folder);
     }
 }
 
@@ -107,110 +120,36 @@ ErrInfo ErrInfoFromErr(const vb::RuntimeError& error)
     return info;
 }
 
-QString ErrTitleOrDefault(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QStringLiteral("Error Notification") : t;
-}
-
-bool ErrVarIsTrue(const vb::Value& value)
-{
-    if (value.isAbsent() || !vb::IsNumeric(value))
-        return false;
-    try {
-        return vb::CDbl(value) != 0.0;
-    } catch (const vb::RuntimeError&) {
-        return false;
-    }
-}
-
-QString ErrVarToText(const vb::Value& value)
-{
-    if (value.isAbsent())
-        return QString();
-    try {
-        return vb::CStr(value);
-    } catch (const vb::RuntimeError&) {
-        return QString();
-    }
-}
-
-QString ErrLogQuote(const vb::Value& value)
-{
-    const QString text = ErrVarToText(value);
-    if ((text.contains(QLatin1Char(',')) || text.contains(QLatin1Char(' ')))
-        && !text.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    return text;
-}
-
 QString ErrBoxText(const vb::RuntimeError& error, const vb::Value& doing)
 {
-    QString text;
+    QString doingLine;
     // This revision builds the doing line from the text as given, untrimmed,
     // whenever doing is not Null (an omitted doing counts as Null).
     if (!doing.isNull() && !doing.isMissing()) {
         const QString d = ErrVarToText(doing);
-        text += (holdsEqualsSign(d) ? d : QStringLiteral("Doing=<") + d + QLatin1Char('>')) + kCrLf;
+        doingLine = (d.contains(QLatin1Char('=')) ? d : QStringLiteral("Doing=<") + d + QLatin1Char('>')) + kCrLf;
     }
-    text += QStringLiteral("Error Number=<") + QString::number(error.number) + QLatin1Char('>') + kCrLf;
-    text += QStringLiteral("Description=<") + error.description + QLatin1Char('>') + kCrLf;
-    text += QStringLiteral("Location=<") + error.source + QLatin1Char('>');
-    return text;
+    return Foundation::ErrBoxText(doingLine, qint32(error.number), error.description, error.source);
 }
 
 QString ErrLogLine(const vb::RuntimeError& error, const QString& location, const vb::Value& doing,
                    const vb::Value& userResponse)
 {
-    const vb::DateParts now = vb::dateParts(ui::Now());
-    QString line = QStringLiteral("[%1-%2-%3 %4:%5:%6]")
-                       .arg(now.year, 4, 10, QLatin1Char('0'))
-                       .arg(now.month, 2, 10, QLatin1Char('0'))
-                       .arg(now.day, 2, 10, QLatin1Char('0'))
-                       .arg(now.hour, 2, 10, QLatin1Char('0'))
-                       .arg(now.minute, 2, 10, QLatin1Char('0'))
-                       .arg(now.second, 2, 10, QLatin1Char('0'));
-    QString title = state.title;
-    if (title.isEmpty())
-        title = libraryFile().baseName();
-    line += QLatin1Char(' ') + ErrLogQuote(vb::Value(title.left(32))) + QLatin1Char(';');
-    const QString pc = os::computerName();
-    const QString user = os::userName();
-    line += QStringLiteral("PC=") + ErrLogQuote(pc.isEmpty() ? vb::Value::null() : vb::Value(pc)) + QLatin1Char(';');
-    line += QStringLiteral("User=") + ErrLogQuote(user.isEmpty() ? vb::Value::null() : vb::Value(user)) + QLatin1Char(';');
-    line += QStringLiteral("Error=") + QString::number(error.number) + QLatin1Char(';');
-    line += QStringLiteral("Src=") + ErrLogQuote(vb::Value(error.source.trimmed())) + QLatin1Char(';');
-    if (!location.isEmpty())
-        line += QStringLiteral("Title=") + ErrLogQuote(vb::Value(location)) + QLatin1Char(';');
-    if (!doing.isNull() && !doing.isMissing()) {
-        const QString d = ErrVarToText(doing);
-        if (!holdsEqualsSign(d))
-            line += QStringLiteral("Doing=");
-        line += ErrLogQuote(vb::Value(d)) + QLatin1Char(';');
-    }
-    if (!userResponse.isNull() && !userResponse.isMissing())
-        line += QStringLiteral("UsrResp=") + ErrLogQuote(userResponse) + QLatin1Char(';');
-    return line;
+    return logLineAt(error, location, doing, userResponse, ui::Now());
 }
 
 bool ErrLogWrite(const vb::RuntimeError& error, const QString& location, const vb::Value& doing,
                  const vb::Value& userResponse)
 {
     try {
-        const QString line = ErrLogLine(error, location, doing, userResponse);
-        QString folder = state.folder;
-        if (folder.isEmpty())
-            folder = pathAddSlash(libraryFile().absolutePath());
-        const vb::DateParts now = vb::dateParts(ui::Now());
-        const QString path = folder + QStringLiteral("Err-") + twoDigits(now.year) + twoDigits(now.month)
-            + QStringLiteral(".log");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        const vb::Date now = ui::Now();
+        const QString line = logLineAt(error, location, doing, userResponse, now);
+        const QString folder = state.folder.isEmpty() ? libraryFile().absolutePath() : state.folder;
+        // A drive or share folder names nothing here; opening it would make a
+        // file with backslashes in its name in the current folder.
+        if (WyPathForm::isWindowsForm(folder))
             return false;
-        const QByteArray bytes = (line + kCrLf).toUtf8();
-        const bool ok = file.write(bytes) == bytes.size();
-        file.close();
-        return ok && file.error() == QFileDevice::NoError;
+        return Foundation::ErrLogAppend(Foundation::ErrLogFileName(folder, now), line);
     } catch (...) {
         return false;
     }

@@ -58,9 +58,5 @@ WYUTILS_EXPORT QString ErrLogLine(const vb::RuntimeError& error, const QString& 
                                   const vb::Value& doing, const vb::Value& userResponse);
 
 ErrInfo ErrInfoFromErr(const vb::RuntimeError& error);
-QString ErrTitleOrDefault(const QString& text);
-QString ErrLogQuote(const vb::Value& value);
-bool ErrVarIsTrue(const vb::Value& value);
-QString ErrVarToText(const vb::Value& value);
 
 } // namespace mdlWylErrorReport

@@ -131,3 +131,30 @@ TEST(WylErrorReport, UnwritableLogFolderLosesTheLineButNotTheReport)
     EXPECT_EQ(log.boxes.size(), 1u);
     ErrReportSetup(Value::missing(), Value::missing(), Value(QString()));
 }
+
+TEST(WylErrorReport, ALogLineStaysOneLineWhateverItsParts)
+{
+    // A line break inside a part would start a second, forged line in the
+    // month's log; the library's log line is written in the programs' form.
+    ui::ScopedFixedClock clock(QDateTime(QDate(2002, 11, 5), QTime(9, 14, 31)));
+    ErrReportSetup(QStringLiteral("WyUtils20"));
+    const vb::RuntimeError broken(13, QStringLiteral("Type mismatch"), QStringLiteral("WYL\r\nUtilities"));
+    const QString line = ErrLogLine(broken, QStringLiteral("Pu\nsh"), Value("Saving\r\nvisit"), Value("O\rK"));
+    EXPECT_FALSE(line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n'))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(";Error=13;Src=\"WYL  Utilities\";Title=\"Pu sh\";Doing=\"Saving  visit\";UsrResp=\"O K\";"))
+        << line.toStdString();
+    ErrReportSetup(QString());
+}
+
+TEST(WylErrorReport, AWindowsFormLogFolderWritesNoStrayFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ErrReportSetup(Value::missing(), Value::missing(), Value(QStringLiteral("C:\\Program Files\\Wyndle")));
+    EXPECT_FALSE(ErrLogWrite(sampleError(), "Push", Value::null(), Value::null()));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QDir::setCurrent(current);
+    ErrReportSetup(Value::missing(), Value::missing(), Value(QString()));
+}
