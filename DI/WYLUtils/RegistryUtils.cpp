@@ -8,9 +8,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <array>
@@ -61,14 +59,6 @@ QString trimTrailing(QString text, QChar ch, bool all)
     return text;
 }
 
-std::optional<WylIni::Document> readIni(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return WylIni::Document::parse(f.readAll(), false);
-}
-
 bool breaksLine(const QString& text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(kNul);
@@ -105,7 +95,7 @@ vb::Value RegistryUtils::GetINISectionsAll(const vb::Value& inINIFile) const
 {
     if (inINIFile.isNull())
         return vb::Value::null();
-    const auto doc = readIni(textOf(inINIFile));
+    const auto doc = WylIni::Document::load(textOf(inINIFile));
     qsizetype reported = 0;
     const QString buffer = doc ? profileBuffer(doc->sectionNames(), reported) : QString();
     QString text = trimTrailing(buffer.left(reported), kNul, true);
@@ -118,7 +108,7 @@ vb::Value RegistryUtils::GetINIValuesAll(const vb::Value& inSection, const vb::V
     if (inSection.isNull() || inINIFile.isNull())
         return vb::Value::null();
     const QString section = textOf(inSection);
-    const auto doc = readIni(textOf(inINIFile));
+    const auto doc = WylIni::Document::load(textOf(inINIFile));
     QStringList lines;
     if (doc)
         for (const WylIni::Entry& e : doc->entries(section))
@@ -154,7 +144,7 @@ vb::Value RegistryUtils::GetINIValue(const vb::Value& inSection, const vb::Value
     const QString key = textOf(inKey);
     const QString file = textOf(inINIFile);
     QString result;
-    const auto doc = readIni(file);
+    const auto doc = WylIni::Document::load(file);
     const auto entry = doc ? doc->entry(section, key) : std::nullopt;
     if (entry) {
         result = entry->value;
@@ -183,32 +173,15 @@ bool RegistryUtils::SetINIValue(const vb::Value& inSection, const vb::Value& inK
         return false;
 
     WylIni::Document doc(false);
-    QFile::Permissions permissions;
-    const bool existed = QFileInfo::exists(file);
-    if (existed) {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(file)) {
+        std::optional<WylIni::Document> read = WylIni::Document::load(file);
+        if (!read)
             return false;
-        doc = WylIni::Document::parse(in.readAll(), false);
-        permissions = in.permissions();
+        doc = std::move(*read);
     }
     doc.setValue(section, key, value);
-
-    QSaveFile out(file);
     // An INI file in a folder we may not write is rewritten in place.
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = doc.serialize();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return false;
-    if (existed)
-        QFile::setPermissions(file, permissions);
-    return true;
+    return doc.save(file, true);
 }
 
 // ---- settings -------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include "DI/WYLUtils/mdlWylStringUtils.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace WylIni {
@@ -148,6 +151,35 @@ QByteArray Document::serialize() const
     if (bom_)
         out.prepend("\xEF\xBB\xBF");
     return out;
+}
+
+std::optional<Document> Document::load(const QString& file, bool codedNames)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parse(in.readAll(), codedNames);
+}
+
+bool Document::save(const QString& file, bool inPlaceFallback) const
+{
+    const QFileInfo before(file);
+    const bool existed = before.exists();
+    const QFile::Permissions permissions = existed ? before.permissions() : QFile::Permissions();
+    QSaveFile out(file);
+    out.setDirectWriteFallback(inPlaceFallback);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = serialize();
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        return false;
+    if (existed)
+        QFile::setPermissions(file, permissions);
+    return true;
 }
 
 std::optional<Document::Range> Document::findSection(const SectionName& section) const

@@ -42,7 +42,14 @@ public:
     explicit Document(bool codedNames = false);
 
     static Document parse(const QByteArray& bytes, bool codedNames = false);
+    // The file parsed; nullopt when it cannot be read.
+    static std::optional<Document> load(const QString& file, bool codedNames = false);
     QByteArray serialize() const;
+    // Writes the document over the file in one step (a new file renamed into
+    // place), keeping the permissions an existing file had; inPlaceFallback
+    // rewrites the file itself when its folder may not be written. False when
+    // the file was left as it was.
+    bool save(const QString& file, bool inPlaceFallback) const;
 
     // Section names in file order.
     QStringList sectionNames() const;

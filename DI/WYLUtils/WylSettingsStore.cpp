@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace WylSettingsStore {
@@ -106,10 +105,7 @@ QString valueName(const QString& key)
 
 std::optional<WylIni::Document> read(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return WylIni::Document::parse(f.readAll(), true);
+    return WylIni::Document::load(file, true);
 }
 
 bool modify(const QString& file, bool create, const std::function<bool(WylIni::Document&)>& change)
@@ -124,33 +120,17 @@ bool modify(const QString& file, bool create, const std::function<bool(WylIni::D
         return false;
 
     WylIni::Document doc(true);
-    QFile::Permissions permissions;
-    const bool existed = QFileInfo::exists(file);
-    if (existed) {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
+    if (QFileInfo::exists(file)) {
+        std::optional<WylIni::Document> read = WylIni::Document::load(file, true);
+        if (!read)
             return false;
-        doc = WylIni::Document::parse(f.readAll(), true);
-        permissions = f.permissions();
+        doc = std::move(*read);
     } else if (!create) {
         return false;
     }
     if (!change(doc))
         return false;
-
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = doc.serialize();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return false;
-    if (existed)
-        QFile::setPermissions(file, permissions);
-    return true;
+    return doc.save(file, false);
 }
 
 bool removeFile(const QString& file)

@@ -1,5 +1,6 @@
 #include "DI/WYLUtils/mdlWylStringUtils.h"
 
+#include "base/WyPathForm.h"
 #include "platform/vb/Conversions.h"
 
 #include <QHash>
@@ -25,17 +26,6 @@ const QHash<char16_t, int>& reverseHigh()
         return t;
     }();
     return table;
-}
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && text.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return text.mid(b, e - b);
 }
 
 Qt::CaseSensitivity sensitivity(qint32 compare)
@@ -108,7 +98,7 @@ vb::Value StrReverseText(const vb::Value& inString)
 
 vb::Value StrSplitByDelims(const QString& text, const QString& delimiters, const QString& delimIncReturns)
 {
-    const QString source = trimSpaces(text);
+    const QString source = WyPathForm::trimBlanks(text);
     if (source.isEmpty())
         return vb::Value::null();
 
