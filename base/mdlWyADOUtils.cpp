@@ -98,15 +98,18 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
     ADOConnectionInfo info = WyADOConnectionEmpty();
     info.Connection = std::make_shared<ado::Connection>();
     try {
+        // A value holding ";" is quoted: pasted as it is, it would cut the
+        // string there, and a password's tail would escape the mask.
+        const auto piece = [](const QString& value) { return ado::Connection::connectionStringValue(value); };
         QString cs = QStringLiteral("Provider=") + WyADOProviderName(WyADOProviderJet, false) + QLatin1Char(';');
-        cs += QStringLiteral("Data Source=") + path + QLatin1Char(';');
+        cs += QStringLiteral("Data Source=") + piece(path) + QLatin1Char(';');
         if (given(userId)) {
-            cs += QStringLiteral("User ID=") + valueText(userId) + QLatin1Char(';');
+            cs += QStringLiteral("User ID=") + piece(valueText(userId)) + QLatin1Char(';');
             if (given(password))
-                cs += QStringLiteral("Password=") + valueText(password) + QLatin1Char(';');
+                cs += QStringLiteral("Password=") + piece(valueText(password)) + QLatin1Char(';');
         }
         if (given(dbPassword))
-            cs += QStringLiteral("Jet OLEDB:Database Password=") + valueText(dbPassword) + QLatin1Char(';');
+            cs += QStringLiteral("Jet OLEDB:Database Password=") + piece(valueText(dbPassword)) + QLatin1Char(';');
         info.Connection->setCursorLocation(ado::adUseClient);
         info.Connection->open(cs, QString(), QString(), -1);
 

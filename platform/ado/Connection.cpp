@@ -88,31 +88,102 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(name_, false);
 }
 
+namespace {
+
+// One "name=value" piece of a connection string, with where its value stands.
+struct ConnectionPiece {
+    QString key;           // lower-cased, trimmed
+    QString value;         // unquoted
+    qsizetype valueFrom;   // the value as written (quotes included) ...
+    qsizetype valueTo;     // ... up to here, exclusive
+};
+
+// The pieces in order. A value in double or single quotes runs to its closing
+// quote (a doubled quote standing for itself), whatever it holds; any other
+// value runs to the next ";".
+std::vector<ConnectionPiece> connectionPieces(const QString& s)
+{
+    std::vector<ConnectionPiece> pieces;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A piece without "=": nothing to read.
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        ConnectionPiece p;
+        p.key = s.mid(i, eq - i).trimmed().toLower();
+        qsizetype v = eq + 1;
+        while (v < n && s.at(v) == QLatin1Char(' '))
+            ++v;
+        p.valueFrom = v;
+        qsizetype next;
+        if (v < n && (s.at(v) == QLatin1Char('"') || s.at(v) == QLatin1Char('\''))) {
+            const QChar quote = s.at(v);
+            qsizetype j = v + 1;
+            for (; j < n; ++j) {
+                if (s.at(j) != quote)
+                    p.value += s.at(j);
+                else if (j + 1 < n && s.at(j + 1) == quote)
+                    p.value += s.at(j++);
+                else
+                    break;
+            }
+            p.valueTo = qMin(j + 1, n);
+            next = s.indexOf(QLatin1Char(';'), p.valueTo);
+        } else {
+            next = s.indexOf(QLatin1Char(';'), v);
+            p.valueTo = next < 0 ? n : next;
+            p.value = s.mid(v, p.valueTo - v).trimmed();
+        }
+        if (!p.key.isEmpty())
+            pieces.push_back(p);
+        i = next < 0 ? n : next + 1;
+    }
+    return pieces;
+}
+
+bool isPasswordKey(const QString& key)
+{
+    return key == QLatin1String("password") || key == QLatin1String("pwd")
+        || key.endsWith(QLatin1String("database password"));
+}
+
+} // namespace
+
 std::map<QString, QString> Connection::parseConnectionString(const QString& connectionString)
 {
     std::map<QString, QString> out;
-    for (const QString& piece : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = piece.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        out[piece.left(eq).trimmed().toLower()] = piece.mid(eq + 1).trimmed();
-    }
+    for (const ConnectionPiece& p : connectionPieces(connectionString))
+        out[p.key] = p.value;
     return out;
+}
+
+QString Connection::connectionStringValue(const QString& value)
+{
+    const bool quote = value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('"'))
+        || value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
+    if (!quote)
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 QString Connection::maskPasswords(const QString& connectionString)
 {
-    QStringList pieces = connectionString.split(QLatin1Char(';'));
-    for (QString& piece : pieces) {
-        const int eq = piece.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = piece.left(eq).trimmed().toLower();
-        if (key == QLatin1String("password") || key == QLatin1String("pwd")
-            || key.endsWith(QLatin1String("database password")))
-            piece = piece.left(eq + 1) + QStringLiteral("*****");
-    }
-    return pieces.join(QLatin1Char(';'));
+    QString out = connectionString;
+    const std::vector<ConnectionPiece> pieces = connectionPieces(connectionString);
+    // From the end, so that the earlier positions still hold.
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (isPasswordKey(it->key))
+            out.replace(it->valueFrom, it->valueTo - it->valueFrom, QStringLiteral("*****"));
+    return out;
 }
 
 DataType Connection::typeFromDeclared(const QString& declared)

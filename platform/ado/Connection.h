@@ -130,8 +130,13 @@ public:
     // Replaces every password in a connection string by "*****".
     static QString maskPasswords(const QString& connectionString);
     // The names of the parameters of an ADO connection string, lower-cased,
-    // with their values (the last one wins).
+    // with their values (the last one wins). A value may stand between double
+    // or single quotes (the quote doubled inside), so that it can hold ";".
     static std::map<QString, QString> parseConnectionString(const QString& connectionString);
+    // A value as a connection string writes it: as it is, or between double
+    // quotes (inner ones doubled) when it holds ";", begins with a quote or
+    // has blanks at either end, which would otherwise cut or change it.
+    static QString connectionStringValue(const QString& value);
     // The kind of a declared column type ("INTEGER", "timestamp(0) without
     // time zone", "citext", ...): see Recordset.h.
     static DataType typeFromDeclared(const QString& declared);

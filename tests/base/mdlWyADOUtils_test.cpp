@@ -117,6 +117,8 @@ TEST_P(WyADOUtilsTest, ConnectionStringPiecesAsGiven)
         {vb::Value::missing(), vb::Value::missing(), ""},
         {vb::Value(QStringLiteral("Admin")), vb::Value::missing(), "User ID=Admin;"},
         {vb::Value(QStringLiteral("Admin")), vb::Value(QStringLiteral("pw")), "User ID=Admin;Password=*****;"},
+        // A ";" in a value is quoted, so no part of the password escapes the mask.
+        {vb::Value(QStringLiteral("Ad;min")), vb::Value(QStringLiteral("p;w")), "User ID=\"Ad;min\";Password=*****;"},
         {vb::Value::null(), vb::Value(QStringLiteral("pw")), ""},
         {vb::Value::missing(), vb::Value(QStringLiteral("pw")), ""},
     };

@@ -87,9 +87,44 @@ TEST_P(AdoTest, ConnectionStringShownWithPasswordMasked)
     c.open(connectionString(QStringLiteral("pw-not-to-be-seen")).replace(QLatin1String("pw-not-to-be-seen"),
                                                                          password().isEmpty() ? QStringLiteral("x") : password()));
     EXPECT_TRUE(c.isOpen());
-    if (isPg())
+    if (isPg()) {
         EXPECT_FALSE(c.connectionString().contains(password()));
+    }
     EXPECT_TRUE(c.connectionString().contains(QLatin1String("*****")));
+}
+
+// A value holding ";" (or quotes, or outer blanks) is written between double
+// quotes: read back whole, and masked whole, so no part of a password is
+// left in the string a record shows.
+TEST(ConnectionString, QuotedValuesAreReadAndMaskedWhole)
+{
+    struct Case {
+        QString value, written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a;b", "\"a;b\""},
+        {"say \"hi\";x", "\"say \"\"hi\"\";x\""},
+        {"'quoted'", "\"'quoted'\""},
+        {" padded ", "\" padded \""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(Connection::connectionStringValue(c.value), c.written);
+        const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+            + Connection::connectionStringValue(QStringLiteral("/d;1/GantroDAT.MDB"))
+            + QStringLiteral(";Jet OLEDB:Database Password=") + c.written + QStringLiteral(";User ID=bob;");
+        const auto params = Connection::parseConnectionString(cs);
+        EXPECT_EQ(params.at(QStringLiteral("jet oledb:database password")), c.value);
+        EXPECT_EQ(params.at(QStringLiteral("data source")), QStringLiteral("/d;1/GantroDAT.MDB"));
+        EXPECT_EQ(params.at(QStringLiteral("user id")), QStringLiteral("bob"));
+        EXPECT_EQ(Connection::maskPasswords(cs), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/d;1/GantroDAT.MDB\";"
+                                                                "Jet OLEDB:Database Password=*****;User ID=bob;"));
+    }
+    // Single quotes delimit as well, a doubled one standing for itself.
+    EXPECT_EQ(Connection::parseConnectionString(QStringLiteral("Password='it''s;x' ; User ID=u"))
+                  .at(QStringLiteral("password")),
+              QStringLiteral("it's;x"));
 }
 
 TEST_P(AdoTest, NestedTransactionsInnerCommitUndoneByOuterRollback)
