@@ -103,7 +103,8 @@ private:
     std::vector<ColumnKind> kinds_;
 };
 
-// A bookmark as callers hand it back: the number bookmark() gave.
+} // namespace
+
 bool bookmarkId(const vb::Value& bookmark, quint64& id)
 {
     double d = 0;
@@ -119,8 +120,6 @@ bool bookmarkId(const vb::Value& bookmark, quint64& id)
     id = quint64(d);
     return true;
 }
-
-} // namespace
 
 void Recordset::initClientCursor()
 {

@@ -53,6 +53,10 @@ struct CursorGroup {
     std::vector<QPointer<Recordset>> members;
 };
 
+// The row id a bookmark names, as bookmark() handed it out (a whole number
+// of 1 or more, of any number kind); false for anything else.
+bool bookmarkId(const vb::Value& bookmark, quint64& id);
+
 struct ClientCursorState {
     vb::Value filter = vb::Value(0); // 0 = none, as ADO reads it back
     QString sort;

@@ -3,9 +3,9 @@
 // there and back, nor tell every bound widget that the cursor moved.
 
 #include "platform/ado/Recordset.h"
+#include "platform/ado/RecordsetClientCursor.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ado {
 
@@ -37,19 +37,10 @@ vb::Value Recordset::viewBookmark(long row) const
 
 long Recordset::viewRowOfBookmark(const vb::Value& bookmark) const
 {
-    if (!store_ || !bookmark.isNumberKind())
+    quint64 id = 0;
+    if (!store_ || !bookmarkId(bookmark, id))
         return -1;
-    double d = 0;
-    switch (bookmark.type()) {
-    case vb::VarType::Integer:
-    case vb::VarType::Long: d = bookmark.longValue(); break;
-    case vb::VarType::Double: d = bookmark.doubleValue(); break;
-    case vb::VarType::Currency: d = bookmark.currencyValue().toDouble(); break;
-    default: return -1;
-    }
-    if (!(d >= 1) || d != std::floor(d) || d > 9e15)
-        return -1;
-    const auto index = int(quint64(d) - 1);
+    const auto index = int(id - 1);
     const auto it = std::find(view_.begin(), view_.end(), index);
     return it == view_.end() ? -1 : long(it - view_.begin());
 }

@@ -153,6 +153,12 @@ protected:
     QString number() const { return isPg() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"); }
 
 public:
+    // The connection string that opens a data file without a password.
+    static QString jetConnectionString(const QString& file)
+    {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file);
+    }
+
     // An empty SQLite 3 database file (not zero bytes: a real header).
     static void createSqliteFile(const QString& path)
     {

@@ -55,7 +55,7 @@ TEST_P(AdoTest, MissingFileIsNotCreatedAndForeignFileIsRefusedAtOpen)
 {
     Connection c;
     const QString missing = dataFolder() + QStringLiteral("/nothere/GantroDAT.MDB");
-    EXPECT_THROW(c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(missing)), vb::RuntimeError);
+    EXPECT_THROW(c.open(jetConnectionString(missing)), vb::RuntimeError);
     EXPECT_FALSE(c.isOpen());
     EXPECT_FALSE(QFileInfo::exists(missing));
     ASSERT_FALSE(c.errors().isEmpty());
@@ -66,7 +66,7 @@ TEST_P(AdoTest, MissingFileIsNotCreatedAndForeignFileIsRefusedAtOpen)
     f.write("Just some visitor notes, not a database at all.\n");
     f.close();
     try {
-        c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(foreign));
+        c.open(jetConnectionString(foreign));
         FAIL() << "a text file opened as a database";
     } catch (const vb::RuntimeError& e) {
         EXPECT_EQ(e.number, 26);

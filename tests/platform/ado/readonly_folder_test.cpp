@@ -23,15 +23,10 @@ using namespace ado;
 
 namespace {
 
-QString openString(const QString& file)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file);
-}
-
 void readAndTryToWrite(const QString& file)
 {
     auto conn = std::make_shared<Connection>();
-    conn->open(openString(file));
+    conn->open(DbFixture::jetConnectionString(file));
     ASSERT_TRUE(conn->isOpen());
     Recordset r;
     r.open(QStringLiteral("SELECT * FROM Sites"), conn);
@@ -57,7 +52,7 @@ TEST(ReadOnlyFolder, DataFileStillOpens)
     {
         // Written by a desk that could write: the file is in WAL mode now.
         Connection setup;
-        setup.open(openString(file));
+        setup.open(DbFixture::jetConnectionString(file));
         setup.execute(QStringLiteral("CREATE TABLE Sites (SiteID INTEGER PRIMARY KEY AUTOINCREMENT, SiteName TEXT)"));
         setup.execute(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('Head Office')"));
     }

@@ -21,18 +21,13 @@ namespace {
 
 constexpr int kRounds = 300;
 
-QString openString(const QString& file)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(file);
-}
-
 // One desk's writing: a counter raised inside a transaction (read, then
 // written back through an optimistic update), a log row in the same
 // transaction, and a log row on its own.
 void writeRounds(const QString& file, const QString& who)
 {
     auto conn = std::make_shared<Connection>();
-    conn->open(openString(file));
+    conn->open(DbFixture::jetConnectionString(file));
     for (int i = 0; i < kRounds; ++i) {
         conn->beginTrans();
         Recordset counter;
@@ -68,7 +63,7 @@ TEST(TwoWriters, NoLostWriteAndNoLockedError)
     DbFixture::createSqliteFile(file);
     {
         Connection setup;
-        setup.open(openString(file));
+        setup.open(DbFixture::jetConnectionString(file));
         setup.execute(QStringLiteral("CREATE TABLE Counter (ID INTEGER PRIMARY KEY, N INTEGER)"));
         setup.execute(QStringLiteral("INSERT INTO Counter (ID, N) VALUES (1, 0)"));
         setup.execute(QStringLiteral("CREATE TABLE Log (LogID INTEGER PRIMARY KEY AUTOINCREMENT, Who TEXT, Kind TEXT)"));
@@ -92,7 +87,7 @@ TEST(TwoWriters, NoLostWriteAndNoLockedError)
     }
 
     auto conn = std::make_shared<Connection>();
-    conn->open(openString(file));
+    conn->open(DbFixture::jetConnectionString(file));
     Recordset r;
     r.open(QStringLiteral("SELECT (SELECT N FROM Counter WHERE ID = 1) AS N, "
                           "(SELECT COUNT(*) FROM Log WHERE Who = 'Desk') AS D, "
