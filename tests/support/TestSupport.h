@@ -3,12 +3,43 @@
 
 #include "platform/vb/Value.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 #include <ostream>
 
 // Where tests write screenshots, PDFs and other artefacts for review:
 // <build>/test-output/<sub>, created on demand.
 QString testOutputDir(const QString& sub = QString());
+
+// Sets an environment variable for a scope (std::nullopt: removes it) and
+// puts back what was there before.
+class ScopedEnvVar {
+public:
+    ScopedEnvVar(const char* name, const std::optional<QByteArray>& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnvVar()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvVar(const ScopedEnvVar&) = delete;
+    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 namespace vb {
 // Lets GoogleTest print Values in failure messages.

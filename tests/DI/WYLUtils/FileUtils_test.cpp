@@ -37,25 +37,6 @@ public:
     ~ScopedMountPoints() { mdlWylFileUtils::setMountPointSource({}); }
 };
 
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const QString& dir) : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(dir));
-    }
-    ~ScopedTmpDir()
-    {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
-
 long errorNumberOf(const std::function<void()>& call)
 {
     try {
@@ -161,7 +142,7 @@ TEST(FileUtils, TempFileNamesAreNewEmptyFilesInTheChosenFolder)
     ASSERT_TRUE(current.isValid() && temp.isValid());
     const QString currentDir = QFileInfo(current.path()).canonicalFilePath();
     ScopedCurrentDir cwd(currentDir);
-    ScopedTmpDir tmpdir(temp.path());
+    ScopedEnvVar tmpdir("TMPDIR", QFile::encodeName(temp.path()));
     FileUtils fu;
 
     const QString plain = vb::CStr(fu.GetTempFileName());

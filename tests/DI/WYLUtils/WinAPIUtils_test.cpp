@@ -49,31 +49,6 @@ OSVersionInfo version(quint32 platform, quint32 major, quint32 minor)
     return info;
 }
 
-// Sets or clears an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 } // namespace
 
 TEST(WinAPIUtils, OperatingSystemKindAndNameFollowTheVersionRecord)
@@ -158,7 +133,7 @@ TEST(WinAPIUtils, UserAndComputerNamesAreTheAccountAndHostNames)
     EXPECT_EQ(w.GetUserName(), Value(os::userName()));
     // $USER is the caller's to set and is not what names the user.
     const QByteArray other("someone-else");
-    ScopedEnv user("USER", &other);
+    ScopedEnvVar user("USER", other);
     EXPECT_EQ(w.GetUserName(), Value(os::userName()));
     EXPECT_EQ(w.GetComputerName(), os::computerName().isEmpty() ? Value::null() : Value(os::computerName()));
 }
@@ -174,19 +149,17 @@ TEST(WinAPIUtils, FoldersAreTheUsualLinuxOnes)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     {
-        const QByteArray dir = tmp.path().toUtf8();
-        ScopedEnv env("TMPDIR", &dir);
+        ScopedEnvVar env("TMPDIR", tmp.path().toUtf8());
         EXPECT_EQ(w.GetTempPath(), Value(tmp.path() + QLatin1Char('/')));
     }
     {
-        ScopedEnv env("TMPDIR", nullptr);
+        ScopedEnvVar env("TMPDIR", std::nullopt);
         EXPECT_EQ(w.GetTempPath(), Value("/tmp/"));
     }
     {
         // A folder longer than the Windows buffer comes back whole.
         const QString deep = tmp.path() + QLatin1Char('/') + QString(300, QLatin1Char('d'));
-        const QByteArray dir = deep.toUtf8();
-        ScopedEnv env("TMPDIR", &dir);
+        ScopedEnvVar env("TMPDIR", deep.toUtf8());
         EXPECT_EQ(w.GetTempPath(), Value(deep + QLatin1Char('/')));
     }
 }
