@@ -79,20 +79,7 @@ QStringList DateInput::calendarTitleTexts() const
 
 bool DateInput::coerce(const vb::Value& in, vb::Value& out) const
 {
-    try {
-        if (in.isDate()) {
-            out = in;
-            return true;
-        }
-        if (in.isString() && !vb::IsDate(in))
-            return false;
-        if (!in.isString() && !in.isNumberKind())
-            return false;
-        out = vb::Value(vb::CDate(in));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return coerceDate(in, out);
 }
 
 int DateInput::compareValues(const vb::Value& a, const vb::Value& b) const

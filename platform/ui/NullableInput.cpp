@@ -3,6 +3,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/RuntimeError.h"
 
@@ -114,6 +115,24 @@ void NullableInput::setMaxValue(const vb::Value& v)
         raiseInvalidPropertyValue();
     max_ = c;
     rangeChanged();
+}
+
+bool NullableInput::coerceDate(const vb::Value& in, vb::Value& out)
+{
+    try {
+        if (in.isDate()) {
+            out = in;
+            return true;
+        }
+        if (in.isString() && !vb::IsDate(in))
+            return false;
+        if (!in.isString() && !in.isNumberKind())
+            return false;
+        out = vb::Value(vb::CDate(in));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool NullableInput::inRange(const vb::Value& v) const
@@ -295,6 +314,8 @@ void NullableInput::refreshText()
 
 void NullableInput::onTextEdited(const QString& text)
 {
+    if (!textDirty_)
+        editStart_ = value_;
     textDirty_ = true;
     if (text.trimmed().isEmpty()) {
         store(vb::Value::null());
@@ -318,6 +339,9 @@ bool NullableInput::commitText()
         refreshText();
         return true;
     }
+    // The text read as a value while it was typed ("3" of "30"): a refused
+    // entry takes none of it.
+    store(editStart_);
     if (errorBeep_)
         QApplication::beep();
     emit invalidEntry(edit_->text(), &cancelled);

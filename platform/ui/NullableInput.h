@@ -18,8 +18,9 @@
 // taken as it is typed. When the operator leaves the input (or presses
 // Enter) with a text that does not read or is out of range, invalidEntry is
 // raised with a cancel flag: set it to keep the operator in the input with
-// the text to correct; left False, the input shows its last value again. A
-// blank text clears the input.
+// the text to correct; left False, the input shows its last value again.
+// Either way the value is the one from before the typing began. A blank
+// text clears the input.
 //
 // valueChanged fires for every change of the value, by the operator or by the
 // program alike; lostFocus when the focus has left the input (after the entry
@@ -183,6 +184,9 @@ protected:
     // ---- what each kind decides ----------------------------------------------
     // A program's value in the input's kind; false for a value it cannot take.
     virtual bool coerce(const vb::Value& in, vb::Value& out) const = 0;
+    // The date and time inputs' rule: a date, a number, or a text that reads
+    // as a date.
+    static bool coerceDate(const vb::Value& in, vb::Value& out);
     // The operator's text, read in the edit pattern; the value replaces what
     // the input shows and keeps the rest of the current value (a date input
     // keeps the time of day, a time input the day). complete=false asks for
@@ -225,6 +229,7 @@ private:
     QToolButton* dropButton_ = nullptr;
 
     vb::Value value_ = vb::Value::null();
+    vb::Value editStart_ = vb::Value::null(); // the value when the typing began
     vb::Value min_ = vb::Value::null();
     vb::Value max_ = vb::Value::null();
     bool readOnly_ = false;

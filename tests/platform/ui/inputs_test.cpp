@@ -224,6 +224,33 @@ TEST(NullableInput, InvalidEntryRaisesTheEventAndTheCancelFlagKeepsTheOperatorIn
     EXPECT_EQ(lost, 1);
 }
 
+TEST(NullableInput, ARefusedEntryLeavesNoHalfTypedValueBehind)
+{
+    // "30" in a 0..24 input reads as 3 after its first key: the refused
+    // entry must not leave that 3 as the input's value.
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "not cancelled");
+        Form<ui::NumberInput> f;
+        f.input->setMinValue(Value(0.0));
+        f.input->setMaxValue(Value(24.0));
+        f.input->setValue(Value(5.0));
+        std::vector<Value> seen;
+        QObject::connect(f.input, &ui::NullableInput::invalidEntry, [&](const QString&, bool* c) { *c = cancel; });
+        QObject::connect(f.input, &ui::NullableInput::valueChanged, [&](const Value& v) { seen.push_back(v); });
+        f.enter();
+        f.type(QStringLiteral("30"));
+        f.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(f.input->value(), Value(5.0));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), Value(5.0)) << "the value put back is announced";
+        if (cancel)
+            EXPECT_EQ(f.input->text(), QStringLiteral("30")) << "the text stays to be corrected";
+        else
+            EXPECT_EQ(f.input->text(), QStringLiteral("5"));
+    }
+}
+
 TEST(NullableInput, TheEditPatternShowsWhileFocusedAndTheDisplayPatternOtherwise)
 {
     Form<ui::NumberInput> f;
