@@ -5,11 +5,17 @@
 
 #include "base/mdlWyBaseNumberUtils.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
 #include "platform/vb/Value.h"
 
 #include <cmath>
 
 namespace WyOleColourArg {
+
+// The read-only colour (pale yellow, RGB 255, 255, 192) and the normal one
+// (the window background, system colour 5) when the caller gives none.
+constexpr quint32 kReadOnlyDefault = 0x00C0FFFFu;
+constexpr quint32 kNormalDefault = 0x80000005u;
 
 // The colour, or the default when the argument is missing, Null or not
 // numeric. A number outside the 32-bit colour range raises Overflow (6).

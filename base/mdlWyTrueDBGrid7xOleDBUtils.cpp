@@ -1,6 +1,7 @@
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 
 #include "base/ErrTrap.h"
+#include "base/WyOleColourArg.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
@@ -26,13 +27,6 @@ namespace {
 void reportSilently(const ErrTrap& trap, const QString& location)
 {
     trap.report(location, vb::Value::missing(), vb::Value::missing(), true);
-}
-
-// An OLE colour given as a number (a system colour index reads as a
-// negative Long).
-quint32 oleOf(const vb::Value& v)
-{
-    return quint32(qint64(vb::CDbl(v)) & 0xFFFFFFFF);
 }
 
 bool isZero(const vb::Value& v)
@@ -66,12 +60,12 @@ void GRIDCheckRO(ui::DataControl* dataControl, ui::DataGrid& grid, const vb::Val
                  const vb::Value& normalColour)
 {
     ErrTrap prepare(ErrTrap::StopAtFirst);
-    quint32 readOnly = quint32(kGridReadOnlyColour), normal = quint32(kGridNormalColour);
+    quint32 readOnly = WyOleColourArg::kReadOnlyDefault, normal = WyOleColourArg::kNormalDefault;
     bool bound = false, checkRecordset = false, recordsetReadOnly = false;
     std::shared_ptr<ado::Recordset> rs;
     prepare.step([&] {
-        readOnly = oleOf(NumOrDefault(readOnlyColour, vb::Value(kGridReadOnlyColour)));
-        normal = oleOf(NumOrDefault(normalColour, vb::Value(kGridNormalColour)));
+        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, WyOleColourArg::kReadOnlyDefault);
+        normal = WyOleColourArg::colourOrDefault(normalColour, WyOleColourArg::kNormalDefault);
     });
     prepare.step([&] { bound = grid.dataMode() == 0; });
     prepare.step([&] {

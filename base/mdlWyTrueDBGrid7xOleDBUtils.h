@@ -17,11 +17,6 @@ class QWidget;
 
 namespace mdlWyTrueDBGrid7xOleDBUtils {
 
-// The read-only colour (pale yellow) and the normal one (the window
-// background), as OLE colours.
-constexpr qint32 kGridReadOnlyColour = 0x00C0FFFF;
-constexpr qint32 kGridNormalColour = qint32(0x80000005u);
-
 // The kept state of a bound list, between GRIDFormatGetBound before a reload
 // and GRIDFormatSetBound after it.
 struct GRIDFormat {

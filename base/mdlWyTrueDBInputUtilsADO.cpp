@@ -1,11 +1,9 @@
 #include "base/mdlWyTrueDBInputUtilsADO.h"
 
 #include "base/ErrTrap.h"
+#include "base/WyBoundFieldLock.h"
 #include "base/WyOleColourArg.h"
-#include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
-#include "platform/ado/Types.h"
-#include "platform/ui/DataControl.h"
 #include "platform/vb/Conversions.h"
 
 namespace mdlWyTrueDBInputUtilsADO {
@@ -25,23 +23,6 @@ void quietStep(ErrTrap& trap, const char* location, F&& f)
 {
     if (!trap.step(std::forward<F>(f)))
         reportQuietly(trap, location);
-}
-
-// Whether the data control's recordset forbids writing the field; raises
-// when the field is not in the recordset, as reading it would.
-bool fieldIsReadOnly(ui::DataControl* dataControl, const QString& field)
-{
-    if (!dataControl || field.isEmpty())
-        return false;
-    const auto rs = dataControl->recordset();
-    if (!mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
-        return false;
-    const ado::FieldInfo* f = mdlWyADOUtils::WyADOField(rs, field);
-    if (!f)
-        throw vb::RuntimeError(ado::adErrItemNotFound,
-                               QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                              "requested name or ordinal."));
-    return !mdlWyADOUtils::WyADOFieldIsUpdatable(f);
 }
 
 // The number a value's text reads as, as Val reads it: a number kind is
@@ -67,7 +48,7 @@ void TDBInputControlCheckRO(ui::DataControl* dataControl, ui::NullableInput& inp
     });
     trap.step([&] { locked = input.readOnly(); });
     trap.step([&] { field = input.dataField(); });
-    trap.step([&] { fieldReadOnly = fieldIsReadOnly(dataControl, field); });
+    trap.step([&] { fieldReadOnly = WyBoundFieldLock::fieldIsReadOnly(dataControl, field); });
     if (trap.failed()) {
         reportQuietly(trap, "TDBInputControlCheckRO");
         return;

@@ -7,6 +7,7 @@
 // ErrReport with both the box and the log line switched off, so nothing is
 // shown or written; a failed set-up step leaves that setting as it was.
 
+#include "base/WyOleColourArg.h"
 #include "platform/ui/DateInput.h"
 #include "platform/ui/NumberInput.h"
 #include "platform/ui/TimeInput.h"
@@ -22,8 +23,8 @@ namespace mdlWyTrueDBInputUtilsADO {
 
 // The read-only colour (RGB 255, 255, 192) and the normal one (the window
 // background) when the caller gives none.
-constexpr quint32 kReadOnlyColourDefault = 0x00C0FFFFu;
-constexpr quint32 kNormalColourDefault = 0x80000005u;
+constexpr quint32 kReadOnlyColourDefault = WyOleColourArg::kReadOnlyDefault;
+constexpr quint32 kNormalColourDefault = WyOleColourArg::kNormalDefault;
 
 // Locks the input when its own ReadOnly is set or, with an open recordset in
 // the data control (nullptr: none), when its DataField cannot be written;

@@ -1,10 +1,10 @@
 #include "base/mdlWyTrueDBList6xOleDBUtils.h"
 
 #include "base/ErrTrap.h"
+#include "base/WyBoundFieldLock.h"
 #include "base/WyOleColourArg.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
-#include "platform/ado/Types.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/vb/Conversions.h"
@@ -20,8 +20,8 @@ using mdlWyBaseNumberUtils::NumMMToTwips;
 using mdlWyBaseNumberUtils::NumToLong;
 
 namespace {
-constexpr quint32 kReadOnlyColourDefault = 0x00C0FFFFu;
-constexpr quint32 kNormalColourDefault = 0x80000005u;
+using WyOleColourArg::kNormalDefault;
+using WyOleColourArg::kReadOnlyDefault;
 
 // A log line, no box; the next step runs.
 template <class F>
@@ -38,28 +38,16 @@ void TDBListControlCheckRO(ui::DataControl* dataControl, ui::DropDownList& list,
                            const vb::Value& normalColour)
 {
     ErrTrap trap(ErrTrap::StopAtFirst);
-    quint32 readOnly = kReadOnlyColourDefault, normal = kNormalColourDefault;
+    quint32 readOnly = kReadOnlyDefault, normal = kNormalDefault;
     bool locked = false, fieldReadOnly = false;
     QString field;
     trap.step([&] {
-        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, kReadOnlyColourDefault);
-        normal = WyOleColourArg::colourOrDefault(normalColour, kNormalColourDefault);
+        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, kReadOnlyDefault);
+        normal = WyOleColourArg::colourOrDefault(normalColour, kNormalDefault);
     });
     trap.step([&] { locked = list.locked(); });
     trap.step([&] { field = list.dataField(); });
-    trap.step([&] {
-        if (!dataControl || field.isEmpty())
-            return;
-        const auto rs = dataControl->recordset();
-        if (!mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
-            return;
-        const ado::FieldInfo* f = mdlWyADOUtils::WyADOField(rs, field);
-        if (!f)
-            throw vb::RuntimeError(ado::adErrItemNotFound,
-                                   QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                  "requested name or ordinal."));
-        fieldReadOnly = !mdlWyADOUtils::WyADOFieldIsUpdatable(f);
-    });
+    trap.step([&] { fieldReadOnly = WyBoundFieldLock::fieldIsReadOnly(dataControl, field); });
     if (trap.failed()) {
         trap.report(QStringLiteral("TDBListControlCheckRO"), vb::Value::missing(), vb::Value::missing(), true);
         return;

@@ -1,10 +1,9 @@
 #include "base/mdlWyVBControlsUtilsADO.h"
 
 #include "base/ErrTrap.h"
+#include "base/WyBoundFieldLock.h"
 #include "base/WyOleColourArg.h"
-#include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
-#include "platform/ado/Types.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/LockableControls.h"
 
@@ -15,8 +14,8 @@
 namespace mdlWyVBControlsUtilsADO {
 
 namespace {
-constexpr quint32 kReadOnlyColourDefault = 0x00C0FFFFu;
-constexpr quint32 kNormalColourDefault = 0x80000005u;
+using WyOleColourArg::kNormalDefault;
+using WyOleColourArg::kReadOnlyDefault;
 
 // A member the control must have, read through the property system; a
 // control without it raises 438 as a late-bound call would.
@@ -34,12 +33,12 @@ void ControlLockFromData(ui::DataControl* dataControl, QWidget& control, const v
 {
     ErrTrap trap(ErrTrap::StopAtFirst);
     auto* check = qobject_cast<QCheckBox*>(&control);
-    quint32 readOnly = kReadOnlyColourDefault, normal = kNormalColourDefault;
+    quint32 readOnly = kReadOnlyDefault, normal = kNormalDefault;
     bool locked = false, dataReadOnly = false;
     QString field;
     trap.step([&] {
-        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, kReadOnlyColourDefault);
-        normal = WyOleColourArg::colourOrDefault(normalColour, kNormalColourDefault);
+        readOnly = WyOleColourArg::colourOrDefault(readOnlyColour, kReadOnlyDefault);
+        normal = WyOleColourArg::colourOrDefault(normalColour, kNormalDefault);
     });
     trap.step([&] {
         if (check) {
@@ -56,23 +55,9 @@ void ControlLockFromData(ui::DataControl* dataControl, QWidget& control, const v
             throw vb::RuntimeError(vb::errNoSuchMember);
         field = f.toString();
     });
-    trap.step([&] {
-        if (!dataControl || field.isEmpty())
-            return;
-        const auto rs = dataControl->recordset();
-        if (!mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
-            return;
-        if (!mdlWyADOUtils::WyADORecordsetCanUpdate(rs)) {
-            dataReadOnly = true;
-            return;
-        }
-        const ado::FieldInfo* f = mdlWyADOUtils::WyADOField(rs, field);
-        if (!f)
-            throw vb::RuntimeError(ado::adErrItemNotFound,
-                                   QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                  "requested name or ordinal."));
-        dataReadOnly = !mdlWyADOUtils::WyADOFieldIsUpdatable(f);
-    });
+    // A recordset that cannot be updated at all locks the control whatever
+    // its field.
+    trap.step([&] { dataReadOnly = WyBoundFieldLock::fieldIsReadOnly(dataControl, field, true); });
     if (trap.failed())
         return;
     locked = locked || dataReadOnly;

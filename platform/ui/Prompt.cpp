@@ -458,28 +458,28 @@ std::optional<QString> PromptRecorder::folderPrompt(const FolderPromptRequest& r
     return pathPrompt(record);
 }
 
-std::optional<QString> PromptRecorder::openFilePrompt(const FilePromptRequest& request)
+namespace {
+PromptRecord filePromptRecord(PromptKind kind, const FilePromptRequest& request)
 {
     PromptRecord record;
-    record.kind = PromptKind::OpenFilePrompt;
+    record.kind = kind;
     record.givenTitle = request.title;
     record.title = request.title;
     record.defaultText = request.startFolder;
     record.fileName = request.fileName;
     record.filter = request.filter;
-    return pathPrompt(record);
+    return record;
+}
+} // namespace
+
+std::optional<QString> PromptRecorder::openFilePrompt(const FilePromptRequest& request)
+{
+    return pathPrompt(filePromptRecord(PromptKind::OpenFilePrompt, request));
 }
 
 std::optional<QString> PromptRecorder::saveFilePrompt(const FilePromptRequest& request)
 {
-    PromptRecord record;
-    record.kind = PromptKind::SaveFilePrompt;
-    record.givenTitle = request.title;
-    record.title = request.title;
-    record.defaultText = request.startFolder;
-    record.fileName = request.fileName;
-    record.filter = request.filter;
-    return pathPrompt(record);
+    return pathPrompt(filePromptRecord(PromptKind::SaveFilePrompt, request));
 }
 
 namespace {
