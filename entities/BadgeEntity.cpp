@@ -15,6 +15,13 @@ namespace {
 
 const vb::Date kNotSet{36526.0}; // 2000-01-01
 
+const EntityKind<BadgeEntity> kBadge{QStringLiteral("Badges"), QStringLiteral("BadgeID"), BadgeEntityInit,
+                                     BadgeEntityGet};
+
+// The names a Get fills when asked, in this order.
+const EntityNameLookUp<BadgeEntity> kNames[] = {{&BadgeEntity::Company, CompanyREFGet},
+                                                {&BadgeEntity::BadgeSite, SiteREFGet}};
+
 void writeColumns(EntityRowWriter& w, const BadgeEntity& b, bool creating)
 {
     w.setRef(QStringLiteral("VisitorID"), b.Visitor.ID)
@@ -129,61 +136,28 @@ BadgeEntity BadgeEntityFromRS(const RecordsetPtr& recordset)
 
 BadgeEntity BadgeEntityGet(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
 {
-    BadgeEntity b = BadgeEntityInit();
-    ErrTrap trap;
     const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, VisitorName, EmployeeID, CompanyID")
         + QStringLiteral(", VTID, VTIndicator, VTName, BadgePrinted, ValidFrom, IsExpired, ExpiresAt, ToBeExpired")
         + QStringLiteral(", UsageCount, Messages, BadgeSiteID, AlertOnOverStay")
         + QStringLiteral(", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy") + CRLF() + QStringLiteral("FROM vwBadgeEntity")
         + CRLF() + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
         + QStringLiteral(");");
-    bool ok = EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { b = BadgeEntityFromRS(rs); });
-    if (b.Valid && withNames) {
-        ok = trap.step([&] { b.Company = CompanyREFGet(connection, b.Company.ID); }) && ok;
-        ok = trap.step([&] { b.BadgeSite = SiteREFGet(connection, b.BadgeSite.ID); }) && ok;
-    }
-    if (!ok)
-        b.Valid = false;
-    return b;
+    return EntityGetRecord(connection, sql, BadgeEntityInit, BadgeEntityFromRS, withNames, kNames);
 }
 
 BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, const AuditStamp& stamp)
 {
-    BadgeEntity result = BadgeEntityInit();
-    result.Failed = true;
     const bool ok = badge.Valid && GenericREFIsSet(vb::Value(badge.BadgeID)) && GenericREFIsSet(badge.Visitor.ID)
         && GenericREFIsSet(badge.VisitType.ID) && GenericREFIsSet(badge.BadgeSite.ID);
-    if (!ok)
-        return result;
-    badge.Updated = EntityStampOrNow(stamp);
-    ErrTrap trap;
-    const QString term = GenericREFWhereTerm(vb::Value(badge.BadgeID), QStringLiteral("BadgeID"));
-    if (!EntitySetRow(connection, QStringLiteral("Badges"), term, badge.Updated, trap,
-                      [&](EntityRowWriter& w) { writeColumns(w, badge, false); }))
-        return result;
-    result = BadgeEntityGet(connection, badge.BadgeID, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntitySetFrame(kBadge, connection, badge, badge.BadgeID, ok, stamp,
+                          [&](EntityRowWriter& w) { writeColumns(w, badge, false); });
 }
 
 BadgeEntity BadgeEntityCreate(ADOConnectionInfo& connection, BadgeEntity& badge)
 {
-    BadgeEntity result = BadgeEntityInit();
-    result.Failed = true;
     const bool ok = GenericREFIsSet(badge.Visitor.ID) && GenericREFIsSet(badge.VisitType.ID)
         && GenericREFIsSet(badge.BadgeSite.ID);
-    if (!ok)
-        return result;
-    badge.Created = EntityStampOrNow(badge.Created);
-    badge.Updated = badge.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Badges"), QStringLiteral("BadgeID"), badge.Created,
-                                          badge.Updated, trap, [&](EntityRowWriter& w) { writeColumns(w, badge, true); });
-    if (newKey <= 0)
-        return result;
-    result = BadgeEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntityCreateFrame(kBadge, connection, badge, ok, [&](EntityRowWriter& w) { writeColumns(w, badge, true); });
 }
 
 bool BadgeEntitySetExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp)

@@ -8,6 +8,15 @@ using namespace mdlWyADOUtils;
 
 namespace {
 
+const EntityKind<BookingEntity> kBooking{QStringLiteral("Bookings"), QStringLiteral("BookingID"), BookingEntityInit,
+                                         BookingEntityGet};
+
+// The names a Get fills when asked, in this order.
+const EntityNameLookUp<BookingEntity> kNames[] = {{&BookingEntity::Company, CompanyREFGet},
+                                                  {&BookingEntity::BookedSite, SiteREFGet},
+                                                  {&BookingEntity::Host, HostREFGet},
+                                                  {&BookingEntity::Function, FunctionREFGet}};
+
 // A day must be given; Empty and missing are no day either (they would be
 // stored as Null).
 bool hasDay(const vb::Value& day)
@@ -66,60 +75,25 @@ BookingEntity BookingEntityFromRS(const RecordsetPtr& recordset)
 
 BookingEntity BookingEntityGet(ADOConnectionInfo& connection, qint32 bookingId, bool withNames)
 {
-    BookingEntity b = BookingEntityInit();
-    ErrTrap trap;
     const QString sql = EntityGetSQL(
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
         QStringLiteral("vwBookingsEntity"), GenericREFWhereTerm(vb::Value(bookingId), QStringLiteral("BookingID")));
-    bool ok = EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { b = BookingEntityFromRS(rs); });
-    if (b.Valid && withNames) {
-        ok = trap.step([&] { b.Company = CompanyREFGet(connection, b.Company.ID); }) && ok;
-        ok = trap.step([&] { b.BookedSite = SiteREFGet(connection, b.BookedSite.ID); }) && ok;
-        ok = trap.step([&] { b.Host = HostREFGet(connection, b.Host.ID); }) && ok;
-        ok = trap.step([&] { b.Function = FunctionREFGet(connection, b.Function.ID); }) && ok;
-    }
-    if (!ok)
-        b.Valid = false;
-    return b;
+    return EntityGetRecord(connection, sql, BookingEntityInit, BookingEntityFromRS, withNames, kNames);
 }
 
 BookingEntity BookingEntityCreate(ADOConnectionInfo& connection, BookingEntity& booking)
 {
-    BookingEntity result = BookingEntityInit();
-    result.Failed = true;
-    if (!writable(booking, false))
-        return result;
-    booking.Created = EntityStampOrNow(booking.Created);
-    booking.Updated = booking.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Bookings"), QStringLiteral("BookingID"),
-                                          booking.Created, booking.Updated, trap,
-                                          [&](EntityRowWriter& w) { writeColumns(w, booking); });
-    if (newKey <= 0)
-        return result;
-    result = BookingEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntityCreateFrame(kBooking, connection, booking, writable(booking, false),
+                             [&](EntityRowWriter& w) { writeColumns(w, booking); });
 }
 
 BookingEntity BookingEntitySet(ADOConnectionInfo& connection, BookingEntity& booking, const AuditStamp& stamp)
 {
-    BookingEntity result = BookingEntityInit();
-    result.Failed = true;
-    if (!writable(booking, true))
-        return result;
-    booking.Updated = EntityStampOrNow(stamp);
-    ErrTrap trap;
-    const QString term = GenericREFWhereTerm(vb::Value(booking.BookingID), QStringLiteral("BookingID"));
     // A row that cannot be opened is a failure, not a re-read of the row as
     // it was: the caller would otherwise take an unsaved change as saved.
-    if (!EntitySetRow(connection, QStringLiteral("Bookings"), term, booking.Updated, trap,
-                      [&](EntityRowWriter& w) { writeColumns(w, booking); }))
-        return result;
-    result = BookingEntityGet(connection, booking.BookingID, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntitySetFrame(kBooking, connection, booking, booking.BookingID, writable(booking, true), stamp,
+                          [&](EntityRowWriter& w) { writeColumns(w, booking); });
 }
 
 bool BookingEntityDelete(ADOConnectionInfo& connection, qint32 bookingId)

@@ -1,5 +1,6 @@
 #include "entities/CompanyEntity.h"
 
+#include "base/WyPathForm.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kMaxNameLength = 64;
 
+const EntityKind<CompanyEntity> kCompany{QStringLiteral("Companies"), QStringLiteral("CompanyID"), CompanyEntityInit,
+                                         CompanyEntityGet};
+
 bool writable(const CompanyEntity& c, bool needKey)
 {
     return c.Valid && (!needKey || GenericREFIsSet(vb::Value(c.CompanyID))) && !c.CompanyName.isEmpty();
@@ -20,12 +24,7 @@ bool writable(const CompanyEntity& c, bool needKey)
 void writeColumns(EntityRowWriter& w, const CompanyEntity& c)
 {
     w.setText(QStringLiteral("CompanyName"), c.CompanyName)
-        .setText(QStringLiteral("CompAddr1"), c.Address.Addr1)
-        .setText(QStringLiteral("CompAddr2"), c.Address.Addr2)
-        .setText(QStringLiteral("CompAddr3"), c.Address.Addr3)
-        .setText(QStringLiteral("CompPostCode"), c.Address.PostCode)
-        .setText(QStringLiteral("CompCounty"), c.Address.County)
-        .setText(QStringLiteral("CompCountry"), c.Address.Country)
+        .setAddress(QStringLiteral("Comp"), c.Address)
         .setText(QStringLiteral("CompTel"), c.Contact.Tel)
         .setText(QStringLiteral("CompFax"), c.Contact.Fax)
         .setText(QStringLiteral("CompWWW"), c.Contact.WWW)
@@ -34,19 +33,6 @@ void writeColumns(EntityRowWriter& w, const CompanyEntity& c)
         .setText(QStringLiteral("CompUser3"), c.CompUser3)
         .setText(QStringLiteral("CompUser4"), c.CompUser4)
         .setText(QStringLiteral("CompUser5"), c.CompUser5);
-}
-
-// Blanks (spaces) off both ends, as the editor's name box is read; other
-// white space is part of the name.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 } // namespace
@@ -69,12 +55,7 @@ CompanyEntity CompanyEntityFromRS(const RecordsetPtr& recordset)
     EntityRowReader r(recordset);
     c.CompanyID = r.key(QStringLiteral("CompanyID"));
     c.CompanyName = r.text(QStringLiteral("CompanyName"));
-    c.Address.Addr1 = r.text(QStringLiteral("CompAddr1"));
-    c.Address.Addr2 = r.text(QStringLiteral("CompAddr2"));
-    c.Address.Addr3 = r.text(QStringLiteral("CompAddr3"));
-    c.Address.PostCode = r.text(QStringLiteral("CompPostCode"));
-    c.Address.County = r.text(QStringLiteral("CompCounty"));
-    c.Address.Country = r.text(QStringLiteral("CompCountry"));
+    c.Address = r.address(QStringLiteral("Comp"));
     c.Contact.Tel = r.text(QStringLiteral("CompTel"));
     c.Contact.Fax = r.text(QStringLiteral("CompFax"));
     c.Contact.WWW = r.text(QStringLiteral("CompWWW"));
@@ -90,52 +71,24 @@ CompanyEntity CompanyEntityFromRS(const RecordsetPtr& recordset)
 
 CompanyEntity CompanyEntityGet(ADOConnectionInfo& connection, qint32 companyId, bool /*withNames*/)
 {
-    CompanyEntity c = CompanyEntityInit();
-    ErrTrap trap;
     const QString sql = EntityGetSQL(
         QStringLiteral("CompanyID, CompanyName, CompAddr1, CompAddr2, CompAddr3, CompPostCode, CompCounty")
             + QStringLiteral(", CompCountry, CompTel, CompFax, CompWWW")
             + QStringLiteral(", CompUser1, CompUser2, CompUser3, CompUser4, CompUser5"),
         QStringLiteral("vwCompanyEntity"), GenericREFWhereTerm(vb::Value(companyId), QStringLiteral("CompanyID")));
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { c = CompanyEntityFromRS(rs); }))
-        c.Valid = false;
-    return c;
+    return EntityGetRecord(connection, sql, CompanyEntityInit, CompanyEntityFromRS);
 }
 
 CompanyEntity CompanyEntityCreate(ADOConnectionInfo& connection, CompanyEntity& company)
 {
-    CompanyEntity result = CompanyEntityInit();
-    result.Failed = true;
-    if (!writable(company, false))
-        return result;
-    company.Created = EntityStampOrNow(company.Created);
-    company.Updated = company.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Companies"), QStringLiteral("CompanyID"),
-                                          company.Created, company.Updated, trap,
-                                          [&](EntityRowWriter& w) { writeColumns(w, company); });
-    if (newKey <= 0)
-        return result;
-    result = CompanyEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntityCreateFrame(kCompany, connection, company, writable(company, false),
+                             [&](EntityRowWriter& w) { writeColumns(w, company); });
 }
 
 CompanyEntity CompanyEntitySet(ADOConnectionInfo& connection, CompanyEntity& company, const AuditStamp& stamp)
 {
-    CompanyEntity result = CompanyEntityInit();
-    result.Failed = true;
-    if (!writable(company, true))
-        return result;
-    company.Updated = EntityStampOrNow(stamp);
-    ErrTrap trap;
-    const QString term = GenericREFWhereTerm(vb::Value(company.CompanyID), QStringLiteral("CompanyID"));
-    if (!EntitySetRow(connection, QStringLiteral("Companies"), term, company.Updated, trap,
-                      [&](EntityRowWriter& w) { writeColumns(w, company); }))
-        return result;
-    result = CompanyEntityGet(connection, company.CompanyID, false);
-    result.Failed = !result.Valid;
-    return result;
+    return EntitySetFrame(kCompany, connection, company, company.CompanyID, writable(company, true), stamp,
+                          [&](EntityRowWriter& w) { writeColumns(w, company); });
 }
 
 bool CompanyNameCheck(ADOConnectionInfo& connection, const vb::Value& companyId, const vb::Value& name)
@@ -154,7 +107,7 @@ bool CompanyNameCheck(ADOConnectionInfo& connection, const vb::Value& companyId,
     qint32 id = 0;
     QString wanted;
     if (!step([&] { id = mdlWyBaseNumberUtils::NumToLong(companyId); })
-        || !step([&] { wanted = trimBlanks(mdlWyBaseStringUtils::StrFromVar(name)); }))
+        || !step([&] { wanted = WyPathForm::trimBlanks(mdlWyBaseStringUtils::StrFromVar(name)); }))
         return false;
     if (id < 0 || wanted.isEmpty() || wanted.size() > kMaxNameLength || !WyADOConnectionIsOpen(connection))
         return false;

@@ -1,5 +1,6 @@
 #include "entities/EmpSecurityEntity.h"
 
+#include "base/WyPathForm.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 
@@ -25,18 +26,6 @@ QString readSQL(const QString& lastClause)
     return QStringLiteral("SELECT EmployeeID, NTLogin, CanChangeSite, SecLevel")
         + QStringLiteral(", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy") + CRLF() + QStringLiteral("FROM ") + kTable()
         + CRLF() + lastClause;
-}
-
-// Blanks (spaces) off both ends, as the editor's boxes are read.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 bool writable(const EmpSecurityEntity& s)
@@ -126,14 +115,10 @@ EmpSecurityEntity EmpSecurityEntityFromRS(const RecordsetPtr& recordset)
 
 EmpSecurityEntity EmpSecurityEntityGet(ADOConnectionInfo& connection, qint32 employeeId, bool /*withNames*/)
 {
-    EmpSecurityEntity s = EmpSecurityEntityInit();
-    ErrTrap trap;
     const QString sql = readSQL(QStringLiteral("WHERE (")
                                 + GenericREFWhereTerm(vb::Value(employeeId), QStringLiteral("EmployeeID"))
                                 + QStringLiteral(");"));
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { s = EmpSecurityEntityFromRS(rs); }))
-        s.Valid = false;
-    return s;
+    return EntityGetRecord(connection, sql, EmpSecurityEntityInit, EmpSecurityEntityFromRS);
 }
 
 EmpSecurityEntity EmpSecurityEntityGetByLogin(ADOConnectionInfo& connection, const vb::Value& ntLogin)
@@ -145,7 +130,7 @@ EmpSecurityEntity EmpSecurityEntityGetByLogin(ADOConnectionInfo& connection, con
         s.Valid = false;
         return s;
     }
-    if (trimBlanks(login).isEmpty())
+    if (WyPathForm::trimBlanks(login).isEmpty())
         return s;
     // The login as given goes in as a quoted literal with its quotes doubled,
     // which is all the escaping a standard string literal needs on both
@@ -157,11 +142,9 @@ EmpSecurityEntity EmpSecurityEntityGetByLogin(ADOConnectionInfo& connection, con
         s.Valid = false;
         return s;
     }
-    const QString sql = readSQL(QStringLiteral("WHERE (") + term + QStringLiteral(");"));
     // The first row only: the logins are unique.
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { s = EmpSecurityEntityFromRS(rs); }))
-        s.Valid = false;
-    return s;
+    return EntityGetRecord(connection, readSQL(QStringLiteral("WHERE (") + term + QStringLiteral(");")),
+                           EmpSecurityEntityInit, EmpSecurityEntityFromRS);
 }
 
 QList<EmpSecurityEntity> EmpSecurityEntityGetAll(ADOConnectionInfo& connection)
@@ -211,7 +194,7 @@ EmpSecurityEntity EmpSecurityEntitySet(ADOConnectionInfo& connection, EmpSecurit
 {
     EmpSecurityEntity result = EmpSecurityEntityInit();
     result.Failed = true;
-    security.NTLogin = trimBlanks(security.NTLogin);
+    security.NTLogin = WyPathForm::trimBlanks(security.NTLogin);
     if (!writable(security))
         return result;
     security.Updated = EntityStampOrNow(stamp);
@@ -233,7 +216,7 @@ EmpSecurityEntity EmpSecurityEntityCreate(ADOConnectionInfo& connection, EmpSecu
 {
     EmpSecurityEntity result = EmpSecurityEntityInit();
     result.Failed = true;
-    security.NTLogin = trimBlanks(security.NTLogin);
+    security.NTLogin = WyPathForm::trimBlanks(security.NTLogin);
     if (!writable(security))
         return result;
     security.Created = EntityStampOrNow(security.Created);

@@ -2,6 +2,7 @@
 
 #include "entities/VisitorEntity.h"
 
+#include "base/WyPathForm.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/vb/Conversions.h"
@@ -14,18 +15,8 @@ namespace {
 
 constexpr qsizetype kMaxNameLength = 64;
 
-// Blanks (spaces) off both ends, as the editor's boxes are read; other white
-// space belongs to the name.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+const EntityKind<EmployeeEntity> kEmployee{QStringLiteral("Employees"), QStringLiteral("EmployeeID"),
+                                           EmployeeEntityInit, EmployeeEntityGet};
 
 // Hours may be left out (Null), but a number of them is never negative.
 bool hoursAcceptable(const vb::Value& hours)
@@ -97,58 +88,31 @@ EmployeeEntity EmployeeEntityFromRS(const RecordsetPtr& recordset)
 
 EmployeeEntity EmployeeEntityGet(ADOConnectionInfo& connection, qint32 employeeId, bool /*withNames*/)
 {
-    EmployeeEntity e = EmployeeEntityInit();
-    ErrTrap trap;
     const QString sql = EntityGetSQL(
         QStringLiteral("EmployeeID, EmpName, Dept, TeleExt, PAName, PATeleExt, EmpMob, EmpClass")
             + QStringLiteral(", ExpectedFinishDate, HomeSiteID, HomeSiteName, HrsInBldPerDay, EmpAutoLogout"),
         QStringLiteral("vwEmployeeEntity"), GenericREFWhereTerm(vb::Value(employeeId), QStringLiteral("EmployeeID")));
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { e = EmployeeEntityFromRS(rs); }))
-        e.Valid = false;
-    return e;
+    return EntityGetRecord(connection, sql, EmployeeEntityInit, EmployeeEntityFromRS);
 }
 
 EmployeeEntity EmployeeEntitySet(ADOConnectionInfo& connection, EmployeeEntity& employee, const AuditStamp& stamp)
 {
-    EmployeeEntity result = EmployeeEntityInit();
-    result.Failed = true;
-    employee.EmpName = trimBlanks(employee.EmpName);
-    if (!writable(employee, true))
-        return result;
-    employee.Updated = EntityStampOrNow(stamp);
-    ErrTrap trap;
-    const QString term = GenericREFWhereTerm(vb::Value(employee.EmployeeID), QStringLiteral("EmployeeID"));
-    if (!EntitySetRow(connection, QStringLiteral("Employees"), term, employee.Updated, trap,
-                      [&](EntityRowWriter& w) { writeColumns(w, employee); }))
-        return result;
-    result = EmployeeEntityGet(connection, employee.EmployeeID, false);
-    result.Failed = !result.Valid;
-    if (result.Failed)
-        return result;
+    employee.EmpName = WyPathForm::trimBlanks(employee.EmpName);
+    const EmployeeEntity result = EntitySetFrame(kEmployee, connection, employee, employee.EmployeeID,
+                                                 writable(employee, true), stamp,
+                                                 [&](EntityRowWriter& w) { writeColumns(w, employee); });
     // A separate write: when it fails it has reported itself, the employee
     // keeps the new name and the next Set copies it again.
-    VisitorSetFromEmployee(connection, result);
+    if (!result.Failed)
+        VisitorSetFromEmployee(connection, result);
     return result;
 }
 
 EmployeeEntity EmployeeEntityCreate(ADOConnectionInfo& connection, EmployeeEntity& employee)
 {
-    EmployeeEntity result = EmployeeEntityInit();
-    result.Failed = true;
-    employee.EmpName = trimBlanks(employee.EmpName);
-    if (!writable(employee, false))
-        return result;
-    employee.Created = EntityStampOrNow(employee.Created);
-    employee.Updated = employee.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Employees"), QStringLiteral("EmployeeID"),
-                                          employee.Created, employee.Updated, trap,
-                                          [&](EntityRowWriter& w) { writeColumns(w, employee); });
-    if (newKey <= 0)
-        return result;
-    result = EmployeeEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    employee.EmpName = WyPathForm::trimBlanks(employee.EmpName);
+    return EntityCreateFrame(kEmployee, connection, employee, writable(employee, false),
+                             [&](EntityRowWriter& w) { writeColumns(w, employee); });
 }
 
 QString EmpClassCode(qint32 empClass)
@@ -167,7 +131,7 @@ qint32 EmpClassFromCode(const vb::Value& code)
 {
     QString text;
     try {
-        text = trimBlanks(mdlWyBaseStringUtils::StrFromVar(code));
+        text = WyPathForm::trimBlanks(mdlWyBaseStringUtils::StrFromVar(code));
     } catch (...) {
         return 0;
     }

@@ -208,6 +208,18 @@ vb::Date EntityRowReader::date(const QString& column, vb::Date fallback)
     return fallback;
 }
 
+mdlWyBaseRecords::AddressLines EntityRowReader::address(const QString& prefix)
+{
+    mdlWyBaseRecords::AddressLines a = mdlWyBaseRecords::AddressLinesInit();
+    a.Addr1 = text(prefix + QStringLiteral("Addr1"));
+    a.Addr2 = text(prefix + QStringLiteral("Addr2"));
+    a.Addr3 = text(prefix + QStringLiteral("Addr3"));
+    a.PostCode = text(prefix + QStringLiteral("PostCode"));
+    a.County = text(prefix + QStringLiteral("County"));
+    a.Country = text(prefix + QStringLiteral("Country"));
+    return a;
+}
+
 // ---- row writers ---------------------------------------------------------------------
 
 EntityRowWriter& EntityRowWriter::set(const QString& column, const vb::Value& value)
@@ -237,6 +249,16 @@ EntityRowWriter& EntityRowWriter::setText(const QString& column, const QString& 
 EntityRowWriter& EntityRowWriter::setFlag(const QString& column, bool flag)
 {
     return set(column, vb::Value(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(flag)))));
+}
+
+EntityRowWriter& EntityRowWriter::setAddress(const QString& prefix, const mdlWyBaseRecords::AddressLines& address)
+{
+    return setText(prefix + QStringLiteral("Addr1"), address.Addr1)
+        .setText(prefix + QStringLiteral("Addr2"), address.Addr2)
+        .setText(prefix + QStringLiteral("Addr3"), address.Addr3)
+        .setText(prefix + QStringLiteral("PostCode"), address.PostCode)
+        .setText(prefix + QStringLiteral("County"), address.County)
+        .setText(prefix + QStringLiteral("Country"), address.Country);
 }
 
 EntityRowWriter& EntityRowWriter::stamp(const AuditStamp& stamp, const QString& prefix)

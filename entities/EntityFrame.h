@@ -17,17 +17,15 @@
 //
 // How an entity uses the frame (the badge, BadgeEntity.cpp, is the example):
 //
-//     Get:    r = XEntityInit(); ErrTrap trap;
-//             EntityReadRow(connection, EntityGetSQL(columns, "vwX", term), trap,
-//                           [&](const RecordsetPtr& rs) { r = XEntityFromRS(rs); });
-//             ... names when withNames ...; if (trap.failed()) r.Valid = false;
-//     Set:    checks; record.Updated = EntityStampOrNow(stamp);
-//             if (EntitySetRow(connection, "X", term, record.Updated, trap, writeColumns))
-//                 result = XEntityGet(connection, key, false) (+ Failed when not Valid)
-//     Create: checks; record.Created = EntityStampOrNow(record.Created); Updated = Created;
-//             newKey = EntityCreateRow(connection, "X", "XID", record.Created,
-//                                      record.Updated, trap, writeColumns);
-//             if (newKey > 0) result = XEntityGet(connection, newKey, false) ...
+//     Get:    return EntityGetRecord(connection, EntityGetSQL(columns, "vwX", term), XEntityInit,
+//                                    XEntityFromRS, withNames, kNamesOfX);
+//     Set:    return EntitySetFrame(kX, connection, record, record.XID, checksPassed, stamp,
+//                                   [&](EntityRowWriter& w) { ...the entity's columns... });
+//     Create: return EntityCreateFrame(kX, connection, record, checksPassed, writeColumns);
+//
+// An entity whose procedures differ (the visit reports its errors; the
+// employee security row is read back from its own recordset) builds on the
+// lower steps: EntityReadRow, EntitySetRow, EntityCreateRow.
 
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
@@ -38,6 +36,8 @@
 #include <QString>
 
 #include <functional>
+#include <span>
+#include <type_traits>
 
 namespace mdlGantroEntities {
 
@@ -123,6 +123,9 @@ public:
     AuditStamp stamp(const QString& prefix);
     // A required date: the column converted to a date when it holds one, else fallback.
     vb::Date date(const QString& column, vb::Date fallback);
+    // The address lines of the columns prefix + Addr1, Addr2, Addr3,
+    // PostCode, County, Country.
+    mdlWyBaseRecords::AddressLines address(const QString& prefix);
 
 private:
     RecordsetPtr rs_;
@@ -144,6 +147,9 @@ public:
     EntityRowWriter& setText(const QString& column, const QString& text);
     // Flags: -1 or 0 (SQLBoolValue).
     EntityRowWriter& setFlag(const QString& column, bool flag);
+    // The address lines as texts, in the order prefix + Addr1, Addr2, Addr3,
+    // PostCode, County, Country.
+    EntityRowWriter& setAddress(const QString& prefix, const mdlWyBaseRecords::AddressLines& address);
     // prefix + "At" and prefix + "By" (AuditStampToRS, today's date when the
     // stamp has none); a column that fails counts as a failure here too.
     EntityRowWriter& stamp(const AuditStamp& stamp, const QString& prefix);
@@ -174,6 +180,103 @@ bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QSt
 qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
                        const AuditStamp& created, const AuditStamp& updated, ErrTrap& trap,
                        const EntityColumnsWriter& write);
+
+// ---- the Get, Set and Create frames ------------------------------------------------
+
+// What the frames need to know of an entity: the table it is written to, its
+// key column, its empty record and its Get.
+template <class Entity>
+struct EntityKind {
+    QString table;
+    QString keyColumn;
+    Entity (*init)();
+    Entity (*get)(ADOConnectionInfo&, qint32, bool);
+};
+
+// A reference whose name the entity's view does not carry, and its look-up.
+template <class Entity>
+struct EntityNameLookUp {
+    GenericREF Entity::*reference;
+    GenericREF (*lookUp)(ADOConnectionInfo&, const vb::Value&);
+};
+
+template <class Entity>
+using EntityNameLookUps = std::type_identity_t<std::span<const EntityNameLookUp<Entity>>>;
+
+// Replaces each reference, in order, by its look-up on its own ID; each is a
+// step of its own. False when one raised (the error is in trap).
+template <class Entity>
+bool EntityLookUpNames(ADOConnectionInfo& connection, Entity& record, EntityNameLookUps<Entity> names, ErrTrap& trap)
+{
+    bool ok = true;
+    for (const EntityNameLookUp<Entity>& n : names)
+        ok = trap.step([&] { record.*(n.reference) = n.lookUp(connection, (record.*(n.reference)).ID); }) && ok;
+    return ok;
+}
+
+// The frame's Get: the record of the statement's row (the empty record when
+// there is none), its names looked up when asked for and it is Valid; Valid
+// cleared when any step failed.
+template <class Entity>
+Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, Entity (*init)(),
+                       Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
+                       EntityNameLookUps<Entity> names = {})
+{
+    Entity record = init();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, statement, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
+    if (record.Valid && withNames)
+        ok = EntityLookUpNames(connection, record, names, trap) && ok;
+    if (!ok)
+        record.Valid = false;
+    return record;
+}
+
+// The frame's Set once the entity's checks have run (checked): the record's
+// Updated becomes the stamp given (or the operator and now), the columns
+// are written to the row of key, and the row is read back with the Get.
+// The empty record with Failed when a check failed, the row could not be
+// written or the re-read found no valid row.
+template <class Entity>
+Entity EntitySetFrame(const EntityKind<Entity>& kind, ADOConnectionInfo& connection, Entity& record, qint32 key,
+                      bool checked, const AuditStamp& stamp, const EntityColumnsWriter& write)
+{
+    Entity result = kind.init();
+    result.Failed = true;
+    if (!checked)
+        return result;
+    record.Updated = EntityStampOrNow(stamp);
+    ErrTrap trap;
+    if (!EntitySetRow(connection, kind.table, GenericREFWhereTerm(vb::Value(key), kind.keyColumn), record.Updated,
+                      trap, write))
+        return result;
+    result = kind.get(connection, key, false);
+    result.Failed = !result.Valid;
+    return result;
+}
+
+// The frame's Create once the entity's checks have run: the record's Created
+// stamp completed (the operator and now when it has no By) and copied to
+// Updated, a row added with the columns, and the new row read back.
+template <class Entity>
+Entity EntityCreateFrame(const EntityKind<Entity>& kind, ADOConnectionInfo& connection, Entity& record, bool checked,
+                         const EntityColumnsWriter& write)
+{
+    Entity result = kind.init();
+    result.Failed = true;
+    if (!checked)
+        return result;
+    record.Created = EntityStampOrNow(record.Created);
+    record.Updated = record.Created;
+    ErrTrap trap;
+    const qint32 newKey =
+        EntityCreateRow(connection, kind.table, kind.keyColumn, record.Created, record.Updated, trap, write);
+    if (newKey <= 0)
+        return result;
+    result = kind.get(connection, newKey, false);
+    result.Failed = !result.Valid;
+    return result;
+}
 
 // "DELETE FROM " table CR LF "WHERE (" keyTerm ")" for a set ID, through
 // WyADOExecuteSQL with the provider's errors shown; False for an ID not set.

@@ -23,13 +23,10 @@ QString historicSelect()
 }
 
 // The four references whose names the view does not carry, in their order.
-void lookUpNames(ADOConnectionInfo& connection, HistoricEntity& h)
-{
-    h.Company = CompanyREFGet(connection, h.Company.ID);
-    h.VisitSite = SiteREFGet(connection, h.VisitSite.ID);
-    h.Host = HostREFGet(connection, h.Host.ID);
-    h.Function = FunctionREFGet(connection, h.Function.ID);
-}
+const EntityNameLookUp<HistoricEntity> kNames[] = {{&HistoricEntity::Company, CompanyREFGet},
+                                                   {&HistoricEntity::VisitSite, SiteREFGet},
+                                                   {&HistoricEntity::Host, HostREFGet},
+                                                   {&HistoricEntity::Function, FunctionREFGet}};
 
 HistoricEntity failedRecord()
 {
@@ -77,16 +74,9 @@ HistoricEntity HistoricEntityFromRS(const RecordsetPtr& recordset)
 
 HistoricEntity HistoricEntityGet(ADOConnectionInfo& connection, qint32 historicId, bool withNames)
 {
-    HistoricEntity h = HistoricEntityInit();
-    ErrTrap trap;
     const QString sql = historicSelect() + GenericREFWhereTerm(vb::Value(historicId), QStringLiteral("HistoricID"))
         + QStringLiteral(");");
-    bool ok = EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { h = HistoricEntityFromRS(rs); });
-    if (h.Valid && withNames)
-        ok = trap.step([&] { lookUpNames(connection, h); }) && ok;
-    if (!ok)
-        h.Valid = false;
-    return h;
+    return EntityGetRecord(connection, sql, HistoricEntityInit, HistoricEntityFromRS, withNames, kNames);
 }
 
 std::vector<HistoricEntity> HistoricEntityGetAllByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
@@ -105,8 +95,9 @@ std::vector<HistoricEntity> HistoricEntityGetAllByBadge(ADOConnectionInfo& conne
                 all.resize(std::size_t(rows));
             HistoricEntity& h = all[std::size_t(rows) - 1];
             h = HistoricEntityFromRS(rs);
-            if (h.Valid && withNames)
-                lookUpNames(connection, h);
+            // A look-up that raised ends the loop like any other error.
+            if (h.Valid && withNames && !EntityLookUpNames(connection, h, kNames, trap))
+                break;
             rs->moveNext();
         }
     });

@@ -56,33 +56,17 @@ HostEntity HostEntityFromRS(const RecordsetPtr& recordset)
 
 HostEntity HostEntityGet(ADOConnectionInfo& connection, qint32 hostId, bool /*withNames*/)
 {
-    HostEntity h = HostEntityInit();
-    ErrTrap trap;
     const QString sql = EntityGetSQL(
         QStringLiteral("HostID, HostName, EmployeeID, EmpName, HomeSiteID, SiteName, Dept, TeleExt"),
         QStringLiteral("vwHostEntity"), GenericREFWhereTerm(vb::Value(hostId), QStringLiteral("HostID")));
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { h = HostEntityFromRS(rs); }))
-        h.Valid = false;
-    return h;
+    return EntityGetRecord(connection, sql, HostEntityInit, HostEntityFromRS);
 }
 
 HostEntity HostEntityCreate(ADOConnectionInfo& connection, HostEntity& host)
 {
-    HostEntity result = HostEntityInit();
-    result.Failed = true;
-    if (!host.Valid || !GenericREFIsSet(host.Employee.ID))
-        return result;
-    host.Created = EntityStampOrNow(host.Created);
-    host.Updated = host.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(
-        connection, QStringLiteral("Hosts"), QStringLiteral("HostID"), host.Created, host.Updated, trap,
-        [&](EntityRowWriter& w) { w.setRef(QStringLiteral("EmployeeID"), host.Employee.ID); });
-    if (newKey <= 0)
-        return result;
-    result = HostEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    const EntityKind<HostEntity> kind{QStringLiteral("Hosts"), QStringLiteral("HostID"), HostEntityInit, HostEntityGet};
+    return EntityCreateFrame(kind, connection, host, host.Valid && GenericREFIsSet(host.Employee.ID),
+                             [&](EntityRowWriter& w) { w.setRef(QStringLiteral("EmployeeID"), host.Employee.ID); });
 }
 
 qint32 EmployeeIDfromHostID(ADOConnectionInfo& connection, qint32 hostId)

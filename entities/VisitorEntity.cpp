@@ -1,6 +1,7 @@
 #include "entities/VisitorEntity.h"
 
 #include "Gantro/common/mdlGantroCommon.h"
+#include "base/WyPathForm.h"
 #include "base/mdlWyBaseStringUtils.h"
 
 namespace mdlGantroEntities {
@@ -9,18 +10,8 @@ using namespace mdlWyADOUtils;
 
 namespace {
 
-// Blanks (spaces) off both ends, as the editor's boxes are read; other white
-// space belongs to the name.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+const EntityKind<VisitorEntity> kVisitor{QStringLiteral("Visitors"), QStringLiteral("VisitorID"), VisitorEntityInit,
+                                         VisitorEntityGet};
 
 // The stamp's date, or Null when it holds none (a text that reads as a date
 // counts as one).
@@ -44,12 +35,7 @@ void writeColumns(EntityRowWriter& w, VisitorEntity& v)
         // Written whatever IsEmployee says: the key is what makes an employee.
         .setRef(QStringLiteral("EmployeeID"), vb::Value(v.EmployeeID))
         .setRef(QStringLiteral("CompanyID"), v.Company.ID)
-        .setText(QStringLiteral("VisAddr1"), v.Address.Addr1)
-        .setText(QStringLiteral("VisAddr2"), v.Address.Addr2)
-        .setText(QStringLiteral("VisAddr3"), v.Address.Addr3)
-        .setText(QStringLiteral("VisPostCode"), v.Address.PostCode)
-        .setText(QStringLiteral("VisCounty"), v.Address.County)
-        .setText(QStringLiteral("VisCountry"), v.Address.Country)
+        .setAddress(QStringLiteral("Vis"), v.Address)
         .setText(QStringLiteral("VisTel"), v.Contact.Tel)
         .setText(QStringLiteral("VisFax"), v.Contact.Fax)
         .setText(QStringLiteral("VisMob"), v.Contact.Mob)
@@ -87,12 +73,7 @@ VisitorEntity VisitorEntityFromRS(const RecordsetPtr& recordset)
     v.EmployeeID = r.key(QStringLiteral("EmployeeID"));
     v.IsEmployee = GenericREFIsSet(vb::Value(v.EmployeeID));
     v.Company = r.ref(QStringLiteral("CompanyID"), QStringLiteral("CompanyName"));
-    v.Address.Addr1 = r.text(QStringLiteral("VisAddr1"));
-    v.Address.Addr2 = r.text(QStringLiteral("VisAddr2"));
-    v.Address.Addr3 = r.text(QStringLiteral("VisAddr3"));
-    v.Address.PostCode = r.text(QStringLiteral("VisPostCode"));
-    v.Address.County = r.text(QStringLiteral("VisCounty"));
-    v.Address.Country = r.text(QStringLiteral("VisCountry"));
+    v.Address = r.address(QStringLiteral("Vis"));
     v.Contact.Tel = r.text(QStringLiteral("VisTel"));
     v.Contact.Fax = r.text(QStringLiteral("VisFax"));
     v.Contact.Mob = r.text(QStringLiteral("VisMob"));
@@ -110,54 +91,26 @@ VisitorEntity VisitorEntityFromRS(const RecordsetPtr& recordset)
 
 VisitorEntity VisitorEntityGet(ADOConnectionInfo& connection, qint32 visitorId, bool /*withNames*/)
 {
-    VisitorEntity v = VisitorEntityInit();
-    ErrTrap trap;
     const QString sql = EntityGetSQL(
         QStringLiteral("VisitorID, CompanyID, CompanyName, VisitorName, EmployeeID")
             + QStringLiteral(", VisAddr1, VisAddr2, VisAddr3, VisPostCode, VisCounty, VisCountry")
             + QStringLiteral(", VisTel, VisFax, VisMob, VisEMail, SpecialNeeds, IsBarred, BarredAt, BarredBy"),
         QStringLiteral("vwVisitorEntity"), GenericREFWhereTerm(vb::Value(visitorId), QStringLiteral("VisitorID")));
-    if (!EntityReadRow(connection, sql, trap, [&](const RecordsetPtr& rs) { v = VisitorEntityFromRS(rs); }))
-        v.Valid = false;
-    return v;
+    return EntityGetRecord(connection, sql, VisitorEntityInit, VisitorEntityFromRS);
 }
 
 VisitorEntity VisitorEntitySet(ADOConnectionInfo& connection, VisitorEntity& visitor, const AuditStamp& stamp)
 {
-    VisitorEntity result = VisitorEntityInit();
-    result.Failed = true;
-    visitor.VisitorName = trimBlanks(visitor.VisitorName);
-    if (!writable(visitor, true))
-        return result;
-    visitor.Updated = EntityStampOrNow(stamp);
-    ErrTrap trap;
-    const QString term = GenericREFWhereTerm(vb::Value(visitor.VisitorID), QStringLiteral("VisitorID"));
-    if (!EntitySetRow(connection, QStringLiteral("Visitors"), term, visitor.Updated, trap,
-                      [&](EntityRowWriter& w) { writeColumns(w, visitor); }))
-        return result;
-    result = VisitorEntityGet(connection, visitor.VisitorID, false);
-    result.Failed = !result.Valid;
-    return result;
+    visitor.VisitorName = WyPathForm::trimBlanks(visitor.VisitorName);
+    return EntitySetFrame(kVisitor, connection, visitor, visitor.VisitorID, writable(visitor, true), stamp,
+                          [&](EntityRowWriter& w) { writeColumns(w, visitor); });
 }
 
 VisitorEntity VisitorEntityCreate(ADOConnectionInfo& connection, VisitorEntity& visitor)
 {
-    VisitorEntity result = VisitorEntityInit();
-    result.Failed = true;
-    visitor.VisitorName = trimBlanks(visitor.VisitorName);
-    if (!writable(visitor, false))
-        return result;
-    visitor.Created = EntityStampOrNow(visitor.Created);
-    visitor.Updated = visitor.Created;
-    ErrTrap trap;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Visitors"), QStringLiteral("VisitorID"),
-                                          visitor.Created, visitor.Updated, trap,
-                                          [&](EntityRowWriter& w) { writeColumns(w, visitor); });
-    if (newKey <= 0)
-        return result;
-    result = VisitorEntityGet(connection, newKey, false);
-    result.Failed = !result.Valid;
-    return result;
+    visitor.VisitorName = WyPathForm::trimBlanks(visitor.VisitorName);
+    return EntityCreateFrame(kVisitor, connection, visitor, writable(visitor, false),
+                             [&](EntityRowWriter& w) { writeColumns(w, visitor); });
 }
 
 bool VisitorSetFromEmployee(ADOConnectionInfo& connection, const EmployeeEntity& employee)

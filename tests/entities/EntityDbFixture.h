@@ -12,7 +12,9 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "Gantro/common/mdlGantroCommon.h"
 #include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseRecords.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ui/Clock.h"
@@ -20,6 +22,14 @@
 #include "platform/vb/Conversions.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QStringList>
+
+// A moment as the clock and the date columns give it.
+inline vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return vb::makeDate(y, m, d, h, mi, s);
+}
 
 class EntityDbFixture : public DbFixture {
 protected:
@@ -73,8 +83,57 @@ protected:
         return rs->value(0);
     }
     qint32 count(const QString& statement) { return qint32(vb::CLng(scalar(statement))); }
+    // The highest key of a table: the row just inserted.
+    qint32 lastKey(const QString& key, const QString& table)
+    {
+        return count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table));
+    }
+
+    // The stamp of the rows a test stores first: desk1, 1 December at 09:00.
+    static mdlWyBaseRecords::AuditStamp deskStamp()
+    {
+        return mdlWyBaseRecords::AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+    }
+    // The stamp the procedures make when given none: the operator, now.
+    static mdlWyBaseRecords::AuditStamp operatorNow() { return mdlGantroCommon::AuditStampNow(); }
+    static vb::Value operatorName() { return operatorNow().By; }
+
+    // Makes the database refuse writes to table, on each of events ("INSERT",
+    // "UPDATE"), for the rows where when holds (a condition on NEW; empty:
+    // every row), as a failing disk or a broken constraint would.
+    // allowWrites lifts it again.
+    void refuseWrites(const QString& table, const QStringList& events, const QString& when = QString())
+    {
+        if (isPg()) {
+            sql(QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF %2 THEN RAISE EXCEPTION 'refused by trigger'; END IF; RETURN NEW; END $$")
+                    .arg(table, when.isEmpty() ? QStringLiteral("TRUE") : when));
+            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION refuse_%2()")
+                    .arg(events.join(QStringLiteral(" OR ")), table));
+        } else {
+            const QString condition = when.isEmpty() ? QString() : QStringLiteral("WHEN %1 ").arg(when);
+            for (const QString& event : events)
+                sql(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %2 ON %1 %3BEGIN "
+                                   "SELECT RAISE(ABORT, 'refused by trigger'); END")
+                        .arg(table, event, condition));
+        }
+        refused_[table] = events;
+    }
+    void allowWrites(const QString& table)
+    {
+        if (isPg()) {
+            sql(QStringLiteral("DROP TRIGGER refuse ON %1").arg(table));
+        } else {
+            for (const QString& event : refused_.value(table))
+                sql(QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(table, event));
+        }
+        refused_.remove(table);
+    }
 
     ui::PromptRecorder prompts;
     ui::ScopedFixedClock clock{fixedNow()};
     mdlWyADOUtils::ADOConnectionInfo conn;
+
+private:
+    QHash<QString, QStringList> refused_;
 };

@@ -18,11 +18,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class BadgeTest : public EntityDbFixture {
 protected:
     // A visitor row of company 1; returns its key.
@@ -53,33 +48,13 @@ protected:
         b.ExpiresAt = expiresAt;
         b.ToBeExpired = toBeExpired;
         b.IsExpired = expired;
-        b.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        b.Created = deskStamp();
         const BadgeEntity made = BadgeEntityCreate(conn, b);
         EXPECT_FALSE(made.Failed);
         return made.BadgeID;
     }
 
     qint32 badgeCount() { return count(QStringLiteral("SELECT COUNT(*) FROM Badges")); }
-
-    // A trigger that refuses writes to Badges whose Messages say "refuse",
-    // or (forUpdateOfBadge > 0) any update of that one badge.
-    void refuseWrites(const QString& when)
-    {
-        if (isPg()) {
-            sql(QStringLiteral("CREATE FUNCTION refuse_badge() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                               "IF %1 THEN RAISE EXCEPTION 'refused by trigger'; END IF; RETURN NEW; END $$")
-                    .arg(when));
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON Badges FOR EACH ROW EXECUTE FUNCTION "
-                               "refuse_badge()"));
-        } else {
-            for (const char* op : {"INSERT", "UPDATE"})
-                sql(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON Badges WHEN %2 BEGIN "
-                                   "SELECT RAISE(ABORT, 'refused by trigger'); END")
-                        .arg(QLatin1String(op), when));
-        }
-    }
-
-    AuditStamp operatorNow() { return mdlGantroCommon::AuditStampNow(); }
 };
 
 // ---- Get, Create, Set --------------------------------------------------------
@@ -302,7 +277,7 @@ TEST_P(BadgeTest, ASetThatFailsAtOneColumnChangesNothing)
 
 TEST_P(BadgeTest, AWriteTheDatabaseRefusesReportsFailureAndLeavesNoRow)
 {
-    refuseWrites(isPg() ? QStringLiteral("NEW.Messages = 'refuse'") : QStringLiteral("NEW.Messages = 'refuse'"));
+    refuseWrites(QStringLiteral("Badges"), {"INSERT", "UPDATE"}, QStringLiteral("NEW.Messages = 'refuse'"));
     const qint32 visitor = addVisitor(QStringLiteral("Jo"));
     const qint32 id = addBadge(visitor);
 
@@ -388,7 +363,7 @@ TEST_P(BadgeTest, ExpiringAVisitorsBadgesStampsEachOpenOneAlike)
 TEST_P(BadgeTest, AnExpirySetterThatIsRefusedReportsItAndReturnsFalse)
 {
     const qint32 id = addBadge(addVisitor(QStringLiteral("Ned")));
-    refuseWrites(QStringLiteral("NEW.IsExpired = -1"));
+    refuseWrites(QStringLiteral("Badges"), {"INSERT", "UPDATE"}, QStringLiteral("NEW.IsExpired = -1"));
     EXPECT_FALSE(BadgeEntitySetExpired(conn, id, AuditStamp{}));
     ASSERT_GE(prompts.count(), 1u);
     EXPECT_EQ(prompts.last().title, QStringLiteral("BadgeEntitySetExpired"));
@@ -514,7 +489,8 @@ TEST_P(BadgeTest, ExpiryCheckStopsAtTheFirstRefusedRowAndCountsOnlyWhatItWrote)
     const qint32 first = addBadge(visitor, vb::Value::null(), true);
     const qint32 refused = addBadge(visitor, vb::Value::null(), true);
     const qint32 third = addBadge(visitor, vb::Value::null(), true);
-    refuseWrites(QStringLiteral("NEW.BadgeID = %1 AND NEW.IsExpired = -1").arg(refused));
+    refuseWrites(QStringLiteral("Badges"), {"INSERT", "UPDATE"},
+                 QStringLiteral("NEW.BadgeID = %1 AND NEW.IsExpired = -1").arg(refused));
 
     EXPECT_EQ(mdlGantroCommon::GantroBadgesExpiredCheck(conn), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(first)), -1);

@@ -15,11 +15,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 // A time of day as a Time column holds it: 30 December 1899 plus the time.
 vb::Date timeOfDay(int h, int mi)
 {
@@ -28,10 +23,6 @@ vb::Date timeOfDay(int h, int mi)
 
 class BookingTest : public EntityDbFixture {
 protected:
-    qint32 lastKey(const QString& key, const QString& table)
-    {
-        return count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table));
-    }
 
     qint32 addCompany(const QString& name)
     {
@@ -77,7 +68,7 @@ protected:
     {
         BookingEntity b = newBooking(visitorId);
         b.BookedTime = vb::Value(timeOfDay(9, 15));
-        b.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        b.Created = deskStamp();
         const BookingEntity made = BookingEntityCreate(conn, b);
         EXPECT_FALSE(made.Failed);
         return made.BookingID;
@@ -89,25 +80,6 @@ protected:
         return scalar(QStringLiteral("SELECT %1 FROM Bookings WHERE BookingID = %2").arg(name).arg(id));
     }
 
-    // A trigger that refuses any write to Bookings for the visitor given.
-    void refuseWritesFor(qint32 visitorId)
-    {
-        const QString when = QStringLiteral("NEW.VisitorID = %1").arg(visitorId);
-        if (isPg()) {
-            sql(QStringLiteral("CREATE FUNCTION refuse_booking() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                               "IF %1 THEN RAISE EXCEPTION 'refused by trigger'; END IF; RETURN NEW; END $$")
-                    .arg(when));
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON Bookings FOR EACH ROW EXECUTE "
-                               "FUNCTION refuse_booking()"));
-        } else {
-            for (const char* op : {"INSERT", "UPDATE"})
-                sql(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON Bookings WHEN %2 BEGIN "
-                                   "SELECT RAISE(ABORT, 'refused by trigger'); END")
-                        .arg(QLatin1String(op), when));
-        }
-    }
-
-    AuditStamp operatorNow() { return mdlGantroCommon::AuditStampNow(); }
     const vb::Value fixedNowValue{at(2026, 12, 17, 10, 30)};
 };
 
@@ -455,7 +427,7 @@ TEST_P(BookingTest, AWriteTheDatabaseRefusesFailsAndInsideATransactionLeavesItUs
     const qint32 fine = addVisitor(QStringLiteral("Paul"));
     const qint32 refused = addVisitor(QStringLiteral("Quin"));
     const qint32 id = addBooking(fine);
-    refuseWritesFor(refused);
+    refuseWrites(QStringLiteral("Bookings"), {"INSERT", "UPDATE"}, QStringLiteral("NEW.VisitorID = %1").arg(refused));
 
     BookingEntity b = newBooking(refused);
     EXPECT_TRUE(BookingEntityCreate(conn, b).Failed);

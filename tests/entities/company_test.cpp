@@ -15,11 +15,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class CompanyTest : public EntityDbFixture {
 protected:
     // Every field filled, Mob and EMail too (they have no column).
@@ -53,7 +48,7 @@ protected:
         CompanyEntity c = CompanyEntityInit();
         c.Valid = true;
         c.CompanyName = name;
-        c.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        c.Created = deskStamp();
         const CompanyEntity made = CompanyEntityCreate(conn, c);
         EXPECT_FALSE(made.Failed) << name.toStdString();
         return made.CompanyID;
@@ -65,7 +60,6 @@ protected:
         return scalar(QStringLiteral("SELECT %1 FROM Companies WHERE CompanyID = %2").arg(name).arg(id));
     }
 
-    AuditStamp operatorNow() { return mdlGantroCommon::AuditStampNow(); }
 };
 
 // ---- Create and Get ------------------------------------------------------------------

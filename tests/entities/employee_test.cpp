@@ -16,11 +16,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class EmployeeTest : public EntityDbFixture {
 protected:
     // The record the employee editor passes for a new employee.
@@ -36,7 +31,7 @@ protected:
     qint32 addEmployee(const QString& name)
     {
         EmployeeEntity e = newEmployee(name);
-        e.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        e.Created = deskStamp();
         const EmployeeEntity made = EmployeeEntityCreate(conn, e);
         EXPECT_FALSE(made.Failed);
         return made.EmployeeID;
@@ -57,26 +52,7 @@ protected:
             .stringValue();
     }
 
-    // Every update of Visitors is refused from now on.
-    void refuseVisitorUpdates()
-    {
-        if (isPg()) {
-            sql(QStringLiteral("CREATE FUNCTION refuse_visitor() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                               "RAISE EXCEPTION 'refused by trigger'; END $$"));
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Visitors FOR EACH ROW EXECUTE FUNCTION "
-                               "refuse_visitor()"));
-        } else {
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Visitors BEGIN "
-                               "SELECT RAISE(ABORT, 'refused by trigger'); END"));
-        }
-    }
-    void allowVisitorUpdates()
-    {
-        sql(isPg() ? QStringLiteral("DROP TRIGGER refuse ON Visitors") : QStringLiteral("DROP TRIGGER refuse"));
-    }
-
     qint32 employeeCount() { return count(QStringLiteral("SELECT COUNT(*) FROM Employees")); }
-    vb::Value operatorName() { return mdlGantroCommon::AuditStampNow().By; }
 };
 
 // ---- Create, Get, Set ----------------------------------------------------------
@@ -381,7 +357,7 @@ TEST_P(EmployeeTest, AFailedRenameIsReportedButTheEmployeeIsSavedAndTheNextSetCo
 {
     const qint32 id = addEmployee(QStringLiteral("Jo"));
     addVisitorRow(QStringLiteral("Jo"), id);
-    refuseVisitorUpdates();
+    refuseWrites(QStringLiteral("Visitors"), {"UPDATE"});
 
     // The same name letter for letter: the visitor row is not written at all.
     EmployeeEntity e = EmployeeEntityGet(conn, id, false);
@@ -399,7 +375,7 @@ TEST_P(EmployeeTest, AFailedRenameIsReportedButTheEmployeeIsSavedAndTheNextSetCo
     ASSERT_GE(prompts.count(), 1u);
     EXPECT_EQ(prompts.last().title, QStringLiteral("VisitorSetFromEmployee"));
 
-    allowVisitorUpdates();
+    allowWrites(QStringLiteral("Visitors"));
     e = EmployeeEntityGet(conn, id, false);
     ASSERT_FALSE(EmployeeEntitySet(conn, e, AuditStamp{}).Failed);
     EXPECT_EQ(visitorName(id), QStringLiteral("JO"));

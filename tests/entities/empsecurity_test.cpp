@@ -17,11 +17,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class EmpSecurityTest : public EntityDbFixture {
 protected:
     // The record the employee editor passes once the operator entered rights.
@@ -39,7 +34,7 @@ protected:
     void addRights(qint32 employeeId, const QString& login, qint16 level = 75)
     {
         EmpSecurityEntity s = rights(employeeId, login, level);
-        s.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        s.Created = deskStamp();
         EXPECT_FALSE(EmpSecurityEntityCreate(conn, s).Failed) << login.toStdString();
     }
 
@@ -49,7 +44,6 @@ protected:
         return scalar(
             QStringLiteral("SELECT %1 FROM EmployeeSecurity WHERE EmployeeID = %2").arg(name).arg(employeeId));
     }
-    vb::Value operatorName() { return mdlGantroCommon::AuditStampNow().By; }
 };
 
 // ---- Create, Get, Set ----------------------------------------------------------

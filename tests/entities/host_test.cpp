@@ -15,17 +15,8 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class HostTest : public EntityDbFixture {
 protected:
-    qint32 lastKey(const QString& key, const QString& table)
-    {
-        return count(QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table));
-    }
 
     qint32 addEmployee(const QString& name, const QString& dept = QString(), const QString& ext = QString(),
                        qint32 homeSite = 1)

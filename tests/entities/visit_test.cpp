@@ -25,11 +25,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 vb::Value day(int y, int m, int d) { return vb::Value(at(y, m, d)); }
 vb::Value timeOfDay(int h, int mi, int s = 0) { return vb::Value(vb::TimeSerial(h, mi, s)); }
 
@@ -110,21 +105,6 @@ protected:
         return scalar(QStringLiteral("SELECT %1 FROM VisitsHistory WHERE HistoricID = %2")
                           .arg(QLatin1String(column))
                           .arg(historicId));
-    }
-
-    // A trigger that refuses any update of Badges that marks a badge expired.
-    void refuseBadgeExpiry()
-    {
-        if (isPg()) {
-            sql(QStringLiteral("CREATE FUNCTION refuse_expiry() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                               "IF NEW.IsExpired = -1 THEN RAISE EXCEPTION 'refused by trigger'; END IF; "
-                               "RETURN NEW; END $$"));
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Badges FOR EACH ROW EXECUTE FUNCTION "
-                               "refuse_expiry()"));
-        } else {
-            sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Badges WHEN NEW.IsExpired = -1 BEGIN "
-                               "SELECT RAISE(ABORT, 'refused by trigger'); END"));
-        }
     }
 
     static BookoutInfo mode(qint32 m, bool admin = false) { return BookoutInfo{admin, m}; }
@@ -549,7 +529,7 @@ TEST_P(VisitTest, ABookoutThatFailsHalfWayLeavesVisitBadgeAndHistoryAsTheyWere)
     const qint32 visitor = addVisitor(QStringLiteral("Jo"));
     const BadgeEntity badge = addBadge(visitor, vb::Value::null(), true);
     const VisitEntity visit = addVisit(badge.BadgeID, vb::Value(QStringLiteral("KEEP 1")));
-    refuseBadgeExpiry();
+    refuseWrites(QStringLiteral("Badges"), {"UPDATE"}, QStringLiteral("NEW.IsExpired = -1"));
 
     const HistoricEntity h = VisitEntityBookout(conn, visit, badge, mode(BookoutModeNormal), AuditStamp{});
     EXPECT_TRUE(h.Failed);
@@ -567,7 +547,7 @@ TEST_P(VisitTest, ABookoutThatFailsHalfWayLeavesVisitBadgeAndHistoryAsTheyWere)
     EXPECT_EQ(prompts.records().front().title, QStringLiteral("BadgeEntitySetExpired"));
 
     // Once the badge can be written again, the same booking-out goes through.
-    sql(isPg() ? QStringLiteral("DROP TRIGGER refuse ON Badges") : QStringLiteral("DROP TRIGGER refuse"));
+    allowWrites(QStringLiteral("Badges"));
     const HistoricEntity retry = VisitEntityBookout(conn, visit, badge, mode(BookoutModeNormal), AuditStamp{});
     EXPECT_FALSE(retry.Failed);
     EXPECT_EQ(historyCount(), 1);

@@ -16,11 +16,6 @@ using mdlWyBaseRecords::AuditStampMake;
 
 namespace {
 
-vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return vb::makeDate(y, m, d, h, mi, s);
-}
-
 class VisitorTest : public EntityDbFixture {
 protected:
     // The record the visitor editor passes for a new visitor of company 1.
@@ -38,7 +33,7 @@ protected:
         VisitorEntity v = newVisitor(name);
         v.EmployeeID = employeeId;
         v.IsEmployee = employeeId > 0;
-        v.Created = AuditStampMake(vb::Value(at(2026, 12, 1, 9)), vb::Value(QStringLiteral("desk1")));
+        v.Created = deskStamp();
         const VisitorEntity made = VisitorEntityCreate(conn, v);
         EXPECT_FALSE(made.Failed);
         return made.VisitorID;
@@ -55,7 +50,6 @@ protected:
     {
         return scalar(QStringLiteral("SELECT %1 FROM Visitors WHERE VisitorID = %2").arg(name).arg(visitorId));
     }
-    vb::Value operatorName() { return mdlGantroCommon::AuditStampNow().By; }
 };
 
 // ---- Create, Get, Set ----------------------------------------------------------
