@@ -430,8 +430,10 @@ bool NullableInput::handleKey(QKeyEvent* e)
         return true;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // Taken here; the key goes on to the dialog's default button.
-        commitText();
+        // Taken here; the key goes on to the dialog's default button, unless
+        // the entry was refused and kept for the operator to correct.
+        if (!commitText() && textDirty_)
+            return true;
         return false;
     }
     return false;

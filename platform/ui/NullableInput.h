@@ -19,7 +19,8 @@
 // Enter) with a text that does not read or is out of range, invalidEntry is
 // raised with a cancel flag: set it to keep the operator in the input with
 // the text to correct; left False, the input shows its last value again.
-// Either way the value is the one from before the typing began. A blank
+// Either way the value is the one from before the typing began; Enter on an
+// entry kept for correction does not reach the dialog's default button. A blank
 // text clears the input.
 //
 // valueChanged fires for every change of the value, by the operator or by the

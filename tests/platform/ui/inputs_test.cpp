@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -248,6 +250,40 @@ TEST(NullableInput, ARefusedEntryLeavesNoHalfTypedValueBehind)
             EXPECT_EQ(f.input->text(), QStringLiteral("30")) << "the text stays to be corrected";
         else
             EXPECT_EQ(f.input->text(), QStringLiteral("5"));
+    }
+}
+
+TEST(NullableInput, EnterOnAnEntryKeptForCorrectionDoesNotReachTheDefaultButton)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "kept for correction" : "not kept");
+        QDialog dialog;
+        auto* box = new QVBoxLayout(&dialog);
+        auto* input = new ui::NumberInput(&dialog);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        box->addWidget(input);
+        box->addWidget(ok);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        input->setMaxValue(Value(24.0));
+        input->setValue(Value(5.0));
+        QObject::connect(input, &ui::NullableInput::invalidEntry, [&](const QString&, bool* c) { *c = cancel; });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        input->lineEdit()->setFocus(Qt::TabFocusReason);
+        input->lineEdit()->selectAll();
+        QTest::keyClicks(input->lineEdit(), QStringLiteral("30"));
+        QTest::keyClick(input->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(input->value(), Value(5.0));
+        if (cancel) {
+            EXPECT_EQ(dialog.result(), int(QDialog::Rejected)) << "the operator stays to correct the entry";
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(input->text(), QStringLiteral("30"));
+        } else {
+            EXPECT_EQ(dialog.result(), int(QDialog::Accepted)) << "the refused entry was put back; Enter goes on";
+        }
     }
 }
 
