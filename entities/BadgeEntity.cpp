@@ -62,11 +62,7 @@ private:
 
 void closeQuietly(const RecordsetPtr& rs)
 {
-    try {
-        if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
-            rs->cancelUpdate();
-    } catch (...) {
-    }
+    EntityCancelPending(rs);
     WyADOObjectClose(rs);
 }
 

@@ -43,15 +43,6 @@ void writeColumns(EntityRowWriter& w, const EmpSecurityEntity& s)
         .setRef(QStringLiteral("SecLevel"), vb::Value(qint32(s.SecLevel)));
 }
 
-void cancelPending(const RecordsetPtr& rs)
-{
-    try {
-        if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
-            rs->cancelUpdate();
-    } catch (...) {
-    }
-}
-
 // The Set's and the Create's write on an open recordset positioned on the
 // row (or with AddNew done): the columns, the stamps, Update, and the row as
 // the write stored it. At the first failure the change is cancelled and the
@@ -69,7 +60,7 @@ EmpSecurityEntity writeAndReadBack(const RecordsetPtr& rs, const EmpSecurityEnti
     }
     ok = ok && !writer.failed() && trap.step([&] { rs->update(); });
     if (!ok) {
-        cancelPending(rs);
+        EntityCancelPending(rs);
         return result;
     }
     // The recordset holds the row as the database stored it.

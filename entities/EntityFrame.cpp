@@ -271,10 +271,7 @@ EntityRowWriter& EntityRowWriter::stamp(const AuditStamp& stamp, const QString& 
     return *this;
 }
 
-namespace {
-
-// Leaves no pending change behind after a failure.
-void cancelPending(const RecordsetPtr& rs)
+void EntityCancelPending(const RecordsetPtr& rs)
 {
     try {
         if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
@@ -282,8 +279,6 @@ void cancelPending(const RecordsetPtr& rs)
     } catch (...) {
     }
 }
-
-} // namespace
 
 bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
                   const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write)
@@ -302,7 +297,7 @@ bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QSt
             writer.stamp(updated, QStringLiteral("Updated"));
         ok = ok && !writer.failed() && trap.step([&] { rs->update(); });
         if (!ok)
-            cancelPending(rs);
+            EntityCancelPending(rs);
     }
     WyADOObjectClose(rs);
     return ok;
@@ -324,7 +319,7 @@ qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, cons
         if (ok)
             newKey = GenericREFSetFromRS(rs, keyColumn);
         else
-            cancelPending(rs);
+            EntityCancelPending(rs);
     }
     WyADOObjectClose(rs);
     return GenericREFIsSet(vb::Value(newKey)) ? newKey : 0;

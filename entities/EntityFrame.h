@@ -163,6 +163,10 @@ private:
 
 using EntityColumnsWriter = std::function<void(EntityRowWriter&)>;
 
+// Leaves no pending change behind after a failure: an edited or added row
+// of the recordset is cancelled, not saved. Never raises.
+void EntityCancelPending(const RecordsetPtr& recordset);
+
 // The Set frame's write: opens EntitySetSQL(table, keyTerm) updatable (keyset
 // on the client, the provider's errors shown, optimistic locking); when it has
 // a row, writes the entity's columns, then the Updated stamp, and saves. At

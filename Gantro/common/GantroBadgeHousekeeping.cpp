@@ -10,13 +10,12 @@
 namespace mdlGantroCommon {
 
 using namespace mdlWyADOUtils;
+using mdlGantroEntities::CRLF;
 using mdlGantroEntities::GenericREFIsSet;
 using mdlGantroEntities::GenericREFWhereTerm;
 using mdlWyBaseSQLUtils::SQLBool;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // A one-statement change of a badge, with its errors reported under location.
 bool runBadgeStatement(ADOConnectionInfo& connection, const QString& statement, const QString& location)
@@ -53,7 +52,7 @@ qint32 GantroBadgesExpiredCheck(ADOConnectionInfo& connection, const vb::Value& 
         if (!visitorId.isMissing() && GenericREFIsSet(visitorId))
             condition += QStringLiteral(" AND ") + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID"));
         const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, IsExpired, ExpiresAt, ToBeExpired, UpdatedAt, UpdatedBy")
-            + CRLF + QStringLiteral("FROM Badges") + CRLF + QStringLiteral("WHERE (") + condition + QStringLiteral(")");
+            + CRLF() + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (") + condition + QStringLiteral(")");
         rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic);
     });
     if (!trap.failed() && WyADORecordsetIsOpen(rs, true)) {
@@ -72,11 +71,7 @@ qint32 GantroBadgesExpiredCheck(ADOConnectionInfo& connection, const vb::Value& 
     }
     if (trap.failed()) {
         trap.report(location);
-        try {
-            if (rs && rs->isOpen() && rs->editMode() != ado::adEditNone)
-                rs->cancelUpdate();
-        } catch (...) {
-        }
+        mdlGantroEntities::EntityCancelPending(rs);
     }
     WyADOObjectClose(rs);
     return count;
@@ -84,8 +79,8 @@ qint32 GantroBadgesExpiredCheck(ADOConnectionInfo& connection, const vb::Value& 
 
 bool GantroBadgeSetPrinted(ADOConnectionInfo& connection, qint32 badgeId)
 {
-    const QString sql = QStringLiteral("UPDATE Badges") + CRLF + QStringLiteral("SET ")
-        + SQLBool(vb::Value(true), vb::Value(QStringLiteral("BadgePrinted"))) + CRLF + QStringLiteral("WHERE (")
+    const QString sql = QStringLiteral("UPDATE Badges") + CRLF() + QStringLiteral("SET ")
+        + SQLBool(vb::Value(true), vb::Value(QStringLiteral("BadgePrinted"))) + CRLF() + QStringLiteral("WHERE (")
         + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(" AND ")
         + SQLBool(vb::Value(false), vb::Value(QStringLiteral("BadgePrinted"))) + QStringLiteral(")");
     return runBadgeStatement(connection, sql, QStringLiteral("GantroBadgeSetPrinted"));
@@ -93,7 +88,7 @@ bool GantroBadgeSetPrinted(ADOConnectionInfo& connection, qint32 badgeId)
 
 bool GantroBadgeIncrementUsage(ADOConnectionInfo& connection, qint32 badgeId)
 {
-    const QString sql = QStringLiteral("UPDATE Badges") + CRLF + QStringLiteral("SET UsageCount = UsageCount+1") + CRLF
+    const QString sql = QStringLiteral("UPDATE Badges") + CRLF() + QStringLiteral("SET UsageCount = UsageCount+1") + CRLF()
         + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
         + QStringLiteral(")");
     return runBadgeStatement(connection, sql, QStringLiteral("GantroBadgeIncrementUsage"));
