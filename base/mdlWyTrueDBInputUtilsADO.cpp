@@ -127,6 +127,38 @@ bool TDBInputNumberSetValue(ui::NumberInput& input, const vb::Value& value, bool
     return asGiven;
 }
 
+namespace {
+// The edit settings the date and time inputs share, from ClipMode to
+// CursorPosition.
+void dateTimeEditing(ErrTrap& trap, const char* here, ui::NullableInput& input, const QString& format,
+                     int cursorPosition)
+{
+    quietStep(trap, here, [&] { input.setClipMode(0); });
+    quietStep(trap, here, [&] { input.setFormat(format); });
+    quietStep(trap, here, [&] { input.setDisplayFormat(format); });
+    quietStep(trap, here, [&] { input.setErrorBeep(true); });
+    quietStep(trap, here, [&] { input.setTabAction(0); });
+    quietStep(trap, here, [&] { input.setShowContextMenu(true); });
+    quietStep(trap, here, [&] { input.setCursorPosition(cursorPosition); });
+}
+
+// F12 clears the input and Ctrl+N puts the current date or time.
+void clearAndNowKeys(ErrTrap& trap, const char* here, ui::NullableInput& input)
+{
+    quietStep(trap, here, [&] { input.setKeyClear(QStringLiteral("{F12}")); });
+    quietStep(trap, here, [&] { input.setKeyNow(QStringLiteral("^{N}")); });
+}
+
+// The spin buttons and keys, one step at a time.
+void spinSettings(ErrTrap& trap, const char* here, ui::NullableInput& input, bool spinVisible)
+{
+    quietStep(trap, here, [&] { input.setSpinIncrement(1); });
+    quietStep(trap, here, [&] { input.setSpinKeys(true); });
+    quietStep(trap, here, [&] { input.setSpinPosition(0); });
+    quietStep(trap, here, [&] { input.setSpinVisible(spinVisible ? 1 : 0); });
+}
+} // namespace
+
 void TDBInputNumberCtlSetup(ui::NumberInput& input, const vb::Value& format, bool spinVisible, bool dropDownVisible,
                             bool negativeRed)
 {
@@ -142,10 +174,7 @@ void TDBInputNumberCtlSetup(ui::NumberInput& input, const vb::Value& format, boo
     quietStep(trap, here, [&] { input.setErrorBeep(true); });
     quietStep(trap, here, [&] { input.setShowContextMenu(true); });
     quietStep(trap, here, [&] { input.setBtnPositioning(0); });
-    quietStep(trap, here, [&] { input.setSpinIncrement(1); });
-    quietStep(trap, here, [&] { input.setSpinKeys(true); });
-    quietStep(trap, here, [&] { input.setSpinPosition(0); });
-    quietStep(trap, here, [&] { input.setSpinVisible(spinVisible ? 1 : 0); });
+    spinSettings(trap, here, input, spinVisible);
     quietStep(trap, here, [&] { input.setDropDownPosition(0); });
     quietStep(trap, here, [&] { input.setDropDownVisible(dropDownVisible ? 1 : 0); });
     quietStep(trap, here, [&] { input.setCalculatorButtonStyle(0); });
@@ -160,53 +189,29 @@ void TDBInputNumberCtlSetup(ui::NumberInput& input, const vb::Value& format, boo
     }
 }
 
-namespace {
-void spinAndDropDown(ErrTrap& trap, const char* here, ui::NullableInput& input, bool spinVisible)
-{
-    quietStep(trap, here, [&] { input.setSpinIncrement(1); });
-    quietStep(trap, here, [&] { input.setSpinKeys(true); });
-    quietStep(trap, here, [&] { input.setSpinPosition(0); });
-    quietStep(trap, here, [&] { input.setSpinVisible(spinVisible ? 1 : 0); });
-}
-} // namespace
-
 void TDBInputDateCtlSetup(ui::DateInput& input, const QString& format, bool spinVisible, bool dropDownVisible)
 {
     const char* here = "TDBInputDateCtlSetup";
     ErrTrap trap;
     quietStep(trap, here, [&] { input.setCenturyMode(0); });
-    quietStep(trap, here, [&] { input.setClipMode(0); });
-    quietStep(trap, here, [&] { input.setFormat(format); });
-    quietStep(trap, here, [&] { input.setDisplayFormat(format); });
-    quietStep(trap, here, [&] { input.setErrorBeep(true); });
-    quietStep(trap, here, [&] { input.setTabAction(0); });
-    quietStep(trap, here, [&] { input.setShowContextMenu(true); });
-    quietStep(trap, here, [&] { input.setCursorPosition(4); });
+    dateTimeEditing(trap, here, input, format, 4);
     quietStep(trap, here, [&] { input.setBtnPositioning(0); });
-    spinAndDropDown(trap, here, input, spinVisible);
+    spinSettings(trap, here, input, spinVisible);
     quietStep(trap, here, [&] { input.setDropDownPosition(0); });
     quietStep(trap, here, [&] { input.setDropDownVisible(dropDownVisible ? 1 : 0); });
     quietStep(trap, here, [&] { input.setCalendarWeekTitles(QStringLiteral("Su,Mo,Tu,We,Th,Fr,Sa")); });
-    quietStep(trap, here, [&] { input.setKeyClear(QStringLiteral("{F12}")); });
-    quietStep(trap, here, [&] { input.setKeyNow(QStringLiteral("^{N}")); });
+    clearAndNowKeys(trap, here, input);
 }
 
 void TDBInputTimeCtlSetup(ui::TimeInput& input, const QString& format, bool spinVisible)
 {
     const char* here = "TDBInputTimeCtlSetup";
     ErrTrap trap;
-    quietStep(trap, here, [&] { input.setClipMode(0); });
-    quietStep(trap, here, [&] { input.setFormat(format); });
-    quietStep(trap, here, [&] { input.setDisplayFormat(format); });
-    quietStep(trap, here, [&] { input.setErrorBeep(true); });
-    quietStep(trap, here, [&] { input.setTabAction(0); });
-    quietStep(trap, here, [&] { input.setShowContextMenu(true); });
-    quietStep(trap, here, [&] { input.setCursorPosition(2); });
+    dateTimeEditing(trap, here, input, format, 2);
     quietStep(trap, here, [&] { input.setMidnightMode(0); });
     quietStep(trap, here, [&] { input.setValidateMode(0); });
-    spinAndDropDown(trap, here, input, spinVisible);
-    quietStep(trap, here, [&] { input.setKeyClear(QStringLiteral("{F12}")); });
-    quietStep(trap, here, [&] { input.setKeyNow(QStringLiteral("^{N}")); });
+    spinSettings(trap, here, input, spinVisible);
+    clearAndNowKeys(trap, here, input);
 }
 
 } // namespace mdlWyTrueDBInputUtilsADO
