@@ -585,8 +585,14 @@ Date CDate(const Value& v)
     case VarType::Empty:
         return Date{0};
     default:
-        if (v.isNumberKind())
-            return Date{numberOf(v)};
+        if (v.isNumberKind()) {
+            // Serials of 1 January 100 to 31 December 9999 only: beyond them
+            // the parts of the date cannot be told, and the platform refuses.
+            const double serial = numberOf(v);
+            if (!(serial > -657435.0 && serial < 2958466.0))
+                throw RuntimeError(errOverflow);
+            return Date{serial};
+        }
         throw RuntimeError(errTypeMismatch);
     }
 }

@@ -53,7 +53,7 @@ qint16 CInt(const Value& v);   // rounds halves to even
 Currency CCur(const Value& v);
 bool CBool(const Value& v);    // texts "True"/"False" accepted, as numbers otherwise
 // CDate: a Date as it is; a text only when IsDate accepts it (else 13); a
-// number as a serial; Empty is 1899-12-30.
+// number as a serial of the years 100 to 9999 (else 6); Empty is 1899-12-30.
 Date CDate(const Value& v);
 // The platform's text conversion: numbers in the regional format (no
 // grouping, fifteen significant digits, "1E+20"), Currency with its exact

@@ -150,6 +150,7 @@ TEST_F(SQLLiterals, NonDatesInDateBuildersAreNumbersOrNull)
         {"engine word", [] { return SQLDate(Value("x' OR 'a'='a"), true, true, "ValidFrom", SQLDialectEngine); }, "ValidFrom=Null"},
         {"engine Empty", [] { return SQLDate(Value(), true, true, kMissing, SQLDialectEngine); }, "Null"},
         {"engine day count as its date", [serial] { return SQLDate(Value(serial), true, true, "ValidFrom", SQLDialectEngine); }, "ValidFrom='2002-11-05 12:00:00'"},
+        {"engine day count past 9999", [] { return SQLDate(Value(1e10), true, true, "ValidFrom", SQLDialectEngine); }, "ValidFrom=Null"},
     });
 }
 

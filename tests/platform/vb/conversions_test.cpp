@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace vb;
@@ -119,6 +120,13 @@ TEST(NumberConversions, ErrorsReachTheCallerWithThePlatformNumbers)
     EXPECT_EQ(errorOf([] { CDbl(Value("05/03/2024")); }), errTypeMismatch);
     EXPECT_EQ(errorOf([] { CLng(Value::null()); }), errInvalidUseOfNull);
     EXPECT_EQ(errorOf([] { CDbl(Value::arrayOf({Value(1)})); }), errTypeMismatch);
+    // A number as a date: only serials of the years 100 to 9999 are dates.
+    EXPECT_EQ(errorOf([] { CDate(Value(1e10)); }), errOverflow);
+    EXPECT_EQ(errorOf([] { CDate(Value(2958466.0)); }), errOverflow);
+    EXPECT_EQ(errorOf([] { CDate(Value(-657435.0)); }), errOverflow);
+    EXPECT_EQ(errorOf([] { DateValue(Value(std::nan(""))); }), errOverflow);
+    EXPECT_EQ(CDate(Value(2958465.5)).serial, makeDate(9999, 12, 31, 12).serial);
+    EXPECT_EQ(CDate(Value(-657434.5)).serial, makeDate(100, 1, 1, 12).serial);
 }
 
 TEST(NumberConversions, CurrencyAndDoubleKeepTheirDecimals)
