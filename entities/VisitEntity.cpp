@@ -35,6 +35,12 @@ private:
     int reported_ = 0;
 };
 
+// The four references whose names the view does not carry, in their order.
+const EntityNameLookUp<VisitEntity> kNames[] = {{&VisitEntity::Company, CompanyREFGet},
+                                                {&VisitEntity::VisitSite, SiteREFGet},
+                                                {&VisitEntity::Host, HostREFGet},
+                                                {&VisitEntity::Function, FunctionREFGet}};
+
 QString visitGetSQL(const QString& keyTerm)
 {
     return EntityGetSQL(QStringLiteral("VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn, HostID, FuncID")
@@ -119,12 +125,8 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
     const QString term = GenericREFWhereTerm(vb::Value(visitId), QStringLiteral("VisitID"));
     bool ok = EntityReadRow(connection, visitGetSQL(term), trap, [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
     reporter.flush();
-    if (v.Valid && withNames) {
-        ok = trap.step([&] { v.Company = CompanyREFGet(connection, v.Company.ID); }) && ok;
-        ok = trap.step([&] { v.VisitSite = SiteREFGet(connection, v.VisitSite.ID); }) && ok;
-        ok = trap.step([&] { v.Host = HostREFGet(connection, v.Host.ID); }) && ok;
-        ok = trap.step([&] { v.Function = FunctionREFGet(connection, v.Function.ID); }) && ok;
-    }
+    if (v.Valid && withNames)
+        ok = EntityLookUpNames(connection, v, kNames, trap) && ok;
     if (!ok)
         v.Valid = false;
     return v;
