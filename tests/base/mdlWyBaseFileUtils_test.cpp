@@ -4,6 +4,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/RuntimeError.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -51,26 +52,6 @@ protected:
     QTemporaryDir dir;
     QString savedCurrent;
     ui::PromptRecorder prompts;
-};
-
-// Sets $TMPDIR for a scope.
-class ScopedTmpDir {
-public:
-    explicit ScopedTmpDir(const QString& folder) : had_(qEnvironmentVariableIsSet("TMPDIR")), old_(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~ScopedTmpDir()
-    {
-        if (had_)
-            qputenv("TMPDIR", old_);
-        else
-            qunsetenv("TMPDIR");
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
 };
 
 } // namespace
@@ -202,7 +183,7 @@ TEST_F(FileUtilsTest, CreateDirectoryReportsWhatItCannotMake)
 
 TEST_F(FileUtilsTest, TempFilesAreNewEmptyPrivateFiles)
 {
-    ScopedTmpDir tmp(dir.path());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(dir.path()));
     EXPECT_EQ(FileGetTempPath(), dir.path() + "/");
 
     QSet<QString> names;
@@ -238,7 +219,7 @@ TEST_F(FileUtilsTest, TempFilesAreNewEmptyPrivateFiles)
 
 TEST_F(FileUtilsTest, TempFileNamesNeverReuseAnExistingFile)
 {
-    ScopedTmpDir tmp(dir.path());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(dir.path()));
     // Take every name the prefix can have but one.
     for (uint n = 1; n <= 0xFFFF; ++n) {
         if (n == 0xBEEF)
@@ -258,7 +239,7 @@ TEST_F(FileUtilsTest, TempFileNamesNeverReuseAnExistingFile)
 
 TEST_F(FileUtilsTest, TempFilePrefixesThatLeaveTheFolderOrAreNullAreRefused)
 {
-    ScopedTmpDir tmp(path("inner"));
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(path("inner")));
     ASSERT_TRUE(QDir().mkpath(path("inner")));
     EXPECT_EQ(FileGetTempFileName("../", true), Value(QString()));
     EXPECT_EQ(FileGetTempFileName("a/b", true), Value(QString()));

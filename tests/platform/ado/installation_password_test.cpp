@@ -3,6 +3,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/vb/RuntimeError.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,26 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 TEST(InstallationPassword, ReadFromAPrivateFileRefusedWhenOthersCanReadIt)
 {
