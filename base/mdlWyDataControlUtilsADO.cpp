@@ -2,6 +2,7 @@
 
 #include "base/ErrTrap.h"
 #include "platform/ado/Recordset.h"
+#include "platform/vb/RuntimeError.h"
 
 #include <QWidget>
 
@@ -11,7 +12,12 @@ bool DataControlSetFindFirst(QWidget* form, ui::DataControl* dataControl, const 
 {
     ErrTrap trap(ErrTrap::StopAtFirst);
     std::shared_ptr<ado::Recordset> rs;
-    trap.step([&] { rs = dataControl ? dataControl->recordset() : nullptr; });
+    trap.step([&] {
+        // No data control is an error, not an empty list: nothing was searched.
+        if (!dataControl)
+            throw vb::RuntimeError(vb::errObjectNotSet);
+        rs = dataControl->recordset();
+    });
     if (rs) {
         // The hourglass comes back off whatever the search does.
         struct Hourglass {

@@ -339,6 +339,12 @@ TEST_P(GridUtilsTest, FindFirstMovesToTheFirstMatch)
     // No recordset at all: nothing to do.
     ui::DataControl empty;
     EXPECT_TRUE(DataControlSetFindFirst(&form, &empty, QStringLiteral("VisitorName = 'Di'")));
+
+    // No data control: nothing was searched, and that is no success.
+    EXPECT_FALSE(DataControlSetFindFirst(&form, nullptr, QStringLiteral("VisitorName = 'Di'")));
+    ASSERT_EQ(prompts_.count(), 2u);
+    EXPECT_EQ(prompts_.last().title, "DataControlSetFindFirst");
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_P(GridUtilsTest, ColumnHelpers)
