@@ -656,7 +656,8 @@ const TableInfo& Connection::tableInfo(const QString& table)
             c.prepare(QStringLiteral(
                 "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
                 "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS auto, "
-                "coalesce(a.attnum = ANY (SELECT unnest(i.indkey) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary), false) AS pk "
+                "coalesce(a.attnum = ANY (SELECT unnest(i.indkey) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary), false) AS pk, "
+                "a.attnum "
                 "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                 "WHERE a.attrelid = ?::int8::oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
             c.addBindValue(qlonglong(info.oid));
@@ -667,6 +668,7 @@ const TableInfo& Connection::tableInfo(const QString& table)
                     col.type = typeFromDeclared(c.value(1).toString());
                     col.autoNumber = c.value(2).toBool();
                     col.primaryKey = c.value(3).toBool();
+                    col.number = c.value(4).toInt();
                     info.columns.push_back(col);
                 }
             }

@@ -60,6 +60,7 @@ struct TableColumn {
     DataType type = DataType::Empty;
     bool primaryKey = false;
     bool autoNumber = false;
+    int number = 0;     // PostgreSQL: its attribute number, which keeps a gap where a column was dropped
 };
 struct TableInfo {
     QString name;       // as the engine knows it

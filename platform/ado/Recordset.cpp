@@ -436,9 +436,13 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
             if (rel != InvalidOid && col > 0) {
                 if (table && rel == table->oid) {
                     o.ofTable = true;
-                    // A column another desk added since the shape was read
-                    // keeps its own name.
-                    o.column = size_t(col) <= table->columns.size() ? table->columns[size_t(col - 1)].name : o.name;
+                    // By attribute number, not by place: a dropped column
+                    // leaves a gap in the numbers. A column another desk
+                    // added since the shape was read keeps its own name.
+                    o.column = o.name;
+                    for (const TableColumn& tc : table->columns)
+                        if (tc.number == col)
+                            o.column = tc.name;
                 } else {
                     o.otherTable = true;
                 }

@@ -317,6 +317,22 @@ TEST_P(AdoTest, UpdateOfARowHoldingNullsAndOriginalValue)
     EXPECT_EQ(count(QStringLiteral("CompTel IS NULL")), 1);
 }
 
+// A column dropped from a table by its administrator leaves a gap in the
+// engine's column numbers: every field must still write its own column.
+TEST_P(AdoTest, FieldsWriteTheirOwnColumnsAfterAColumnWasDropped)
+{
+    exec(QStringLiteral("CREATE TABLE Notes (NoteID %1, Retired %2, Body %2, Footer %2)").arg(autoKey(), text()));
+    exec(QStringLiteral("INSERT INTO Notes (Retired, Body, Footer) VALUES ('r', 'body', 'footer')"));
+    exec(QStringLiteral("ALTER TABLE Notes DROP COLUMN Retired"));
+    auto r = rs(QStringLiteral("SELECT * FROM Notes"));
+    ASSERT_FALSE(r->eof());
+    r->setValue(QStringLiteral("Body"), vb::Value(QStringLiteral("new body")));
+    r->update();
+    auto check = rs(QStringLiteral("SELECT Body, Footer FROM Notes"), adLockReadOnly);
+    EXPECT_EQ(check->value(QStringLiteral("Body")), vb::Value(QStringLiteral("new body")));
+    EXPECT_EQ(check->value(QStringLiteral("Footer")), vb::Value(QStringLiteral("footer")));
+}
+
 TEST_P(AdoTest, StatementsCountAffectedRowsAndBindParameters)
 {
     exec(QStringLiteral("INSERT INTO Companies (CompanyName, Rating) VALUES ('B', 1)"));

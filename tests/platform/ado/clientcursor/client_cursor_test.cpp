@@ -321,6 +321,12 @@ TEST_P(ClientCursorTest, AddNewThroughACloneIsWrittenGetsItsKeyAndIsSeenByTheOri
         const Value newId = c->value(QStringLiteral("SiteID"));
         EXPECT_EQ(vb::CLng(newId), 6);
         EXPECT_EQ(c->value(QStringLiteral("Active")), Value::null());
+        // Renamed after its key and written again through the same clone.
+        c->setValue(QStringLiteral("SiteName"), Value("SiteName #6"));
+        c->update();
+        EXPECT_EQ(c->value(QStringLiteral("SiteName")), Value("SiteName #6"));
+        c->setValue(QStringLiteral("SiteName"), Value("0A1B2C3D4E5F60718293A4B5C6D7E8F9"));
+        c->update();
 
         // Seen through the original, by the clone's bookmark.
         EXPECT_EQ(list->recordCount(), 6);
