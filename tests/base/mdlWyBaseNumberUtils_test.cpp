@@ -1,6 +1,7 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@ namespace {
 
 const QLocale kEnglish(QStringLiteral("en_GB"));
 const QLocale kGerman(QStringLiteral("de_DE"));
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -94,11 +85,11 @@ TEST(NumToLongAndBool, RoundHalvesToEvenAndTreatNonNumbersAsZero)
 TEST(NumToLongAndBool, OverflowReachesTheCaller)
 {
     vb::ScopedRegionalLocale region(kEnglish);
-    EXPECT_EQ(errorOf([] { NumToLong(Value(3e9)); }), vb::errOverflow);
-    EXPECT_EQ(errorOf([] { NumToLong(Value("2147483648")); }), vb::errOverflow);
-    EXPECT_EQ(errorOf([] { NumToBool(Value(-3e9)); }), vb::errOverflow);
+    EXPECT_EQ(errorNumberOf([] { NumToLong(Value(3e9)); }), vb::errOverflow);
+    EXPECT_EQ(errorNumberOf([] { NumToLong(Value("2147483648")); }), vb::errOverflow);
+    EXPECT_EQ(errorNumberOf([] { NumToBool(Value(-3e9)); }), vb::errOverflow);
     EXPECT_EQ(NumToLong(Value(2147483647.0)), 2147483647);
-    EXPECT_EQ(errorOf([] { NumToCurrency(Value(1e16)); }), vb::errOverflow);
+    EXPECT_EQ(errorNumberOf([] { NumToCurrency(Value(1e16)); }), vb::errOverflow);
 }
 
 TEST(NumToCurrency, FourDecimalsOrZero)
@@ -177,5 +168,5 @@ TEST(NumMMToTwips, RoundsToTheNearestTwipHalvesToEven)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumMMToTwips(c.mm), c.twips) << c.mm;
-    EXPECT_EQ(errorOf([] { NumMMToTwips(1e9); }), vb::errOverflow);
+    EXPECT_EQ(errorNumberOf([] { NumMMToTwips(1e9); }), vb::errOverflow);
 }

@@ -1,6 +1,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 #include "platform/vb/Value.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ namespace {
 const QLocale kEnglish(QStringLiteral("en_GB"));
 const QLocale kGerman(QStringLiteral("de_DE"));   // decimal comma, "." as date separator
 const QLocale kAmerican(QStringLiteral("en_US")); // month before day, AM/PM
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -110,21 +101,21 @@ TEST(NumberConversions, RoundHalvesToEvenAndReadTextsRegionally)
 TEST(NumberConversions, ErrorsReachTheCallerWithThePlatformNumbers)
 {
     ScopedRegionalLocale region(kEnglish);
-    EXPECT_EQ(errorOf([] { CLng(Value(2147483647.5)); }), errOverflow); // rounds to 2^31
-    EXPECT_EQ(errorOf([] { CLng(Value(1e300)); }), errOverflow);
-    EXPECT_EQ(errorOf([] { CLng(Value(Currency::fromScaled(21474836475000LL))); }), errOverflow);
-    EXPECT_EQ(errorOf([] { CInt(Value(32767.5)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CLng(Value(2147483647.5)); }), errOverflow); // rounds to 2^31
+    EXPECT_EQ(errorNumberOf([] { CLng(Value(1e300)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CLng(Value(Currency::fromScaled(21474836475000LL))); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CInt(Value(32767.5)); }), errOverflow);
     EXPECT_EQ(CInt(Value(-32768.5)), -32768);
-    EXPECT_EQ(errorOf([] { CCur(Value(1e15)); }), errOverflow);
-    EXPECT_EQ(errorOf([] { CLng(Value("abc")); }), errTypeMismatch);
-    EXPECT_EQ(errorOf([] { CDbl(Value("05/03/2024")); }), errTypeMismatch);
-    EXPECT_EQ(errorOf([] { CLng(Value::null()); }), errInvalidUseOfNull);
-    EXPECT_EQ(errorOf([] { CDbl(Value::arrayOf({Value(1)})); }), errTypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CCur(Value(1e15)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CLng(Value("abc")); }), errTypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CDbl(Value("05/03/2024")); }), errTypeMismatch);
+    EXPECT_EQ(errorNumberOf([] { CLng(Value::null()); }), errInvalidUseOfNull);
+    EXPECT_EQ(errorNumberOf([] { CDbl(Value::arrayOf({Value(1)})); }), errTypeMismatch);
     // A number as a date: only serials of the years 100 to 9999 are dates.
-    EXPECT_EQ(errorOf([] { CDate(Value(1e10)); }), errOverflow);
-    EXPECT_EQ(errorOf([] { CDate(Value(2958466.0)); }), errOverflow);
-    EXPECT_EQ(errorOf([] { CDate(Value(-657435.0)); }), errOverflow);
-    EXPECT_EQ(errorOf([] { DateValue(Value(std::nan(""))); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CDate(Value(1e10)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CDate(Value(2958466.0)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { CDate(Value(-657435.0)); }), errOverflow);
+    EXPECT_EQ(errorNumberOf([] { DateValue(Value(std::nan(""))); }), errOverflow);
     EXPECT_EQ(CDate(Value(2958465.5)).serial, makeDate(9999, 12, 31, 12).serial);
     EXPECT_EQ(CDate(Value(-657434.5)).serial, makeDate(100, 1, 1, 12).serial);
 }
@@ -187,8 +178,8 @@ TEST(TextConversion, NumbersBooleansAndDatesByTheRegion)
         ScopedRegionalLocale region(c.locale);
         EXPECT_EQ(CStr(c.value), QString::fromUtf8(c.text)) << c.locale.name().toStdString() << " " << c.value.debugText().toStdString();
     }
-    EXPECT_EQ(errorOf([] { CStr(Value::null()); }), errInvalidUseOfNull);
-    EXPECT_EQ(errorOf([] { CStr(Value::nothing()); }), errObjectNotSet);
+    EXPECT_EQ(errorNumberOf([] { CStr(Value::null()); }), errInvalidUseOfNull);
+    EXPECT_EQ(errorNumberOf([] { CStr(Value::nothing()); }), errObjectNotSet);
 }
 
 namespace {
@@ -207,7 +198,7 @@ TEST(TextConversion, AnObjectGivesItsDefaultValue)
     TextControl control;
     EXPECT_EQ(CStr(Value(&control)), QStringLiteral("Reception"));
     QObject plain;
-    EXPECT_EQ(errorOf([&] { CStr(Value(&plain)); }), errNoSuchMember);
+    EXPECT_EQ(errorNumberOf([&] { CStr(Value(&plain)); }), errNoSuchMember);
 }
 
 TEST(Dates, TextsOfTheRegionAndIsoFormsReadAsDates)
@@ -247,7 +238,7 @@ TEST(Dates, TextsOfTheRegionAndIsoFormsReadAsDates)
         if (c.isDate)
             EXPECT_EQ(CDate(v).serial, c.date.serial) << c.locale.name().toStdString() << " " << c.text;
         else
-            EXPECT_NE(errorOf([&] { DateValue(v); }), 0) << c.text;
+            EXPECT_NE(errorNumberOf([&] { DateValue(v); }), 0) << c.text;
     }
     EXPECT_TRUE(IsDate(Value(makeDate(2024, 3, 5))));
     EXPECT_FALSE(IsDate(Value(45000)));

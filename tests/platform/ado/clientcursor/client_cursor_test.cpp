@@ -7,6 +7,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -17,16 +18,6 @@ using namespace ado;
 using vb::Value;
 
 namespace {
-
-long errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 class ClientCursorTest : public DbFixture {
 protected:
@@ -129,10 +120,10 @@ TEST_P(ClientCursorTest, FilterReadsBackAndClearsAsTheListsExpect)
 
     // A bad filter raises the provider's error and keeps the old one.
     r->setFilter(Value("Active=True"));
-    EXPECT_EQ(errorNumber([&] { r->setFilter(Value("SiteName=")); }), 3001);
-    EXPECT_EQ(errorNumber([&] { r->setFilter(Value("Nowhere='x'")); }), 3265);
-    EXPECT_EQ(errorNumber([&] { r->setFilter(Value("Opened='soon'")); }), 3001);
-    EXPECT_EQ(errorNumber([&] { r->setFilter(Value(2)); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setFilter(Value("SiteName=")); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setFilter(Value("Nowhere='x'")); }), 3265);
+    EXPECT_EQ(errorNumberOf([&] { r->setFilter(Value("Opened='soon'")); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setFilter(Value(2)); }), 3001);
     EXPECT_EQ(r->filter(), Value("Active=True"));
     EXPECT_EQ(ids(*r), (Ids{1, 3, 5}));
 }
@@ -151,7 +142,7 @@ TEST_P(ClientCursorTest, MovesCountAndPositionsRespectTheFilter)
     EXPECT_EQ(r->absolutePosition(), -3);
     r->setAbsolutePosition(2);
     EXPECT_EQ(vb::CLng(r->value(QStringLiteral("SiteID"))), 3);
-    EXPECT_EQ(errorNumber([&] { r->setAbsolutePosition(4); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setAbsolutePosition(4); }), 3001);
 
     r->setFilter(Value("SiteName='nowhere'"));
     EXPECT_TRUE(r->bof());
@@ -186,8 +177,8 @@ TEST_P(ClientCursorTest, SortIsStableCaseBlindWithNullsFirstAndKeepsTheCurrentRo
     EXPECT_EQ(r->sort(), QString());
     EXPECT_EQ(ids(*r), (Ids{1, 3, 5}));
 
-    EXPECT_EQ(errorNumber([&] { r->setSort(QStringLiteral("SiteName,")); }), 3001);
-    EXPECT_EQ(errorNumber([&] { r->setSort(QStringLiteral("Nowhere")); }), 3265);
+    EXPECT_EQ(errorNumberOf([&] { r->setSort(QStringLiteral("SiteName,")); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setSort(QStringLiteral("Nowhere")); }), 3265);
     EXPECT_EQ(r->sort(), QString());
 }
 
@@ -229,8 +220,8 @@ TEST_P(ClientCursorTest, FindMovesToTheMatchingRowOrLeavesEofOrBof)
     r->setFilter(Value("Active=True"));
     r->find(QStringLiteral("SiteID=2"));
     EXPECT_TRUE(r->eof());
-    EXPECT_EQ(errorNumber([&] { r->find(QStringLiteral("SiteID=")); }), 3001);
-    EXPECT_EQ(errorNumber([&] { r->find(QString()); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->find(QStringLiteral("SiteID=")); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->find(QString()); }), 3001);
 }
 
 TEST_P(ClientCursorTest, BookmarksHoldAcrossFilterSortAndClones)
@@ -252,8 +243,8 @@ TEST_P(ClientCursorTest, BookmarksHoldAcrossFilterSortAndClones)
     r->setFilter(Value(0));
     r->setBookmark(mark);
     EXPECT_EQ(vb::CLng(r->value(QStringLiteral("SiteID"))), 3);
-    EXPECT_EQ(errorNumber([&] { r->setBookmark(Value("3")); }), 3001);
-    EXPECT_EQ(errorNumber([&] { r->setBookmark(Value::null()); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setBookmark(Value("3")); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { r->setBookmark(Value::null()); }), 3001);
     r->setBookmark(Value(999.0));
     EXPECT_TRUE(r->eof());
 

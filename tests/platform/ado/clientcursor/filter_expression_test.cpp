@@ -7,6 +7,7 @@
 #include "platform/ado/SortOrder.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,6 @@ std::vector<qsizetype> matching(const MemoryRows& t, const QString& filter)
         if (f.matches(t, r))
             out.push_back(r);
     return out;
-}
-
-long errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
 }
 
 struct FilterCase {
@@ -202,18 +193,18 @@ TEST(FilterExpression, MalformedTextsRaiseTheProviderErrorAndNeverMatchEverythin
     };
     for (const char* m : malformed) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(errorNumber([&] { FilterExpression::compile(QString::fromUtf8(m), t); }), 3001);
+        EXPECT_EQ(errorNumberOf([&] { FilterExpression::compile(QString::fromUtf8(m), t); }), 3001);
     }
-    EXPECT_EQ(errorNumber([&] { FilterExpression::compile(u"Nope=1", t); }), 3265);
-    EXPECT_EQ(errorNumber([&] { FilterExpression::compile(u"[Visitor]='x'", t); }), 3265);
+    EXPECT_EQ(errorNumberOf([&] { FilterExpression::compile(u"Nope=1", t); }), 3265);
+    EXPECT_EQ(errorNumberOf([&] { FilterExpression::compile(u"[Visitor]='x'", t); }), 3265);
 
     // Nesting deeper than any clause writes is refused, not recursed into.
     const QString deep = QString(200, QLatin1Char('(')) + "Qty=1" + QString(200, QLatin1Char(')'));
-    EXPECT_EQ(errorNumber([&] { FilterExpression::compile(deep, t); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { FilterExpression::compile(deep, t); }), 3001);
     QString nots;
     for (int i = 0; i < 200; ++i)
         nots += "NOT ";
-    EXPECT_EQ(errorNumber([&] { FilterExpression::compile(nots + "Qty=1", t); }), 3001);
+    EXPECT_EQ(errorNumberOf([&] { FilterExpression::compile(nots + "Qty=1", t); }), 3001);
 
     // Long flat chains are fine: they do not nest.
     QString chain = "Qty=1";
@@ -293,10 +284,10 @@ TEST(SortOrder, MalformedOrUnknownNamesRaise)
     const MemoryRows t = sortTable();
     for (const char* m : {"Name,", ",Name", "Name,,Qty", "[Name", "[Name] UP", "Na]me", "Blob"}) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(errorNumber([&] { SortOrder::compile(QString::fromUtf8(m), t); }), 3001);
+        EXPECT_EQ(errorNumberOf([&] { SortOrder::compile(QString::fromUtf8(m), t); }), 3001);
     }
     for (const char* m : {"Nope", "Name DESCENDING", "[Qty ]"}) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(errorNumber([&] { SortOrder::compile(QString::fromUtf8(m), t); }), 3265);
+        EXPECT_EQ(errorNumberOf([&] { SortOrder::compile(QString::fromUtf8(m), t); }), 3265);
     }
 }
