@@ -4,7 +4,6 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/RuntimeError.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -183,7 +182,7 @@ TEST_F(FileUtilsTest, CreateDirectoryReportsWhatItCannotMake)
 
 TEST_F(FileUtilsTest, TempFilesAreNewEmptyPrivateFiles)
 {
-    ScopedEnv tmp("TMPDIR", QFile::encodeName(dir.path()));
+    ScopedEnvVar tmp("TMPDIR", QFile::encodeName(dir.path()));
     EXPECT_EQ(FileGetTempPath(), dir.path() + "/");
 
     QSet<QString> names;
@@ -219,7 +218,7 @@ TEST_F(FileUtilsTest, TempFilesAreNewEmptyPrivateFiles)
 
 TEST_F(FileUtilsTest, TempFileNamesNeverReuseAnExistingFile)
 {
-    ScopedEnv tmp("TMPDIR", QFile::encodeName(dir.path()));
+    ScopedEnvVar tmp("TMPDIR", QFile::encodeName(dir.path()));
     // Take every name the prefix can have but one.
     for (uint n = 1; n <= 0xFFFF; ++n) {
         if (n == 0xBEEF)
@@ -239,7 +238,7 @@ TEST_F(FileUtilsTest, TempFileNamesNeverReuseAnExistingFile)
 
 TEST_F(FileUtilsTest, TempFilePrefixesThatLeaveTheFolderOrAreNullAreRefused)
 {
-    ScopedEnv tmp("TMPDIR", QFile::encodeName(path("inner")));
+    ScopedEnvVar tmp("TMPDIR", QFile::encodeName(path("inner")));
     ASSERT_TRUE(QDir().mkpath(path("inner")));
     EXPECT_EQ(FileGetTempFileName("../", true), Value(QString()));
     EXPECT_EQ(FileGetTempFileName("a/b", true), Value(QString()));

@@ -3,7 +3,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/vb/RuntimeError.h"
-#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,7 +16,7 @@ TEST(InstallationPassword, ReadFromAPrivateFileRefusedWhenOthersCanReadIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("database-password"));
-    ScopedEnv env("GANTRO_DB_PASSWORD_FILE", QFile::encodeName(path));
+    ScopedEnvVar env("GANTRO_DB_PASSWORD_FILE", QFile::encodeName(path));
 
     EXPECT_TRUE(ado::installationDatabasePassword().isNull()); // no file: none set
 
