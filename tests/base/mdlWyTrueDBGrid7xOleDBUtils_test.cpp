@@ -35,6 +35,9 @@ namespace {
 constexpr quint32 kYellow = 0x00C0FFFFu;
 constexpr quint32 kWindow = 0x80000005u;
 
+} // namespace
+
+// Outside the anonymous namespace: the PostgreSQL copy of these tests includes this file.
 class GridUtilsTest : public DbFixture {
 protected:
     void SetUp() override
@@ -95,7 +98,6 @@ protected:
     ui::DataGrid grid_;
 };
 
-} // namespace
 
 TEST_P(GridUtilsTest, StandardSetUpSwitches)
 {

@@ -241,8 +241,9 @@ TEST_P(EmployeeTest, NameSiteAndHoursRulesRefuseTheWriteAndWriteNothing)
         EXPECT_EQ(made.Failed, !c.accepted) << c.what;
         EXPECT_EQ(made.Valid, c.accepted) << c.what;
         EXPECT_EQ(employeeCount(), before + (c.accepted ? 1 : 0)) << c.what;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(fresh.Created.By.isNull()) << c.what << ": the caller's stamps stay as they were";
+        }
 
         // Set of an existing row.
         EmployeeEntity e = EmployeeEntityGet(conn, id, false);

@@ -169,10 +169,12 @@ TEST_P(SchemaTest, EveryViewDeliversItsReadersColumnsByNameWithTypedValues)
             EXPECT_EQ(rs->field(i).name, col);
             EXPECT_EQ(rs->field(i).type, expectedType(col)) << col.toStdString();
             const vb::Value value = rs->value(i);
-            if (!value.isNull() && expectedType(col) == ado::DataType::Boolean)
+            if (!value.isNull() && expectedType(col) == ado::DataType::Boolean) {
                 EXPECT_TRUE(value.isBoolean()) << col.toStdString();
-            if (!value.isNull() && expectedType(col) == ado::DataType::Date)
+            }
+            if (!value.isNull() && expectedType(col) == ado::DataType::Date) {
                 EXPECT_TRUE(value.isDate()) << col.toStdString();
+            }
         }
     }
     // The computed flag marks employees with -1 as its readers compare.

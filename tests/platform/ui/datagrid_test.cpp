@@ -27,8 +27,7 @@
 using namespace ui;
 using ado::Recordset;
 
-namespace {
-
+// Outside the anonymous namespace: the PostgreSQL copy of these tests includes this file.
 class GridTest : public DbFixture {
 protected:
     void SetUp() override
@@ -92,7 +91,6 @@ protected:
     DataGrid grid_;
 };
 
-} // namespace
 
 TEST_P(GridTest, CurrentRowFollowsTheRecordsetAndTheRecordsetFollowsTheGrid)
 {
