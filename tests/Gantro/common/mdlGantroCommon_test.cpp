@@ -22,27 +22,6 @@ QString accountOfEffectiveUser()
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
 }
 
-// Sets an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 } // namespace
 
@@ -53,8 +32,8 @@ TEST(CurrentOperatorId, IsTheEffectiveUsersAccountNotTheEnvironment)
     EXPECT_EQ(CurrentOperatorId(), Value(account));
     EXPECT_EQ(CurrentOperatorId(true), Value(account));
 
-    ScopedEnv user("USER", "intruder");
-    ScopedEnv logname("LOGNAME", "intruder");
+    ScopedEnvVar user("USER", QByteArray("intruder"));
+    ScopedEnvVar logname("LOGNAME", QByteArray("intruder"));
     EXPECT_EQ(CurrentOperatorId(), Value(account));
 }
 

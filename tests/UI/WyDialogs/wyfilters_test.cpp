@@ -8,6 +8,7 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/UI/WyDialogs/WyDialogsTestSupport.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -263,16 +264,8 @@ TEST_F(WyFiltersTest, AfterShutdownOnlyTheReadsAndPrintFlagsWork)
     filters.Shutdown();
     filters.Shutdown(); // harmless
 
-    auto errorOf = [](const std::function<void()>& f) -> long {
-        try {
-            f();
-        } catch (const vb::RuntimeError& e) {
-            return e.number;
-        }
-        return 0;
-    };
-    EXPECT_EQ(errorOf([&] { filters.ShowFilterMenu(Value("HostName"), Value("x")); }), 91);
-    EXPECT_EQ(errorOf([&] { filters.setClauseStyle(0); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { filters.ShowFilterMenu(Value("HostName"), Value("x")); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { filters.setClauseStyle(0); }), 91);
     EXPECT_EQ(filters.ClauseStyle(), enmWyFiltClause4ADO);
     EXPECT_EQ(filters.LastFieldName(), Value("[Date In]"));
     EXPECT_EQ(filters.LastFieldValue(), Value(5));

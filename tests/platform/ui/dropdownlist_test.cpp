@@ -8,6 +8,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/platform/ui/HostListFixture.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -21,15 +22,6 @@ using vb::Value;
 
 namespace {
 
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 class DropDownListTest : public HostListFixture {
 protected:
@@ -82,8 +74,8 @@ TEST_P(DropDownListTest, RebindingRebuildsTheColumnsFromTheRecordset)
     list.rebind();
     ASSERT_EQ(list.columnCount(), 2);
     EXPECT_TRUE(list.column(0)->visible()) << "rebuilt columns start shown";
-    EXPECT_EQ(errorOf([&] { list.column(QStringLiteral("HostName")); }), 9);
-    EXPECT_EQ(errorOf([&] { list.column(2); }), 9);
+    EXPECT_EQ(errorNumberOf([&] { list.column(QStringLiteral("HostName")); }), 9);
+    EXPECT_EQ(errorNumberOf([&] { list.column(2); }), 9);
 }
 
 TEST_P(DropDownListTest, ValueTextChoosesByTheBoundColumnAndReadsBackEmptyForNoRow)

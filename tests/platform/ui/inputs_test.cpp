@@ -8,6 +8,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
+#include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -36,15 +37,6 @@ Value timeOnly(int h, int n, int s = 0)
     return Value(vb::makeDate(1899, 12, 30, h, n, s));
 }
 
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
 
 // A window holding an input and a second widget to move the focus to.
 template <class Input>
@@ -174,8 +166,8 @@ TEST(NullableInput, ProgramValuesOutsideTheRangeOrOfAnotherKindAreRefused)
     d.setMinValue(date(2024, 1, 1));
     d.setMaxValue(date(2034, 1, 1));
     d.setValue(date(2024, 5, 5));
-    EXPECT_EQ(errorOf([&] { d.setValue(date(2023, 12, 31)); }), 380);
-    EXPECT_EQ(errorOf([&] { d.setValue(Value("not a date")); }), 380);
+    EXPECT_EQ(errorNumberOf([&] { d.setValue(date(2023, 12, 31)); }), 380);
+    EXPECT_EQ(errorNumberOf([&] { d.setValue(Value("not a date")); }), 380);
     EXPECT_EQ(d.value(), date(2024, 5, 5)) << "a refused value leaves the input as it was";
     // The latest day admits any time of that day.
     d.setValue(date(2034, 1, 1, 23, 59, 59));
@@ -184,8 +176,8 @@ TEST(NullableInput, ProgramValuesOutsideTheRangeOrOfAnotherKindAreRefused)
     ui::NumberInput n;
     n.setMinValue(Value(0.0));
     n.setMaxValue(Value(24.0));
-    EXPECT_EQ(errorOf([&] { n.setValue(Value(24.1)); }), 380);
-    EXPECT_EQ(errorOf([&] { n.setValue(Value("abc")); }), 380);
+    EXPECT_EQ(errorNumberOf([&] { n.setValue(Value(24.1)); }), 380);
+    EXPECT_EQ(errorNumberOf([&] { n.setValue(Value("abc")); }), 380);
     n.setValue(Value("12"));
     EXPECT_EQ(n.value(), Value(12.0));
 }
