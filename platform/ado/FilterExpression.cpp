@@ -537,31 +537,23 @@ private:
         return int(nodes.size()) - 1;
     }
 
-    int parseOr(int depth)
+    // Terms of one level joined by its word ("OR" over AND terms, "AND" over
+    // unary terms); a single term stands alone.
+    int parseJoined(int depth, const char* word, FilterExpression::Program::Node::Kind kind, int (Parser::*term)(int))
     {
-        int first = parseAnd(depth);
-        if (!isWord(cur_, "OR"))
+        int first = (this->*term)(depth);
+        if (!isWord(cur_, word))
             return first;
-        ParsedNode n{FilterExpression::Program::Node::Or, -1, {first}};
-        while (isWord(cur_, "OR")) {
+        ParsedNode n{kind, -1, {first}};
+        while (isWord(cur_, word)) {
             advance();
-            n.children.push_back(parseAnd(depth));
+            n.children.push_back((this->*term)(depth));
         }
         return add(std::move(n));
     }
 
-    int parseAnd(int depth)
-    {
-        int first = parseUnary(depth);
-        if (!isWord(cur_, "AND"))
-            return first;
-        ParsedNode n{FilterExpression::Program::Node::And, -1, {first}};
-        while (isWord(cur_, "AND")) {
-            advance();
-            n.children.push_back(parseUnary(depth));
-        }
-        return add(std::move(n));
-    }
+    int parseOr(int depth) { return parseJoined(depth, "OR", FilterExpression::Program::Node::Or, &Parser::parseAnd); }
+    int parseAnd(int depth) { return parseJoined(depth, "AND", FilterExpression::Program::Node::And, &Parser::parseUnary); }
 
     int parseUnary(int depth)
     {
