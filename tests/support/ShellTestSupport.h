@@ -58,6 +58,7 @@ public:
         f.write(password.toUtf8());
         f.close();
         f.setPermissions(mode);
+        passwordFile_.reset(); // puts the variable back before it is set again
         passwordFile_ = std::make_unique<ScopedEnvVar>("GANTRO_DB_PASSWORD_FILE", QFile::encodeName(path));
         return path;
     }
