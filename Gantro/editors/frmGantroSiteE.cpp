@@ -234,6 +234,8 @@ void frmGantroSiteE::SitesGridInit()
         grid::GRIDCheckRODefault(datSites_, g, vb::Value(int(ui::kOleReadOnlyYellow)));
     });
     reportingStep(location, [&] { g.setCurrentColumn(g.column(QStringLiteral("SiteName")).index()); });
+    // The columns keep this layout when the grid re-binds after an add.
+    reportingStep(location, [&] { g.holdFields(); });
 }
 
 void frmGantroSiteE::SitesGridPosition(const vb::Value& siteId)
