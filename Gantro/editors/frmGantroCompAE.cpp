@@ -1,4 +1,5 @@
 #include "Gantro/editors/frmGantroCompAE.h"
+#include "Gantro/editors/EditorHelpers.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -81,11 +82,6 @@ QString* companyField(mdlGantroEntities::CompanyEntity& c, int index)
     return nullptr;
 }
 
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(ui::twipsToPixels(left, top, width, height));
-}
-
 } // namespace
 
 frmGantroCompAE::frmGantroCompAE(QWidget* parent)
@@ -111,14 +107,14 @@ void frmGantroCompAE::buildWindow()
     auto* nameLabel = new QLabel(QStringLiteral("Company Name:"), this);
     nameLabel->setObjectName(QStringLiteral("lblHeader(0)"));
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(nameLabel, 0, 133, 1335, 288);
+    placeTwips(nameLabel, 0, 133, 1335, 288);
     // The longest label of the window in the room the layout leaves it.
     QFont labelFont = nameLabel->font();
     labelFont.setPointSizeF(7.5);
     nameLabel->setFont(labelFont);
     txtHeader_ = new ui::TextBox(this);
     txtHeader_->setObjectName(QStringLiteral("txtHeader(0)"));
-    place(txtHeader_, 1350, 133, 6135, 288);
+    placeTwips(txtHeader_, 1350, 133, 6135, 288);
     EditorSetTypingLimit(*txtHeader_, 64);
     nameLabel->setBuddy(txtHeader_);
 
@@ -128,7 +124,7 @@ void frmGantroCompAE::buildWindow()
     for (int f = 0; f < 3; ++f) {
         auto* frame = new QGroupBox(QString::fromLatin1(frameTitles[f]), this);
         frame->setObjectName(QStringLiteral("fmeDetails(%1)").arg(f));
-        place(frame, 90, frameTops[f], 8835, frameHeights[f]);
+        placeTwips(frame, 90, frameTops[f], 8835, frameHeights[f]);
         fmeDetails_[size_t(f)] = frame;
     }
     for (int i : kTabOrder) {
@@ -136,14 +132,14 @@ void frmGantroCompAE::buildWindow()
         QGroupBox* frame = fmeDetails_[size_t(d.frame)];
         auto* box = new ui::TextBox(frame);
         box->setObjectName(QStringLiteral("txtDetails(%1)").arg(i));
-        place(box, d.left, d.top, d.width, 288);
+        placeTwips(box, d.left, d.top, d.width, 288);
         EditorSetTypingLimit(*box, d.maxLength);
         auto* label = new QLabel(QString::fromLatin1(d.label), frame);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(box);
         if (i >= 9) {
             label->setObjectName(QStringLiteral("lblUserData(%1)").arg(i - 8));
-            place(label, 195, d.top, 2040, 288);
+            placeTwips(label, 195, d.top, 2040, 288);
             lblUserData_[size_t(i - 8)] = label;
         } else {
             label->setObjectName(QStringLiteral("lblDetails(%1)").arg(i));
@@ -151,7 +147,7 @@ void frmGantroCompAE::buildWindow()
             // start at the frame's edge, the right column's after the box
             // beside them.
             const int start = d.left > 3000 ? 4305 : 60;
-            place(label, start, d.top, d.left - 60 - start, 288);
+            placeTwips(label, start, d.top, d.left - 60 - start, 288);
         }
         txtDetails_[size_t(i)] = box;
         lblDetails_[size_t(i)] = label;
@@ -161,13 +157,13 @@ void frmGantroCompAE::buildWindow()
     cmdExpandForm_->setObjectName(QStringLiteral("cmdExpandForm"));
     cmdExpandForm_->setToolTip(QStringLiteral("Show/Hide extra company information"));
     cmdExpandForm_->setAutoDefault(false);
-    place(cmdExpandForm_, 7605, 90, 1320, 375);
+    placeTwips(cmdExpandForm_, 7605, 90, 1320, 375);
     connect(cmdExpandForm_, &QPushButton::clicked, this, &frmGantroCompAE::ExpandClicked);
 
     lblUpdated_ = new QLabel(this);
     lblUpdated_->setObjectName(QStringLiteral("lblUpdated"));
     lblUpdated_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(lblUpdated_, 135, 6075, 2625, 465);
+    placeTwips(lblUpdated_, 135, 6075, 2625, 465);
     AuditLabelSet(*lblUpdated_, mdlWyBaseRecords::AuditStampInit());
 
     strip_ = new ActionStrip(this);

@@ -1,4 +1,5 @@
 #include "Gantro/editors/frmGantroSiteChange.h"
+#include "Gantro/editors/EditorHelpers.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -27,28 +28,6 @@ namespace mdlGantroEditors {
 using mdlGantroCommon::MainConnection;
 using WySolvaneUIGizmos10::ActionStrip;
 
-namespace {
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(ui::twipsToPixels(left, top, width, height));
-}
-
-// Runs one step of a procedure that reports a failing step and goes on.
-template <typename F>
-bool reportingStep(const QString& location, F&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const vb::RuntimeError& e) {
-        mdlWyBaseErrorReport::ErrReport(e, location);
-    } catch (const std::exception& e) {
-        mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(5, QString::fromUtf8(e.what())), location);
-    }
-    return false;
-}
-} // namespace
-
 frmGantroSiteChange::frmGantroSiteChange(QWidget* parent)
     : EditorDialog(parent)
 {
@@ -57,12 +36,12 @@ frmGantroSiteChange::frmGantroSiteChange(QWidget* parent)
 
     fmeSites_ = new QGroupBox(this);
     fmeSites_->setObjectName(QStringLiteral("fmeSites(0)"));
-    place(fmeSites_, 0, 0, 4425, 645);
+    placeTwips(fmeSites_, 0, 0, 4425, 645);
     datSites_ = new ui::DataControl(this);
     datSites_->setObjectName(QStringLiteral("datSites"));
     tcbSites_ = new ui::DropDownList(fmeSites_);
     tcbSites_->setObjectName(QStringLiteral("tcbSites"));
-    place(tcbSites_, 180, 225, 4065, 285);
+    placeTwips(tcbSites_, 180, 225, 4065, 285);
 
     strip_ = new ActionStrip(this);
     strip_->setObjectName(QStringLiteral("ActionStrip1"));

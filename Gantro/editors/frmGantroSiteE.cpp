@@ -1,4 +1,5 @@
 #include "Gantro/editors/frmGantroSiteE.h"
+#include "Gantro/editors/EditorHelpers.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -34,26 +35,6 @@ namespace grid = mdlWyTrueDBGrid7xOleDBUtils;
 
 namespace {
 
-void place(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(ui::twipsToPixels(left, top, width, height));
-}
-
-// Runs one step of a procedure that reports a failing step and goes on.
-template <typename F>
-bool reportingStep(const QString& location, F&& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const vb::RuntimeError& e) {
-        mdlWyBaseErrorReport::ErrReport(e, location);
-    } catch (const std::exception& e) {
-        mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(5, QString::fromUtf8(e.what())), location);
-    }
-    return false;
-}
-
 bool isAdministrator()
 {
     return mdlGantroCommon::CurrentUserSecurity.SecLevel >= 90;
@@ -84,12 +65,12 @@ frmGantroSiteE::frmGantroSiteE(QWidget* parent)
     client_->setGeometry(0, menuHeight, width, height);
     fmeSites_ = new QGroupBox(client_);
     fmeSites_->setObjectName(QStringLiteral("fmeSites"));
-    place(fmeSites_, 0, 0, 8970, 4155);
+    placeTwips(fmeSites_, 0, 0, 8970, 4155);
     datSites_ = new ui::DataControl(this);
     datSites_->setObjectName(QStringLiteral("datSites"));
     tgdSites_ = new ui::DataGrid(fmeSites_);
     tgdSites_->setObjectName(QStringLiteral("tgdSites"));
-    place(tgdSites_, 90, 225, 8790, 3840);
+    placeTwips(tgdSites_, 90, 225, 8790, 3840);
     tgdSites_->setDataControl(datSites_);
 
     connect(tgdSites_, &ui::DataGrid::beforeColUpdate, this,

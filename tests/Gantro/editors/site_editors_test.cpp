@@ -94,7 +94,10 @@ protected:
         view->setCurrentIndex(index);
         view->edit(index);
         QApplication::processEvents();
-        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        for (auto* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
         if (!editor)
             return nullptr;
         editor->selectAll();
