@@ -312,6 +312,28 @@ TEST_P(SiteEditorsTest, ARowAnotherDeskChangedIsRefusedShownAndReadAgain)
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_P(SiteEditorsTest, ARefusedRowLeftByMovingToAnotherRowIsReportedToo)
+{
+    auto form = openSiteEditor(vb::Value(2));
+    ui::DataGrid& g = *form->grid();
+    const int nameColumn = g.column(QStringLiteral("SiteName")).index();
+    ASSERT_TRUE(g.editCell(1, nameColumn, vb::Value(QStringLiteral("Mine"))));
+    {
+        auto other = openConnection();
+        other->execute(QStringLiteral("UPDATE Sites SET SiteName = 'Theirs' WHERE SiteID = 2"));
+    }
+    // The operator goes down a row: the grid writes the row, the database refuses it.
+    QTest::keyClick(g.view(), Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(prompts.last().text.startsWith(kSaveFailed + "\r\n\r\n"));
+    EXPECT_EQ(vb::CStr(g.cellAt(1, nameColumn)), "Theirs");
+    EXPECT_TRUE(form->isVisible());
+    form->CloseClicked(); // nothing pending: closes at once
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompts.count(), 1u);
+}
+
 TEST_P(SiteEditorsTest, AddNewSiteNamesItByItsIdAndSelectsIt)
 {
     // Another desk renames a site: the add reads every row again.
