@@ -32,6 +32,14 @@ protected:
     // Cancel on "Data Changed" and No on "Print Badge?" unless a test says otherwise.
     void answerPrint(bool yes) { prompts.thenPress(yes ? ui::vbYes : ui::vbNo); }
 
+    // Lifts a refusal so that a later one on the same table can be made again.
+    void liftRefusal(const QString& table)
+    {
+        allowWrites(table);
+        if (isPg())
+            sql(QStringLiteral("DROP FUNCTION refuse_%1()").arg(table));
+    }
+
     qint32 visitor = 0;
 };
 
@@ -258,7 +266,7 @@ TEST_P(VisitSaveTest, CloseFlowTable)
         const bool noPrompt = c.button == OK || c.button == Apply;
         d.VisitFormClose(closeAfter, noPrompt);
         if (c.saveFails)
-            allowWrites(QStringLiteral("Visits"));
+            liftRefusal(QStringLiteral("Visits"));
         EXPECT_EQ(boxTitles(), c.titles);
         EXPECT_EQ(rows("Visits") - visitsBefore, c.visitsWritten);
         EXPECT_EQ(rows("Badges") - badgesBefore, c.visitsWritten) << "a new badge goes with each new visit";
@@ -343,6 +351,7 @@ TEST_P(VisitSaveTest, ABookingBecomesAVisitWithItsBadgeAndTheBookingGoes)
     EXPECT_EQ(d.WorkBadge.BadgeID, badge);
     EXPECT_EQ(d.WorkVisit.DateIn, vb::Value(at(2026, 12, 17)));
     EXPECT_TRUE(d.VisitDataIsDirty()) << "a booking always counts as changed";
+    prompts.thenPress(ui::vbYes); // "Data changed, do you wish to save?"
     answerPrint(false);
     d.VisitFormClose(true, false);
     EXPECT_EQ(boxTitles(), (QStringList{QStringLiteral("Data Changed"), QStringLiteral("Print Badge")}));
@@ -438,8 +447,10 @@ TEST_P(VisitSaveTest, AVisitWhoseRowIsGoneIsShownEmptyAndWritesNothing)
     d.setVisitID(vb::Value(4242));
     EXPECT_FALSE(d.WorkVisit.Valid);
     EXPECT_EQ(viewOf(d).caption, QStringLiteral("Edit Visit"));
-    // Whatever is entered, the visit is not written half.
+    // Whatever is entered, the visit is not written half: here the entity
+    // layer refuses the visit and the badge written before it is rolled back.
     choose(d, visitor);
+    d.WorkVisit.VisitSite.ID = vb::Value(1);
     prompts.thenPress(ui::vbNo);
     d.VisitFormClose(true, true);
     EXPECT_EQ(boxes(), QStringList{kSaveFailed});
@@ -459,14 +470,27 @@ TEST_P(VisitSaveTest, ABookingWhoseRowIsGoneWarnsAndWritesNothing)
     EXPECT_FALSE(d.WorkVisit.Valid);
     EXPECT_TRUE(d.WorkVisit.DateIn.isNull());
     EXPECT_FALSE(d.FromBooking);
+    // Nobody touched it: OK hides the dialog and writes nothing.
     prompts.clear();
     d.VisitFormClose(true, true);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Invalid Visit Record|Please select a Company\r\n")});
-    choose(d, visitor);
-    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxes(), QStringList{});
+    EXPECT_EQ(viewOf(d).hidden, 1);
+
+    // Filled in all the same: validation asks for the site the booking would
+    // have given, then the entity layer refuses the empty visit.
+    VisitAELogic& d2 = dialog();
+    d2.setBookingID(vb::Value(4242));
+    prompts.clear();
+    choose(d2, visitor);
+    d2.VisitFormClose(true, true);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Invalid Visit Record|Please select a Visit Site\r\n")});
+    prompts.clear();
+    d2.WorkVisit.VisitSite.ID = vb::Value(1);
+    d2.VisitFormClose(true, true);
+    EXPECT_EQ(boxes(), QStringList{kSaveFailed});
     EXPECT_EQ(rows("Visits"), 0);
     EXPECT_EQ(rows("Badges"), 0);
-    EXPECT_EQ(viewOf(d).hidden, 0);
+    EXPECT_EQ(viewOf(d2).hidden, 0);
 }
 
 // ---- saves that fail whole ---------------------------------------------------------------------
@@ -483,7 +507,9 @@ TEST_P(VisitSaveTest, ARefusedBookingDeletionFailsTheWholeSave)
     refuseWrites(QStringLiteral("Bookings"), {QStringLiteral("DELETE")});
     const vb::Value messagesBefore = scalar(QStringLiteral("SELECT Messages FROM Badges WHERE BadgeID = %1").arg(badge));
     d.VisitFormClose(true, true);
-    EXPECT_EQ(boxes(), QStringList{kSaveFailed});
+    // The data layer names the refusal; then the dialog says the save failed.
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last(), kSaveFailed);
     EXPECT_EQ(rows("Visits"), 0);
     EXPECT_EQ(rows("Bookings"), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Messages FROM Badges WHERE BadgeID = %1").arg(badge)), messagesBefore);
@@ -559,7 +585,10 @@ TEST_P(VisitSaveTest, ACommitThatFailsIsAFailedSave)
     }
     VisitAELogic& d = newVisitFor(visitor);
     d.VisitFormClose(true, true);
-    EXPECT_EQ(boxes().mid(boxes().size() - 1), QStringList{kSaveFailed});
+    // The commit itself was refused (its error is reported), then the save failed.
+    EXPECT_EQ(boxTitles(), (QStringList{QStringLiteral("WyADOTransactionCommitTrans"), QStringLiteral("Data Save")}))
+        << boxes().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(boxes().last(), kSaveFailed);
     EXPECT_EQ(rows("Visits"), 0);
     EXPECT_EQ(rows("Badges"), 0);
     EXPECT_EQ(conn.TransactionDepth, 0);
