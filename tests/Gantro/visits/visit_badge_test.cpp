@@ -170,7 +170,7 @@ TEST_P(BadgeChoiceTest, BadgeChoiceTable)
         OpenVisitChooseAgain,  // the same, then the visitor chosen again
         FinishedVisit,         // a finished visit of badge number `wearing`
     };
-    struct BadgeSpec {
+    struct BadgeRow {
         vb::Date expiresOn;
         bool expired;
     };
@@ -178,7 +178,7 @@ TEST_P(BadgeChoiceTest, BadgeChoiceTable)
     constexpr int None = -2; // no badge is read or made
     struct Case {
         const char* name;
-        std::vector<BadgeSpec> badges;
+        std::vector<BadgeRow> badges;
         Open open;
         int wearing;
         qint32 level;
@@ -208,7 +208,7 @@ TEST_P(BadgeChoiceTest, BadgeChoiceTable)
         SCOPED_TRACE(c.name);
         const qint32 visitor = addVisitor(QStringLiteral("Visitor %1").arg(rows("Visitors") + 1), acme);
         std::vector<qint32> ids;
-        for (const BadgeSpec& b : c.badges)
+        for (const BadgeRow& b : c.badges)
             ids.push_back(addBadge(visitor, today, b.expiresOn, b.expired));
         operatorLevel(c.level);
         VisitAELogic& d = dialog();

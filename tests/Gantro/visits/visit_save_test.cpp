@@ -552,6 +552,9 @@ TEST_P(VisitSaveTest, ARetryAfterARollbackNeverWritesOverAnotherDesksBadge)
     const qint32 otherVisitor = addVisitor(QStringLiteral("Other Desk Guest"), acme);
     const qint32 otherBadge = addBadge(otherVisitor, at(2026, 12, 17), at(2026, 12, 17), false, 1, &desk2);
     ASSERT_GT(otherBadge, 0);
+    if (!isPg()) {
+        EXPECT_EQ(otherBadge, 1) << "SQLite hands the number the rollback gave back to the next badge of any desk";
+    }
 
     prompts.clear();
     answerPrint(false);
@@ -606,6 +609,20 @@ TEST_P(VisitSaveTest, ACommitThatFailsIsAFailedSave)
     EXPECT_EQ(rows("Visits"), 1);
     EXPECT_EQ(rows("Badges"), 1);
     EXPECT_EQ(viewOf(d).hidden, 1);
+}
+
+TEST_P(VisitSaveTest, ATransactionThatCannotBeginFailsTheSaveAndKeepsTheEntries)
+{
+    VisitAELogic& d = newVisitFor(visitor);
+    d.VisitDataFromUI();
+    ADOConnectionInfo closed = mdlWyADOUtils::WyADOConnectionEmpty();
+    EXPECT_FALSE(d.VisitDataSave(closed));
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("Badges"), 0);
+    EXPECT_EQ(d.WorkBadge.BadgeID, 0);
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Visitor.ID), visitor);
+    EXPECT_FALSE(d.DataChanged());
+    EXPECT_TRUE(d.VisitDataIsDirty());
 }
 
 TEST_P(VisitSaveTest, AStoredSnapshotIsWrittenOnlyBySaving)
