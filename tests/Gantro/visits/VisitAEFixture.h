@@ -6,6 +6,7 @@
 // types into it by changing those values.
 
 #include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/visits/VisitAELogic.h"
@@ -43,6 +44,13 @@ public:
     std::vector<qint32> stored;  // visitors whose picture was stored
     std::vector<qint32> printed; // visits whose badge was printed
     bool printAnswer = true;
+    QStringList raiseIn;         // procedures that raise a run-time error
+
+    void raiseIfAsked(const char* procedure) const
+    {
+        if (raiseIn.contains(QLatin1String(procedure)))
+            throw vb::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+    }
 
     void UIRefresh() override
     {
@@ -83,11 +91,12 @@ public:
     void ActionStripStyleSet(qint32 s) override { style = s; }
     void DialogHide() override { ++hidden; }
     void SnapshotEmpty() override { holdsPicture = false; }
-    void SnapshotLoadVisitor(qint32) override {}
+    void SnapshotLoadVisitor(qint32) override { raiseIfAsked("SnapshotLoadVisitor"); }
     bool SnapshotHoldsPicture() const override { return holdsPicture; }
     bool SnapshotStoredAsBitmapOnly(qint32 visitorId) override { return bitmapOnly.count(visitorId) > 0; }
     bool SnapshotStore(qint32 visitorId) override
     {
+        raiseIfAsked("SnapshotStore");
         stored.push_back(visitorId);
         return true;
     }
@@ -108,7 +117,6 @@ protected:
         EntityDbFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mdlGantroCommon::GlobalsResetForTests();
         operatorLevel(90);
         mdlGantroCommon::CurrentSiteID = 1;
         acme = addCompany(QStringLiteral("Acme Ltd"));
@@ -120,7 +128,6 @@ protected:
     {
         dialogs.clear();
         views.clear();
-        mdlGantroCommon::GlobalsResetForTests();
         EntityDbFixture::TearDown();
     }
 
@@ -294,6 +301,7 @@ protected:
         return count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(badgeId));
     }
 
+    ScopedShellState shell;
     qint32 acme = 0;
     qint32 host = 0;
     qint32 function = 0;

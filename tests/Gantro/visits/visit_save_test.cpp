@@ -641,6 +641,41 @@ TEST_P(VisitSaveTest, AStoredSnapshotIsWrittenOnlyBySaving)
     EXPECT_FALSE(d2.SnapshotPending);
 }
 
+// An error after the commit is reported, but cannot undo the save: the
+// operator is not told it failed, and the print offer still follows.
+TEST_P(VisitSaveTest, AnErrorAfterTheCommitIsReportedAndTheSaveStands)
+{
+    VisitAELogic& d = newVisitFor(visitor);
+    RecordingView& v = viewOf(d);
+    d.SnapshotPending = true;
+    v.raiseIn << QStringLiteral("SnapshotStore");
+    answerPrint(false);
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), (QStringList{QStringLiteral("VisitDataSave"), QStringLiteral("Print Badge")}));
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_TRUE(d.DataChanged());
+    EXPECT_EQ(v.hidden, 1);
+    EXPECT_EQ(usage(d.WorkVisit.BadgeID), 1);
+    EXPECT_EQ(d.VisitID(), vb::Value(d.WorkVisit.VisitID));
+}
+
+// A loader traps each step: the error is reported under its name, the rest
+// of the loading still runs and the guard is released.
+TEST_P(VisitSaveTest, ALoadingErrorIsReportedUnderTheLoadersNameAndLoadingGoesOn)
+{
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 visit = addVisit(badge);
+    VisitAELogic& d = dialog();
+    viewOf(d).raiseIn << QStringLiteral("SnapshotLoadVisitor");
+    d.setVisitID(vb::Value(visit));
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("VisitDataLoad")});
+    EXPECT_EQ(d.WorkBadge.BadgeID, badge);
+    EXPECT_EQ(viewOf(d).style, 0);
+    EXPECT_GE(viewOf(d).refreshed, 1);
+    EXPECT_FALSE(d.SuspendEvents);
+    EXPECT_EQ(viewOf(d).caption, QStringLiteral("Edit Visit"));
+}
+
 GANTRO_DB_TEST_ENGINES(VisitSaveTest);
 
 } // namespace
