@@ -546,6 +546,9 @@ bool VisitAELogic::VisitDataIsDirty() const
 
 bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
 {
+    // A finished visit is only looked at: there is nothing to write.
+    if (FormMode == FormModeView)
+        return true;
     const QString where = QStringLiteral("VisitDataSave");
     ErrTrap trap;
     bool ok = true;

@@ -641,6 +641,29 @@ TEST_P(VisitSaveTest, AStoredSnapshotIsWrittenOnlyBySaving)
     EXPECT_FALSE(d2.SnapshotPending);
 }
 
+TEST_P(VisitSaveTest, AFinishedVisitIsOnlyLookedAt)
+{
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const VisitEntity open = VisitEntityGet(conn, addVisit(badge), false);
+    const HistoricEntity h = VisitEntityBookout(conn, open, BadgeEntityGet(conn, badge, false),
+                                                BookoutInfo{false, BookoutModeNormal}, deskStamp());
+    ASSERT_FALSE(h.Failed);
+    sql(QStringLiteral("DELETE FROM Badges")); // even a finished visit whose badge is gone
+    VisitAELogic& d = dialog();
+    d.setHistoricID(vb::Value(h.HistoricID));
+    RecordingView& v = viewOf(d);
+    v.values.VehicleReg = QStringLiteral("CHANGED");
+    d.VisitFormClose(true, false);
+    EXPECT_EQ(boxes(), QStringList{});
+    EXPECT_EQ(v.hidden, 1);
+    EXPECT_TRUE(d.VisitDataSave(conn));
+    EXPECT_FALSE(d.DataChanged());
+    EXPECT_EQ(rows("Badges"), 0);
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("VisitsHistory"), 1);
+    EXPECT_TRUE(d.VisitDataValidate(conn));
+}
+
 // An error after the commit is reported, but cannot undo the save: the
 // operator is not told it failed, and the print offer still follows.
 TEST_P(VisitSaveTest, AnErrorAfterTheCommitIsReportedAndTheSaveStands)
