@@ -97,16 +97,26 @@ public:
     void BadgeDataLoad(bool keepCopy);
 
     // ---- validation and save -------------------------------------------------------
+    // The controls' values into WorkVisit and WorkBadge (nothing for a finished visit).
     void VisitDataFromUI();
+    // True when the visit may be saved; otherwise the reasons were shown under
+    // "Invalid Visit Record".
     bool VisitDataValidate(mdlWyADOUtils::ADOConnectionInfo& connection);
     bool VisitDataIsDirty() const;
     bool VisitRecordIsDirty() const;
     bool BadgeRecordIsDirty() const;
+    // Badge, visit and the deletion of the booking in one transaction. True
+    // only when all of it was committed; a step that fails, raises or is
+    // refused, a transaction that cannot begin and a refused commit roll
+    // everything back and leave the records as they were. After the commit
+    // the use count, the stored picture and the replaced-badge warning follow;
+    // their errors are reported and do not undo the save.
     bool VisitDataSave(mdlWyADOUtils::ADOConnectionInfo& connection);
     // OK (True, True), Apply (False, True), Cancel, Close and the close box (True, False).
     void VisitFormClose(bool closeAfter, bool noPrompt);
 
-    // The guard over SuspendEvents for the window's own fillings.
+    // The suspend-events flag and its stack; the window guards its own
+    // fillings with SuspendEventsGuard(EventStack(), SuspendEvents).
     bool SuspendEvents = false;
     StackUtils& EventStack() { return *mEventStack; }
 
