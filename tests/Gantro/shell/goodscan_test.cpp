@@ -124,7 +124,7 @@ TEST_P(GoodScanTest, ANoticeArrivesWhileABoxIsOpen)
     QTimer::singleShot(0, [&] { station.start(QStringLiteral(NOTIFY_MAIN_WINDOW), {}); });
     QTimer::singleShot(15000, &box, &QDialog::reject);
     EXPECT_EQ(box.exec(), QDialog::Accepted);
-    ASSERT_TRUE(station.waitForFinished(15000));
+    ASSERT_TRUE(station.state() == QProcess::NotRunning || station.waitForFinished(15000));
     EXPECT_EQ(station.exitCode(), 0);
     EXPECT_TRUE(servedUnderTheBox);
     EXPECT_EQ(notices, 1);
