@@ -80,7 +80,11 @@ private:
 
 MultiLineLimiter* limiterOf(const QPlainTextEdit& box)
 {
-    return box.findChild<MultiLineLimiter*>(QString(), Qt::FindDirectChildrenOnly);
+    // The limiter declares no meta-object of its own: found by its C++ type.
+    for (QObject* c : box.children())
+        if (auto* limiter = dynamic_cast<MultiLineLimiter*>(c))
+            return limiter;
+    return nullptr;
 }
 
 } // namespace

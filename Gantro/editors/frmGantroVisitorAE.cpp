@@ -230,7 +230,13 @@ void frmGantroVisitorAE::buildWindow()
             start = 2925;
         else if (d.left > 3000)
             start = d.frame == 0 ? 4305 : 4155;
-        place(label, start, d.top + (i == 10 ? 30 : 0), d.left - 60 - start, 288);
+        if (i == 10) {
+            // Two lines in the room the layout leaves beside the box.
+            label->setWordWrap(true);
+            place(label, start, d.top, d.left - 60 - start, 600);
+        } else {
+            place(label, start, d.top, d.left - 60 - start, 288);
+        }
         lblDetails_[size_t(i)] = label;
     }
 
@@ -628,6 +634,9 @@ bool frmGantroVisitorAE::VisitorFormClose(bool hide, bool ask)
 
 bool frmGantroVisitorAE::editorDataIsDirty()
 {
+    // A read-only editor validates and writes nothing, whatever its boxes hold.
+    if (readOnly_)
+        return false;
     return VisitorDataIsDirty();
 }
 
