@@ -331,6 +331,22 @@ bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId)
     return true;
 }
 
+QString BadgeReportQuery(qint32 id, qint32 mode)
+{
+    const ModeInfo* m = modeInfo(mode);
+    if (!m)
+        return QString();
+    const QString modeText = QString::fromLatin1(m->text);
+    QString query = CurrentSettings.BadgeFormat == BadgeLayoutCustom
+        ? QStringLiteral("SELECT *, '") + modeText + QStringLiteral("' AS Mode")
+        : QStringLiteral("SELECT BadgeID, VisitorID, VisitorName, CompanyName, DateIn, HostID, HostName")
+            + QStringLiteral(", FuncID, FunctionName, VTID, VTIndicator, VTName, IsEmployee, ValidFrom, ExpiresAt")
+            + QStringLiteral(", '") + modeText + QStringLiteral("' AS Mode");
+    query += CRLF() + QStringLiteral("FROM ") + QString::fromLatin1(m->view) + CRLF() + QStringLiteral("WHERE (")
+        + GenericREFWhereTerm(vb::Value(id), QString::fromLatin1(m->key)) + QStringLiteral(")");
+    return query;
+}
+
 bool LaunchBadgeReport(ADOConnectionInfo& connection, qint32 id, qint32 mode, bool& preview)
 {
     const ModeInfo* m = modeInfo(mode);
@@ -344,15 +360,8 @@ bool LaunchBadgeReport(ADOConnectionInfo& connection, qint32 id, qint32 mode, bo
             result = false;
         }
     };
-    const QString modeText = QString::fromLatin1(m->text);
     const QString caption = ui::programTitle() + QString::fromLatin1(m->suffix);
-    QString query = CurrentSettings.BadgeFormat == BadgeLayoutCustom
-        ? QStringLiteral("SELECT *, '") + modeText + QStringLiteral("' AS Mode")
-        : QStringLiteral("SELECT BadgeID, VisitorID, VisitorName, CompanyName, DateIn, HostID, HostName")
-            + QStringLiteral(", FuncID, FunctionName, VTID, VTIndicator, VTName, IsEmployee, ValidFrom, ExpiresAt")
-            + QStringLiteral(", '") + modeText + QStringLiteral("' AS Mode");
-    query += CRLF() + QStringLiteral("FROM ") + QString::fromLatin1(m->view) + CRLF() + QStringLiteral("WHERE (")
-        + GenericREFWhereTerm(vb::Value(id), QString::fromLatin1(m->key)) + QStringLiteral(")");
+    const QString query = BadgeReportQuery(id, mode);
 
     qint32 layout = CurrentSettings.BadgeFormat;
     QString layoutFile = BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile);

@@ -41,6 +41,11 @@ bool PrintBadge(ADOConnectionInfo& connection, qint32 id, qint32 mode, bool& pre
 // transaction cannot be begun.
 bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId);
 
+// The badge query of an ID in a mode: every column of the view when the
+// machine's layout is Custom, else the columns the layouts read; plus the
+// mode's text as Mode. Empty for a mode other than 1 to 3.
+QString BadgeReportQuery(qint32 id, qint32 mode);
+
 // Chooses the layout (machine setting, or the visit type's own), builds the
 // query and runs the layout's launcher.
 bool LaunchBadgeReport(ADOConnectionInfo& connection, qint32 id, qint32 mode, bool& preview);
