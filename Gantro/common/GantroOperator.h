@@ -13,7 +13,8 @@
 // A read that failed grants nothing: with the connection closed, or the scan
 // of all rows failed while the login was not found, none of A, B or C
 // applies; the result is refused and carries Failed. A login found below 90
-// while the scan failed keeps its own level (no promotion).
+// while the scan failed keeps its own level (no promotion). A login the scan
+// sees but the look-up did not find tells that the look-up failed.
 //
 // Also here: the number of sites and the state of the Shift key.
 
@@ -34,6 +35,7 @@ struct LoginRuleFacts {
     bool ScanFailed = false;                      // EmpSecurityEntityGetAll marked Failed
     qint32 LoginRows = 0;                         // rows read with a non-empty NTLogin
     bool AdministratorExists = false;             // one of them at 90 or above
+    bool LoginInScan = false;                     // a login row holds the login (any case)
 };
 
 enum class LoginRuleCase {

@@ -1,7 +1,7 @@
 // gantro-create-data-file: makes a new data file in a data folder, with the
 // rows an installation cannot run without.
 //
-//   gantro-create-data-file FOLDER
+//   gantro-create-data-file [--installation-number N] FOLDER
 //       a new SQLite data file FOLDER/GantroDAT.MDB (the folder is made when
 //       it does not exist)
 //   gantro-create-data-file --postgresql --host HOST [--port PORT]
@@ -10,6 +10,10 @@
 //       exist and be empty and then receives the schema. The role's password
 //       is the installation's database password setting; without one libpq's
 //       own password file is used.
+//
+// --installation-number N (1 to 999999, default 1) is the installation's
+// number, printed after the badge number in badge barcodes; every desk and
+// the scanning station read it from the data file.
 //
 // An existing data file is never overwritten. Exit status 0 when the file
 // was made, 1 when it was not, 2 for a wrong command line.
@@ -41,7 +45,10 @@ int main(int argc, char** argv)
     const QCommandLineOption dbOption(QStringLiteral("database"), QStringLiteral("PostgreSQL database (empty)."),
                                       QStringLiteral("DATABASE"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("PostgreSQL role."), QStringLiteral("USER"));
-    parser.addOptions({pgOption, hostOption, portOption, dbOption, userOption});
+    const QCommandLineOption installationOption(QStringLiteral("installation-number"),
+                                                QStringLiteral("The installation's number in badge barcodes (1 to 999999)."),
+                                                QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({pgOption, hostOption, portOption, dbOption, userOption, installationOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The data folder."));
     parser.process(app);
 
@@ -53,6 +60,12 @@ int main(int argc, char** argv)
     const QString folder = QDir(args.first()).absolutePath();
 
     mdlGantroSchema::DataFileTarget target;
+    bool numberOk = false;
+    target.installationNumber = parser.value(installationOption).trimmed().toInt(&numberOk);
+    if (!numberOk || target.installationNumber < 1 || target.installationNumber > 999999) {
+        std::fprintf(stderr, "--installation-number needs a whole number from 1 to 999999\n");
+        return 2;
+    }
     if (parser.isSet(pgOption)) {
         bool portOk = false;
         target.engine = mdlGantroSchema::Engine::PostgreSQL;
