@@ -13,11 +13,9 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
-#if __has_include("Gantro/badges/mdlGTAppsPictureUtils.h")
 #include "Gantro/badges/mdlGTAppsPictureUtils.h"
+
 #include <QObject>
-#define GANTRO_BADGES_HAVE_PICTURE_STORE 1
-#endif
 
 #include <cmath>
 
@@ -30,6 +28,18 @@ using mdlWyBaseStringUtils::StrFromVar;
 using print::ReportControl;
 using print::ReportControlKind;
 using print::ReportLayout;
+
+// What the picture store fills: any object that declares a "picture".
+class BadgePictureHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QImage picture READ picture WRITE setPicture)
+public:
+    QImage picture() const { return picture_; }
+    void setPicture(const QImage& image) { picture_ = image; }
+
+private:
+    QImage picture_;
+};
 
 namespace {
 
@@ -215,17 +225,10 @@ ReportLayout BadgeReport::Detail_Format(ADOConnectionInfo& connection, const ado
     trap.step([&] { need(control("bcBadge"))->text = mdlGantroCommon::RPTBadgeBarcodeText(vb::Value(badgeId)); });
     trap.step([&] {
         ReportControl* image = need(control("imgVisitor"));
-#ifdef GANTRO_BADGES_HAVE_PICTURE_STORE
-        // The store fills anything that holds a "picture": the visitor's
-        // stored picture, or the default visitor picture.
-        QObject holder;
-        holder.setProperty("picture", QImage());
+        // The visitor's stored picture, or the default visitor picture.
+        BadgePictureHolder holder;
         mdlGTAppsPictureUtils::GantliteVisitorPictureLoad(visitorId, &holder, false);
-        image->picture = holder.property("picture").value<QImage>();
-#else
-        Q_UNUSED(image);
-        Q_UNUSED(visitorId);
-#endif
+        image->picture = holder.picture();
     });
     if (badgeIdOut)
         *badgeIdOut = badgeId;
@@ -257,10 +260,7 @@ void RPTSetupMargins(print::PageSettings& page)
 
 void RPTSetupPicture(ReportControl* image)
 {
-    need(image);
-#ifdef GANTRO_BADGES_HAVE_PICTURE_STORE
-    image->picture = mdlGTAppsPictureUtils::PicCompanyDefaultGet();
-#endif
+    need(image)->picture = mdlGTAppsPictureUtils::PicCompanyDefaultGet();
 }
 
 void RPTSetupBarcode(ReportControl* barcode)
@@ -330,3 +330,5 @@ void RPTSetupExpiryLabel(const ado::RowFields& fields, ReportControl* fieldContr
 }
 
 } // namespace mdlGantroBadges
+
+#include "GantroBadgeLayouts.moc"

@@ -82,7 +82,7 @@ int barcodeDotsPerModule(double availableDots, int modules)
 {
     if (modules <= 0 || availableDots <= 0)
         return 0;
-    return int(std::floor(availableDots / modules));
+    return int(std::floor(availableDots / (modules + 2 * kBarcodeQuietModules)));
 }
 
 bool paintCode128(QPainter& painter, const QRectF& rect, const QString& text, const QFont& captionFont, bool caption)

@@ -3,10 +3,10 @@
 // encoded by libzint and drawn from zint's vector output.
 //
 // Bars are snapped to whole device dots: every module gets the same whole
-// number of dots (the largest that fits the rectangle), so no bar grows or
-// shrinks by a rounding dot and a scanner reads the proportions as encoded.
-// The bars are centred in their rectangle; the human-readable text sits
-// centred below them.
+// number of dots (the largest that fits the rectangle together with a quiet
+// zone of ten modules on either side), so no bar grows or shrinks by a
+// rounding dot and a scanner reads the proportions as encoded. The bars are
+// centred in their rectangle; the human-readable text sits centred below.
 
 #include <QFont>
 #include <QRectF>
@@ -35,8 +35,11 @@ struct BarcodeModules {
 // Code 128 cannot carry (beyond Latin-1, or empty) gives an error text.
 BarcodeModules code128Modules(const QString& text);
 
-// Dots per module that fit `available` dots across `modules` (0 when not
-// even one dot per module fits).
+// The quiet zone Code 128 needs on either side of its bars, in modules.
+constexpr int kBarcodeQuietModules = 10;
+
+// Dots per module that fit `available` dots across `modules` and their quiet
+// zones (0 when not even one dot per module fits).
 int barcodeDotsPerModule(double availableDots, int modules);
 
 // Paints the barcode of text into rect (device dots of the painter, no

@@ -5,11 +5,14 @@
 // tests/Gantro/badges/pg/.
 
 #include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ShellTestSupport.h"
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
 #include "Gantro/badges/GantroBadgePrinting.h"
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/common/GantroBadgeBarcode.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "base/mdlWyBaseErrorReport.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ReportLayout.h"
@@ -73,11 +76,17 @@ protected:
         EntityDbFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mdlGantroCommon::GlobalsResetForTests();
         ui::setProgramTitle(QStringLiteral("Gantro"));
+        // The operator was accepted when the program started.
+        mdlGantroCommon::CurrentUserSecurity.Valid = true;
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("RPXFiles")));
         CurrentSettings.DataPath = folder.path() + QLatin1Char('/');
+        // The stock pictures: the company logo and the default visitor.
+        QString pictureError;
+        ASSERT_TRUE(mdlGTAppsPictureUtils::PicStockPicturesCreate(folder.path(), nullptr, &pictureError))
+            << pictureError.toStdString();
+        mdlGantroCommon::PicCacheDirSet(folder.path());
         CurrentSettings.InstallationSiteID = 45;
         CurrentSettings.Region = 1;
         CurrentSettings.BadgeFormat = BadgeLayoutA;
@@ -99,9 +108,16 @@ protected:
         EntityDbFixture::TearDown();
     }
 
+    ScopedShellState shell;
+
+    // Each test prints into a folder of its own: tests run side by side and
+    // the recorder numbers its files from 1.
     QString outputFolder() const
     {
-        return QDir(testOutputDir(QStringLiteral("badges"))).filePath(engineName());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QString::fromLatin1(info->name());
+        name = name.left(name.indexOf(QLatin1Char('/')));
+        return QDir(testOutputDir(QStringLiteral("badges"))).filePath(engineName() + QLatin1Char('/') + name);
     }
     QString rpx(const QString& name) const { return QDir(folder.path()).filePath(QStringLiteral("RPXFiles/") + name); }
     static void write(const QString& path, const QByteArray& bytes)
@@ -188,6 +204,14 @@ protected:
                           QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     }
     qint32 badgeCount() { return count(QStringLiteral("SELECT COUNT(*) FROM Badges")); }
+    // Every box shown, title and text, for failure messages.
+    std::string boxes() const
+    {
+        QStringList t;
+        for (const auto& r : prompts.records())
+            t << r.title + QStringLiteral(": ") + r.text;
+        return t.join(QStringLiteral(" | ")).toStdString();
+    }
     QStringList boxTitles() const
     {
         QStringList t;
@@ -228,7 +252,7 @@ TEST_P(BadgePrintTest, ModesPreviewWithTheirCaptionAndOtherModesPrintNothing)
         EXPECT_TRUE(pdfText(r.pdfFile).contains(QStringLiteral("Ann Smith")));
         EXPECT_NE(printed(annBadge), 0) << "a preview counts as printed";
     }
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 
     const std::size_t before = printer.records().size();
     for (qint32 mode : {0, 4, -1}) {
@@ -236,7 +260,7 @@ TEST_P(BadgePrintTest, ModesPreviewWithTheirCaptionAndOtherModesPrintNothing)
         EXPECT_FALSE(PrintBadge(conn, visit, mode, preview));
     }
     EXPECT_EQ(printer.records().size(), before);
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
 
 TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
@@ -263,8 +287,8 @@ TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
                                                            mdlWyADOUtils::WyADOCursorClientStatic, true);
         ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
         const print::ReportLayout badge = report.Detail_Format(conn, *rs);
-        const QString png = QDir(outputFolder()).filePath(QStringLiteral("badge-%1.png").arg(QLatin1String(c.name)));
-        QDir().mkpath(outputFolder());
+        const QString png = QDir(testOutputDir(QStringLiteral("badges")))
+                                .filePath(QStringLiteral("badge-%1-%2.png").arg(QLatin1String(c.name), engineName()));
         ASSERT_TRUE(print::renderLayoutImage(badge, 300).save(png));
         EXPECT_EQ(scan(png), QStringList{expected});
 
@@ -280,7 +304,7 @@ TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
         EXPECT_EQ(scan(pdfPage(r.pdfFile)), QStringList{expected});
         EXPECT_NE(printed(annBadge), 0);
     }
-    EXPECT_TRUE(prompts.records().empty()) << boxTitles().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
 
 TEST_P(BadgePrintTest, ReprintByNumberTakesHostFromTheLatestFinishedVisit)
@@ -345,12 +369,12 @@ TEST_P(BadgePrintTest, TheVisitTypeChoosesItsLayoutByBareNameOnly)
         ASSERT_FALSE(printer.records().empty());
         EXPECT_EQ(printer.records().back().settings.documentName, QString::fromLatin1(c.layout));
         if (c.box) {
-            ASSERT_EQ(prompts.count(), 1u);
+            ASSERT_EQ(prompts.count(), 1u) << boxes();
             EXPECT_EQ(prompts.last().text, QStringLiteral("Custom badge format '") + QLatin1String(c.box) + revert);
             EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Information);
             EXPECT_EQ(prompts.last().title, QStringLiteral("Gantro"));
         } else {
-            EXPECT_EQ(prompts.count(), 0u) << boxTitles().join(QLatin1Char(',')).toStdString();
+            EXPECT_EQ(prompts.count(), 0u) << boxes();
         }
     }
 }
@@ -372,7 +396,7 @@ TEST_P(BadgePrintTest, MachineCustomLayoutMissingStopsVisitsButNotBookings)
         const std::size_t before = printer.records().size();
         EXPECT_FALSE(print(visit, BadgeModeVisit));
         EXPECT_EQ(printer.records().size(), before);
-        ASSERT_EQ(prompts.count(), 1u);
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
         EXPECT_EQ(prompts.last().text, QStringLiteral("Custom badge format '") + QLatin1String(c.named)
                                            + QStringLiteral("' not found!\r\n\r\nUse 'Properties' to select a format, and try again."));
         EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
@@ -434,7 +458,7 @@ TEST_P(BadgePrintTest, NoBadgeToPrintIsSaidAndAnsweredFalse)
         SCOPED_TRACE(c.what);
         prompts.clear();
         EXPECT_FALSE(c.run());
-        ASSERT_EQ(prompts.count(), 1u);
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
         EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find the badge to print."));
         EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
     }
@@ -449,7 +473,7 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndSaysNothing)
     EXPECT_FALSE(print(visit, BadgeModeVisit, true));
     EXPECT_EQ(printer.records().size(), 2u);
     EXPECT_EQ(printed(annBadge), 0);
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 
     printer.setFailing(false);
     EXPECT_TRUE(print(visit, BadgeModeVisit, true));
@@ -495,7 +519,7 @@ TEST_P(BadgePrintTest, AScriptInALayoutFileIsNeverRun)
     CurrentSettings.BadgeRPXFile = QStringLiteral("script.rpx");
     EXPECT_TRUE(print(visit, BadgeModeVisit));
     EXPECT_FALSE(QFile::exists(marker));
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
     EXPECT_FALSE(pdfText(printer.records().back().pdfFile).contains(QStringLiteral("touch")));
 }
 
@@ -515,11 +539,11 @@ TEST_P(BadgePrintTest, PrinterByNameOrTheDefaultWithAWarning)
         EXPECT_TRUE(print(visit, BadgeModeVisit));
         EXPECT_EQ(printers.records().back().settings.printerName, QString::fromLatin1(c.used));
         if (c.warned) {
-            ASSERT_EQ(prompts.count(), 1u);
+            ASSERT_EQ(prompts.count(), 1u) << boxes();
             EXPECT_EQ(prompts.last().text, QStringLiteral("WARNING: Unable to use printer called 'Gone'.\r\n"
                                                           "Continuing, using the default printer!"));
         } else {
-            EXPECT_EQ(prompts.count(), 0u);
+            EXPECT_EQ(prompts.count(), 0u) << boxes();
         }
     }
 }
@@ -540,7 +564,7 @@ TEST_P(BadgePrintTest, BookingWithoutBadgeGetsOneForTheBookedDay)
     EXPECT_EQ(count(QStringLiteral("SELECT VisitorID FROM Badges WHERE BadgeID = %1").arg(badge)), ann);
     EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(badge)), 0);
     EXPECT_EQ(conn.TransactionDepth, 0);
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 
     // Printing it: the badge's barcode, never badge 0.
     EXPECT_TRUE(print(booking, BadgeModeBooking));
@@ -578,7 +602,7 @@ TEST_P(BadgePrintTest, BookingBadgeReusedReplacedOrKept)
     EXPECT_TRUE(CheckBookingHasBadge(conn, dans));
     EXPECT_NE(badgeOf(dans), otherDay);
     EXPECT_EQ(badgeCount(), badges + 1);
-    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
 
 TEST_P(BadgePrintTest, BookingBadgeFailuresRollEverythingBack)
@@ -608,13 +632,13 @@ TEST_P(BadgePrintTest, BookingBadgeFailuresRollEverythingBack)
     prompts.clear();
     const qint32 lost = addBooking(ann, 424242);
     EXPECT_FALSE(print(lost, BadgeModeBooking));
-    ASSERT_EQ(prompts.count(), 1u);
+    ASSERT_EQ(prompts.count(), 1u) << boxes();
     EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find badge information for booking!"));
 
     // The booking itself is gone.
     prompts.clear();
     EXPECT_FALSE(print(777777, BadgeModeBooking));
-    ASSERT_EQ(prompts.count(), 1u);
+    ASSERT_EQ(prompts.count(), 1u) << boxes();
     EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find booking details"));
     EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
     EXPECT_TRUE(printer.records().empty());
