@@ -3,6 +3,7 @@
 // set-up each layout makes before its first badge.
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
+#include "Gantro/badges/GantroBadgePrinting.h"
 #include "Gantro/common/GantroBadgeBarcode.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "base/mdlWyADOUtils.h"
@@ -262,4 +263,26 @@ TEST_F(BadgeTexts, TheSampleLayoutFileCarriesEveryControlTheTextsFill)
     EXPECT_EQ(text(badge, "txtPrinted"), QString()); // a bound expression stays empty
     EXPECT_EQ(text(badge, "lblTitle"), QStringLiteral("VISITOR"));
     EXPECT_FALSE(badge.control(QStringLiteral("imgMark"))->picture.isNull());
+}
+
+TEST_F(BadgeTexts, TheQueryOfEachModeNamesItsViewKeyAndModeText)
+{
+    const QString columns = QStringLiteral(
+        "SELECT BadgeID, VisitorID, VisitorName, CompanyName, DateIn, HostID, HostName, FuncID, FunctionName, VTID, "
+        "VTIndicator, VTName, IsEmployee, ValidFrom, ExpiresAt, ");
+    const struct {
+        qint32 mode, format;
+        QString query;
+    } cases[] = {
+        {1, 0, columns + "'VISIT' AS Mode\r\nFROM vwBadge\r\nWHERE (VisitID=17)"},
+        {2, 1, columns + "'BOOKING' AS Mode\r\nFROM vwBadgeByBooking\r\nWHERE (BookingID=17)"},
+        {3, 0, columns + "'BADGE' AS Mode\r\nFROM vwBadge\r\nWHERE (BadgeID=17)"},
+        {1, 2, "SELECT *, 'VISIT' AS Mode\r\nFROM vwBadge\r\nWHERE (VisitID=17)"},
+        {0, 0, QString()},
+        {4, 2, QString()},
+    };
+    for (const auto& c : cases) {
+        CurrentSettings.BadgeFormat = c.format;
+        EXPECT_EQ(BadgeReportQuery(17, c.mode), c.query) << c.mode;
+    }
 }
