@@ -309,8 +309,11 @@ bool WyADORecordsetCanUpdate(const RecordsetPtr& recordset)
     return WyADORecordsetIsOpen(recordset, false) && recordset->supports(ado::adUpdate);
 }
 
-RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
-                               bool readOnly, bool showErrors, qint32 lockType)
+namespace {
+
+RecordsetPtr recordsetGet(ADOConnectionInfo& connection, const QString& statement,
+                          const std::vector<vb::Value>& values, qint32 cursorKind, bool readOnly, bool showErrors,
+                          qint32 lockType)
 {
     if (statement.trimmed().isEmpty() || !WyADOConnectionIsOpen(connection))
         return nullptr;
@@ -326,7 +329,7 @@ RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& sta
         }
         const int lock = readOnly ? ado::adLockReadOnly : lockType;
         rs->setCursorLocation(location);
-        rs->open(statement, connection.Connection, type, lock, -1);
+        rs->open(statement, values, connection.Connection, type, lock, -1);
         if (WyADORecordsetIsOpen(rs, false)) {
             connection.RecordsetsOpened += 1;
             connection.LastUsed = ui::Now();
@@ -345,10 +348,24 @@ RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& sta
     return rs;
 }
 
+} // namespace
+
+RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
+                               bool readOnly, bool showErrors, qint32 lockType)
+{
+    return recordsetGet(connection, statement, {}, cursorKind, readOnly, showErrors, lockType);
+}
+
 RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,
                                        bool showErrors)
 {
     return WyADORecordsetGet(connection, statement, cursorKind, true, showErrors, ado::adLockReadOnly);
+}
+
+RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement,
+                                       const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors)
+{
+    return recordsetGet(connection, statement, values, cursorKind, true, showErrors, ado::adLockReadOnly);
 }
 
 RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace mdlWyADOUtils {
 
@@ -87,6 +88,13 @@ RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& sta
                                bool readOnly, bool showErrors, qint32 lockType);
 RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement,
                                        qint32 cursorKind, bool showErrors);
+// A read with values: each positional "?" of the statement gets the value of
+// its place in values, bound as the engine stores it (texts as texts, dates
+// as their stored text, Booleans -1/0), never pasted into the statement, so
+// a value can only ever be compared, not change the statement. Same
+// results, box and counters as the read above.
+RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QString& statement,
+                                       const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors);
 RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
                                         qint32 cursorKind, bool showErrors, qint32 lockType);
 RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,

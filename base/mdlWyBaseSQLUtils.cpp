@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace mdlWyBaseSQLUtils {
 
@@ -185,6 +186,91 @@ QString SQLConvertWildcards(const QString& text, long dialect)
         }
     }
     return out;
+}
+
+namespace {
+
+// One place of a LIKE pattern: a character matched as itself, a wildcard, or
+// one character other than a given one.
+struct LikePiece {
+    enum Kind { Plain, AnyRun, AnyOne, NotChar } kind = Plain;
+    QChar c;
+};
+
+void appendPlain(QString& out, QChar c)
+{
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == SQLLikeEscape)
+        out += SQLLikeEscape;
+    out += c;
+}
+
+// The pattern with each place written out; the NotChar place at `keep`
+// (an index into the pieces) gets its character, every other one "_".
+QString renderLike(const std::vector<LikePiece>& pieces, qsizetype keep)
+{
+    QString out;
+    for (qsizetype i = 0; i < qsizetype(pieces.size()); ++i) {
+        const LikePiece& p = pieces[size_t(i)];
+        switch (p.kind) {
+        case LikePiece::Plain: appendPlain(out, p.c); break;
+        case LikePiece::AnyRun: out += QLatin1Char('%'); break;
+        case LikePiece::AnyOne: out += QLatin1Char('_'); break;
+        case LikePiece::NotChar:
+            if (i == keep)
+                appendPlain(out, p.c);
+            else
+                out += QLatin1Char('_');
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SQLLikePatternBound SQLLikePattern(const QString& text, bool ansiWildcards, bool oneCharBrackets)
+{
+    std::vector<LikePiece> pieces;
+    pieces.reserve(size_t(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (oneCharBrackets && c == QLatin1Char('[')) {
+            if (i + 2 < n && text.at(i + 2) == QLatin1Char(']')) {
+                pieces.push_back({LikePiece::Plain, text.at(i + 1)});
+                i += 2;
+                continue;
+            }
+            if (i + 3 < n && text.at(i + 1) == QLatin1Char('!') && text.at(i + 3) == QLatin1Char(']')) {
+                pieces.push_back({LikePiece::NotChar, text.at(i + 2)});
+                i += 3;
+                continue;
+            }
+            // Any other bracket (a list, a range, an empty one): the engines
+            // have no bracket lists, so its text up to "]" is matched as it
+            // is written. An unclosed "[" is a plain character.
+            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            const qsizetype last = close < 0 ? i : close;
+            for (qsizetype j = i; j <= last; ++j)
+                pieces.push_back({LikePiece::Plain, text.at(j)});
+            i = last;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '*': pieces.push_back({LikePiece::AnyRun, c}); break;
+        case '?':
+        case '#': pieces.push_back({LikePiece::AnyOne, c}); break;
+        case '%': pieces.push_back({ansiWildcards ? LikePiece::AnyRun : LikePiece::Plain, c}); break;
+        case '_': pieces.push_back({ansiWildcards ? LikePiece::AnyOne : LikePiece::Plain, c}); break;
+        default: pieces.push_back({LikePiece::Plain, c}); break;
+        }
+    }
+    SQLLikePatternBound result;
+    result.pattern = renderLike(pieces, -1);
+    for (qsizetype i = 0; i < qsizetype(pieces.size()); ++i)
+        if (pieces[size_t(i)].kind == LikePiece::NotChar)
+            result.excluded << renderLike(pieces, i);
+    return result;
 }
 
 QString SQLDate(const vb::Value& value, bool withTime, bool hashes, const vb::Value& field, long dialect)

@@ -30,6 +30,7 @@
 #include "platform/vb/Value.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace mdlWyBaseSQLUtils {
 
@@ -51,6 +52,30 @@ bool SQLHasWildcards(const QString& text);
 // * -> %, ? and # -> _, ! -> ^ (not for the engines) unless the resolved
 // dialect is Jet (1).
 QString SQLConvertWildcards(const QString& text, long dialect = SQLDialectDefault);
+
+// ---- bound LIKE patterns -------------------------------------------------------
+// A typed search text made into a pattern for "F LIKE ? ESCAPE '\'" (the
+// same on SQLite and PostgreSQL), bound as a value and never written into the
+// statement. The escape character is SQLLikeEscape.
+//   "*" matches any run of characters, "?" and "#" one character (any one:
+//   the engines' LIKE has no digit class);
+//   a typed "\" matches itself;
+//   ansiWildcards: "%" and "_" are wildcards too (any run, one character);
+//     otherwise they match themselves;
+//   oneCharBrackets: a bracket holding one character ("[*]") is that
+//     character, matched as itself; "[!c]" is one character other than c:
+//     the pattern gets "_" there and excluded gets a pattern with c in that
+//     place, for "AND NOT F LIKE ? ESCAPE '\'" (exact before the first run
+//     wildcard or after the last one; between two it excludes c anywhere);
+//     any other bracket text, up to its "]", is plain characters;
+//     otherwise "[", "]" and "!" are plain characters.
+// Case follows the column (both engines' schemas compare without case).
+constexpr QChar SQLLikeEscape = QLatin1Char('\\');
+struct SQLLikePatternBound {
+    QString pattern;
+    QStringList excluded; // in the order of the "[!c]" that give them
+};
+SQLLikePatternBound SQLLikePattern(const QString& text, bool ansiWildcards, bool oneCharBrackets);
 
 // Date literal or term by dialect (ODBC for 2 and 3, the engine form for
 // SQLDialectEngine, Jet otherwise).

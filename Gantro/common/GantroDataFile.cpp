@@ -31,7 +31,12 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
     if (reset)
         MainDBConnectionReset(connection);
     if (!WyADOConnectionIsOpen(connection)) {
-        QString file = path.isMissing() ? QString() : mdlWyBaseStringUtils::StrFromVar(path);
+        QString file;
+        try {
+            file = path.isMissing() ? QString() : mdlWyBaseStringUtils::StrFromVar(path);
+        } catch (const std::exception&) {
+            file.clear(); // a path that is no text: the stored folder's file
+        }
         if (file.isEmpty())
             file = mdlWyBaseFileUtils::FileAddBackslash(SettingsDataPathGet()) + DataFileName();
         // A password file that others can read is refused by the reader: the

@@ -118,7 +118,6 @@ void GlobalsResetForTests()
     LicenceDocumentName.clear();
     SystemSettingsCachesReset();
     PicCacheDirReset();
-    setEndRunHandler({});
 }
 
 } // namespace mdlGantroCommon

@@ -28,6 +28,24 @@ QString loginText(const vb::Value& login)
     }
 }
 
+// Whether two logins are the same as the look-up compares them: letters A to
+// Z without regard to case (the narrowest of the two engines' rules, so the
+// scan never claims a match the look-up could not make).
+bool sameLogin(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar x = a[i], y = b[i];
+        if (x == y)
+            continue;
+        const bool asciiLetters = x.unicode() < 128 && y.unicode() < 128 && x.isLetter() && y.isLetter();
+        if (!asciiLetters || x.toLower() != y.toLower())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- the rule ----------------------------------------------------------------------
@@ -140,7 +158,7 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
                     ++facts.LoginRows;
                     if (row.SecLevel >= kAdministratorLevel)
                         facts.AdministratorExists = true;
-                    if (!loginName.isEmpty() && row.NTLogin.compare(loginName, Qt::CaseInsensitive) == 0)
+                    if (!loginName.isEmpty() && sameLogin(row.NTLogin, loginName))
                         facts.LoginInScan = true;
                 }
             });

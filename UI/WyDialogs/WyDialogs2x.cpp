@@ -75,18 +75,88 @@ ClassInfo wyFiltersInfo()
     return info;
 }
 
+// The criteria of a record search: reached only through the search object.
+ClassInfo ssCriteriaInfo()
+{
+    ClassInfo info;
+    info.className = QStringLiteral("SSCriteria");
+    info.defaultInterface = QStringLiteral("_SSCriteria");
+    info.classId = QUuid(QStringLiteral("{8d5fd4b8-5e1f-49c4-b4c0-abb1f0b1e8fd}"));
+    info.defaultInterfaceId = QUuid(QStringLiteral("{df6b0e48-2851-411b-8f08-b43523c4f997}"));
+    info.creatable = false;
+    info.members = {
+        {QStringLiteral("Add"), QStringLiteral("method"),
+         QStringLiteral("Method to create a new criterion. Currently, the position govern's the criterions location in "
+                        "SuperSearch. The position is an integer between 0 and 7; odds are the left column, integer "
+                        "divide by two for the row. [Currently, non-text entry types are NYI]")},
+        {QStringLiteral("Remove"), QStringLiteral("method"), QStringLiteral("Removes the given criterion.")},
+        {QStringLiteral("Count"), QStringLiteral("get"), QStringLiteral("Returns the count of currently defined criteria.")},
+        {QStringLiteral("Parent"), QStringLiteral("get"),
+         QStringLiteral("Returns a link back to the parent SuperSearch object.")},
+        {QStringLiteral("Item"), QStringLiteral("method"), QStringLiteral("Allows access to individual criteria.")},
+        {QStringLiteral("SQLWhereClause"), QStringLiteral("method"),
+         QStringLiteral("Returns a pre-derived SQL where clause for all criteria with values set.")},
+        {QStringLiteral("RemoveAll"), QStringLiteral("method"), QStringLiteral("Removes ALL criteria.")},
+    };
+    return info;
+}
+
+ClassInfo ssCriterionInfo()
+{
+    ClassInfo info;
+    info.className = QStringLiteral("SSCriterion");
+    info.defaultInterface = QStringLiteral("_SSCriterion");
+    info.classId = QUuid(QStringLiteral("{7a90e905-a144-451a-bc32-b75185964b63}"));
+    info.defaultInterfaceId = QUuid(QStringLiteral("{cdddc358-9d26-47c7-9403-585dbc88efe7}"));
+    info.creatable = false;
+    info.members = {
+        {QStringLiteral("EntryType"), QStringLiteral("get"), QStringLiteral("Returns the entry type.")},
+        {QStringLiteral("FieldName"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("Format"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the formatting for any input.")},
+        {QStringLiteral("Name"), QStringLiteral("get"), QStringLiteral("Returns the name of the current criterion.")},
+        {QStringLiteral("Parent"), QStringLiteral("get"),
+         QStringLiteral("Returns a link back to the parent SuperSearch object.")},
+        {QStringLiteral("Position"), QStringLiteral("get, let"),
+         QStringLiteral("Returns the location of the criterion on the SuperSearch form.")},
+        {QStringLiteral("RangeLow"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the lower limit for numeric and date entry.")},
+        {QStringLiteral("RangeHigh"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the upper range for numeric and date entry.")},
+        {QStringLiteral("RecordSource"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the query that fills the list of a list entry. [NYI]")},
+        {QStringLiteral("ToolTip"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the tool tip text for the criterion.")},
+        {QStringLiteral("Value"), QStringLiteral("get, let"), QStringLiteral("Sets\\Returns the value of the criterion.")},
+        {QStringLiteral("Caption"), QStringLiteral("get, let"),
+         QStringLiteral("Sets\\Returns the label caption in SuperSearch.")},
+        {QStringLiteral("SQLWhereClause"), QStringLiteral("get"),
+         QStringLiteral("Returns a pre-derived SQL where clause for the current field.")},
+        {QStringLiteral("Desc"), QStringLiteral("get, let"), QStringLiteral("Sets\\Returns the description.")},
+    };
+    return info;
+}
+
 } // namespace
 
 const std::vector<ClassInfo>& Classes()
 {
-    static const std::vector<ClassInfo> classes = {wyFiltersInfo()};
+    static const std::vector<ClassInfo> classes = {wyFiltersInfo(), ssCriteriaInfo(), ssCriterionInfo()};
     return classes;
 }
 
 const ClassInfo* FindClass(const QString& progId)
 {
     for (const ClassInfo& info : Classes())
-        if (info.progId.compare(progId, Qt::CaseInsensitive) == 0)
+        if (!info.progId.isEmpty() && info.progId.compare(progId, Qt::CaseInsensitive) == 0)
+            return &info;
+    return nullptr;
+}
+
+const ClassInfo* FindClassByName(const QString& className)
+{
+    for (const ClassInfo& info : Classes())
+        if (info.className.compare(className, Qt::CaseInsensitive) == 0)
             return &info;
     return nullptr;
 }
@@ -94,7 +164,7 @@ const ClassInfo* FindClass(const QString& progId)
 QObject* CreateObject(const QString& progId)
 {
     const ClassInfo* info = FindClass(progId);
-    return info && info->create ? info->create() : nullptr;
+    return info && info->creatable && info->create ? info->create() : nullptr;
 }
 
 } // namespace WyDialogs2x

@@ -36,7 +36,7 @@ struct MemberInfo {
 
 struct ClassInfo {
     QString className;        // "WyFilters"
-    QString progId;           // "WyDialogs.WyFilters"
+    QString progId;           // "WyDialogs.WyFilters"; empty for a class a host cannot create
     QString defaultInterface; // "_WyFilters"
     QString eventInterface;   // "__WyFilters"
     QUuid classId;            // fixed identities, kept from release to release
@@ -44,15 +44,21 @@ struct ClassInfo {
     QUuid eventInterfaceId;
     std::vector<MemberInfo> members; // the default interface, in slot order
     std::vector<MemberInfo> events;  // the event interface, in order
-    QObject* (*create)() = nullptr;  // a new object, owned by the caller
+    QObject* (*create)() = nullptr;  // a new object, owned by the caller; null when not creatable
+    // False for the classes a host only reaches through another object (the
+    // search criteria): no program identifier, no factory.
+    bool creatable = true;
 };
 
-// The creatable classes in the order of the type library.
+// The classes in the order of the type library, creatable or not.
 WYDIALOGS2X_EXPORT const std::vector<ClassInfo>& Classes();
-// The entry of a program identifier (matched without regard to case), or null.
+// The entry of a program identifier (matched without regard to case), or
+// null; classes that are not creatable have none.
 WYDIALOGS2X_EXPORT const ClassInfo* FindClass(const QString& progId);
 // A new object of the program identifier, owned by the caller; null for an
 // identifier the library does not hold.
+// The entry of a class by its name ("SSCriteria"), or null.
+WYDIALOGS2X_EXPORT const ClassInfo* FindClassByName(const QString& className);
 WYDIALOGS2X_EXPORT QObject* CreateObject(const QString& progId);
 
 } // namespace WyDialogs2x

@@ -329,7 +329,14 @@ void Recordset::close()
     cursor_.reset();
 }
 
-void Recordset::open(const QString& source, std::shared_ptr<Connection> connection, int cursorType, int lockType, int)
+void Recordset::open(const QString& source, std::shared_ptr<Connection> connection, int cursorType, int lockType,
+                     int options)
+{
+    open(source, {}, std::move(connection), cursorType, lockType, options);
+}
+
+void Recordset::open(const QString& source, const std::vector<vb::Value>& params,
+                     std::shared_ptr<Connection> connection, int cursorType, int lockType, int)
 {
     close();
     if (!connection || !connection->isOpen())
@@ -343,10 +350,11 @@ void Recordset::open(const QString& source, std::shared_ptr<Connection> connecti
     QSqlQuery q(connection->database());
     if (connection->engine() == Engine::SQLite)
         q.setForwardOnly(true);
-    connection->runQuery(q, statement);
+    connection->runQuery(q, statement, params);
     connection_ = std::move(connection);
     store_ = std::make_shared<RowStore>();
     store_->source = source;
+    store_->params = params;
     describe(q, statement, table);
     fetch(q, statement);
     q.finish();

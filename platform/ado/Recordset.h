@@ -85,6 +85,7 @@ struct RowStore {
     QHash<QString, int> fieldIndex;     // lower-cased name -> field index
     std::vector<StoredRow> rows;        // row index = id - 1
     QString source;                     // the statement (or table) the rows came from
+    std::vector<vb::Value> params;      // the values bound to the statement's '?' places, in order
     QString table;                      // the base table writes go to; empty = read-only
     bool appendOnly = false;
     quint64 nextId = 1;
@@ -109,6 +110,12 @@ public:
     // row. Throws vb::RuntimeError on failure; the connection's errors()
     // then hold the provider's errors.
     void open(const QString& source, std::shared_ptr<Connection> connection,
+              int cursorType = adOpenStatic, int lockType = adLockReadOnly, int options = -1);
+    // The same with positional '?' places in the statement, each given its
+    // value from params in order. The values are bound, never written into
+    // the statement, so no value can change what the statement does; Resync
+    // binds them again.
+    void open(const QString& source, const std::vector<vb::Value>& params, std::shared_ptr<Connection> connection,
               int cursorType = adOpenStatic, int lockType = adLockReadOnly, int options = -1);
     // Opens a table for appending: its shape only, no rows.
     void openAppendOnly(const QString& table, std::shared_ptr<Connection> connection,

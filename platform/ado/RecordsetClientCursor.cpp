@@ -393,7 +393,7 @@ void Recordset::resync()
     QSqlQuery q(connection_->database());
     if (connection_->engine() == Engine::SQLite)
         q.setForwardOnly(true);
-    connection_->runQuery(q, statement);
+    connection_->runQuery(q, statement, store_->params);
     std::vector<bool> seen(store_->rows.size(), false);
     std::vector<std::pair<int, std::vector<vb::Value>>> fresh;
     while (q.next()) {

@@ -237,3 +237,53 @@ TEST_F(SQLLiterals, QualifiedNames)
     EXPECT_EQ(SQLQualify("AlertAt", kNull), "AlertAt");
     EXPECT_EQ(SQLQualify("Name", "dbo", " Sites. "), "dbo.Sites.Name");
 }
+
+// The bound LIKE pattern: what each typed character becomes, under both
+// switches. "\" is the escape character of every pattern.
+TEST(SQLLikePatternTest, TypedTextToPattern)
+{
+    struct Case {
+        QString typed;
+        bool ansi;
+        bool brackets;
+        QString pattern;
+        QStringList excluded;
+    } cases[] = {
+        // The quick-search form: * ? # are wildcards, everything else matches itself.
+        {"a*", false, false, "a%", {}},
+        {"?cme*", false, false, "_cme%", {}},
+        {"#1", false, false, "_1", {}},
+        {"100%*", false, false, "100\\%%", {}},
+        {"a_b*", false, false, "a\\_b%", {}},
+        {"a\\b*", false, false, "a\\\\b%", {}},
+        {"o'b*", false, false, "o'b%", {}},
+        {"[!a]*", false, false, "[!a]%", {}},
+        {"[*]", false, false, "[%]", {}},
+        // The criterion form: % and _ are wildcards too, brackets of one character.
+        {"Lon*", true, true, "Lon%", {}},
+        {"O'Br%", true, true, "O'Br%", {}},
+        {"a_b", true, true, "a_b", {}},
+        {"100%*", true, true, "100%%", {}},
+        {"a\\b*", true, true, "a\\\\b%", {}},
+        {"[a][*][b]*", true, true, "a*b%", {}},
+        {"[%]", true, true, "\\%", {}},
+        {"[_]x", true, true, "\\_x", {}},
+        {"[\\]", true, true, "\\\\", {}},
+        {"[]]", true, true, "]", {}},
+        {"[!]", true, true, "!", {}},
+        {"[!a][!b]*", true, true, "__%", {"a_%", "_b%"}},
+        {"*[!x][!y]", true, true, "%__", {"%x_", "%_y"}},
+        {"*[!%]", true, true, "%_", {"%\\%"}},
+        {"[a-c]*", true, true, "[a-c]%", {}},
+        {"[*x]?", true, true, "[*x]_", {}},
+        {"[ab", true, true, "[ab", {}},
+        {"a]", true, true, "a]", {}},
+        {"", true, true, "", {}},
+    };
+    for (const Case& c : cases) {
+        const SQLLikePatternBound p = SQLLikePattern(c.typed, c.ansi, c.brackets);
+        EXPECT_EQ(p.pattern, c.pattern) << c.typed.toStdString() << " ansi=" << c.ansi << " brackets=" << c.brackets;
+        EXPECT_EQ(p.excluded, c.excluded) << c.typed.toStdString();
+    }
+    EXPECT_EQ(SQLLikeEscape, QLatin1Char('\\'));
+}

@@ -36,6 +36,7 @@ public:
     ~ScopedShellState()
     {
         mdlGantroCommon::GlobalsResetForTests();
+        mdlGantroCommon::setEndRunHandler({});
         WylSettingsStore::setRootFolder(1, QString());
     }
     ScopedShellState(const ScopedShellState&) = delete;

@@ -143,6 +143,25 @@ TEST_P(MainDBOpenTest, TheOperatorIsEstablishedOnlyOnAnOpenFile)
     WyADOConnectionClose(c, false);
 }
 
+// The installation number is the data file's, so every desk and the
+// scanning station read one value.
+TEST_P(MainDBOpenTest, SettingsLoadReadsTheInstallationNumberFromTheDataFile)
+{
+    EXPECT_EQ(SettingsLoad(conn).InstallationSiteID, 1) << "a new data file is installation 1";
+    struct Case {
+        const char* stored; // nullptr: no row
+        qint32 expected;
+    };
+    const Case cases[] = {{"42", 42}, {" 7 ", 7}, {nullptr, 0}, {"x", 0}, {"-3", 0}, {"2.5", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        setSystemSetting(QStringLiteral("InstallationSiteID"), c.stored ? Value(QLatin1String(c.stored)) : Value::null());
+        const AppSettings s = SettingsLoad(conn);
+        EXPECT_TRUE(s.Loaded);
+        EXPECT_EQ(s.InstallationSiteID, c.expected) << (c.stored ? c.stored : "no row");
+    }
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 } // namespace
 
 GANTRO_DB_TEST_ENGINES(MainDBOpenTest);

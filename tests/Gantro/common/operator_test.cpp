@@ -71,8 +71,6 @@ TEST_P(OperatorTest, TheRuleAcceptsPromotesOrRefusesAtStartUp)
         SCOPED_TRACE(c.what);
         sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
         GlobalsResetForTests();
-        shell.endRunCalls = 0;
-        setEndRunHandler([this] { ++shell.endRunCalls; });
         prompts.clear();
         qint32 ann = 0;
         switch (c.setup) {

@@ -78,3 +78,59 @@ inline void chooseFromMenu(WyFilters& filters, ui::PromptRecorder& prompts, cons
         prompts.then(fillFindFor(comparison, typed));
     filters.ShowFilterMenu(field, value);
 }
+
+// ---- search criteria -------------------------------------------------------------
+#include "UI/WyDialogs/SSCriteria.h"
+#include "UI/WyDialogs/SSCriterionSlots.h"
+#include "UI/WyDialogs/frmSS.h"
+#include "platform/vb/Conversions.h"
+
+#include <QLineEdit>
+
+// A search dialog with its criterion rows, the slot procedures over it and
+// the criteria they own, as a search object holds them.
+struct CriteriaOnForm {
+    frmSS form;
+    SSCriterionSlots rows{&form};
+    SSCriteria criteria{&rows};
+
+    // Adds a criterion (failing the test when it is refused) and types the
+    // text into its box as an operator would, bypassing the setters' checks.
+    std::shared_ptr<SSCriterion> typed(const QString& name, qint16 position, SuperSearchCriteriaTypeConstants type,
+                                       const QString& text)
+    {
+        EXPECT_TRUE(criteria.Add(name, position, type)) << name.toStdString();
+        form.txtCriterion(position)->setText(text);
+        return criteria.Item(vb::Value(name));
+    }
+};
+
+// A bound value as a text that shows its kind: "Long:100", "Double:1.5",
+// "String:0042", "Date:2003-03-05 00:00:00".
+inline QString boundText(const vb::Value& v)
+{
+    switch (v.type()) {
+    case vb::VarType::Long:
+    case vb::VarType::Integer:
+        return QStringLiteral("Long:%1").arg(v.longValue());
+    case vb::VarType::Double:
+        return QStringLiteral("Double:%1").arg(v.doubleValue());
+    case vb::VarType::String:
+        return QStringLiteral("String:") + v.stringValue();
+    case vb::VarType::Date: {
+        const vb::DateParts p = vb::dateParts(v.dateValue());
+        return QString::asprintf("Date:%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                                 p.second);
+    }
+    default:
+        return QStringLiteral("Other:") + v.debugText();
+    }
+}
+
+inline QStringList boundTexts(const std::vector<vb::Value>& values)
+{
+    QStringList out;
+    for (const vb::Value& v : values)
+        out << boundText(v);
+    return out;
+}

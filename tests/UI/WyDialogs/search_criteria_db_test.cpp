@@ -1,0 +1,196 @@
+// The criteria's conditions run through the bound read on a real data file:
+// each finds exactly its rows, over rows that would also match if one
+// character were taken the wrong way, and hostile values find only
+// themselves and change nothing. Runs on SQLite here and on PostgreSQL from pg/.
+
+#include "base/mdlWyADOUtils.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+#include "tests/UI/WyDialogs/WyDialogsTestSupport.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QSet>
+
+using namespace mdlWyADOUtils;
+using vb::Value;
+
+namespace {
+
+const QString kNull = QStringLiteral("<null>");
+
+struct Row {
+    const char* town;
+    Value qty;
+    Value seen;
+};
+
+const Row kRows[] = {
+    {"a*bc", Value::null(), Value::null()},
+    {"axbc", Value::null(), Value::null()},
+    {"50%", Value::null(), Value::null()},
+    {"500", Value::null(), Value::null()},
+    {"a_b", Value::null(), Value::null()},
+    {"axb", Value::null(), Value(vb::makeDate(2003, 3, 6))},
+    {"O'Brien", Value(150), Value::null()},
+    {"0042", Value(42), Value::null()},
+    {"42", Value(42), Value::null()},
+    {"[a]", Value::null(), Value::null()},
+    {"abz", Value::null(), Value::null()},
+    {"xbz", Value::null(), Value::null()},
+    {"zax", Value::null(), Value::null()},
+    {"a\\bc", Value::null(), Value::null()},
+    {"London", Value(5), Value(vb::makeDate(2003, 3, 5, 10, 15, 0))},
+    {"Lonsdale", Value(100), Value(vb::makeDate(2003, 3, 5))},
+    {"x' OR 1=1 --", Value::null(), Value::null()},
+    {"a\\' OR 1=1 --", Value::null(), Value::null()},
+    {"\"Town\"", Value::null(), Value::null()},
+    {"'; DROP TABLE Companies; --", Value::null(), Value::null()},
+    {nullptr, Value(7), Value::null()},
+    {nullptr, Value::null(), Value::null()},
+};
+
+QSet<QString> set(std::initializer_list<const char*> items)
+{
+    QSet<QString> s;
+    for (const char* i : items)
+        s << QString::fromUtf8(i);
+    return s;
+}
+
+QSet<QString> allTowns()
+{
+    QSet<QString> s;
+    for (const Row& r : kRows)
+        if (r.town)
+            s << QString::fromUtf8(r.town);
+    return s;
+}
+
+class SearchCriteriaDb : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("CREATE TABLE Companies (CompanyID %1, Town %2, Qty %3, Seen %4)")
+                 .arg(autoKey(), text(), longInt(), dateTime()));
+        auto setup = openConnection();
+        for (const Row& r : kRows)
+            setup->execute(QStringLiteral("INSERT INTO Companies (Town, Qty, Seen) VALUES (?, ?, ?)"),
+                           {r.town ? Value(QString::fromUtf8(r.town)) : Value::null(), r.qty, r.seen});
+        setup.reset();
+        closeSetupConnection();
+        conn = WyADOConnectionOpenJet(dataFile(), Value::missing(), Value::missing(), Value(password()));
+        ASSERT_TRUE(WyADOConnectionIsOpen(conn));
+    }
+
+    // The towns the collection's condition finds; {"<failed>"} when the read
+    // did not open.
+    QSet<QString> found()
+    {
+        const SSWhere where = f.criteria.SQLWhere();
+        QString sql = QStringLiteral("SELECT Town FROM Companies");
+        if (!where.text.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.text;
+        auto rs = WyADORecordsetGetReadOnly(conn, sql, where.values, WyADOCursorClientStatic, false);
+        if (!WyADORecordsetIsOpen(rs, false))
+            return {QStringLiteral("<failed>")};
+        QSet<QString> towns;
+        for (; !rs->eof(); rs->moveNext())
+            towns << (rs->value(0).isNull() ? kNull : vb::CStr(rs->value(0)));
+        return towns;
+    }
+
+    long rowCount()
+    {
+        auto rs = WyADORecordsetGetReadOnly(conn, QStringLiteral("SELECT COUNT(*) AS N FROM Companies"), 8, false);
+        return WyADORecordsetIsOpen(rs, true) ? vb::CLng(rs->value(0)) : -1;
+    }
+
+    vb::ScopedRegionalLocale locale{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    ui::PromptRecorder prompts;
+    CriteriaOnForm f;
+    ADOConnectionInfo conn;
+};
+
+TEST_P(SearchCriteriaDb, EachConditionFindsExactlyItsRows)
+{
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    f.criteria.Add(QStringLiteral("Qty"), 1, wySSTextNumeric);
+    f.criteria.Add(QStringLiteral("Seen"), 2, wySSTextDate);
+    struct Case {
+        int position;
+        const char* typed;
+        QSet<QString> expected;
+    } cases[] = {
+        {0, "Lon*", set({"London", "Lonsdale"})},
+        {0, "lon*", set({"London", "Lonsdale"})},
+        {0, "O'Br%", set({"O'Brien"})},
+        {0, "@BLANK", {kNull, kNull}},
+        {0, "@NOT BLANK", allTowns()},
+        {0, "IS NULL", {}},
+        {0, "0042", set({"0042"})},
+        {0, "42", set({"42"})},
+        {0, "=5", {}},
+        {0, "Between l And p", set({"London", "Lonsdale", "O'Brien"})},
+        {0, "Between m And p", set({"O'Brien"})},
+        {0, "[a][*][b]*", set({"a*bc"})},
+        {0, "[!a][!b]*", set({"50%", "500", "O'Brien", "0042", "42", "[a]", "zax", "x' OR 1=1 --", "\"Town\"",
+                             "'; DROP TABLE Companies; --", "London", "Lonsdale"})},
+        {0, "*[!x][!y]", allTowns() - set({"axb"})},
+        {0, "a*[!c]", set({"a_b", "axb", "abz", "a\\' OR 1=1 --"})},
+        {0, "100%*", {}},
+        {0, "50%", set({"50%", "500"})},
+        {0, "50[%]", set({"50%"})},
+        {0, "a_b", set({"a_b", "axb"})},
+        {0, "a[_]b", set({"a_b"})},
+        {0, "a?bc", set({"a*bc", "axbc", "a\\bc"})},
+        {0, "a\\b*", set({"a\\bc"})},
+        {0, "[a]", {}},
+        {0, "[[]a]", set({"[a]"})},
+        {0, "#0#", set({"500", "50%"})},
+        {1, ">= 100", set({"O'Brien", "Lonsdale"})},
+        {1, "5", set({"London"})},
+        {1, "0042", set({"0042", "42"})},
+        {1, "Between 1 And 10", set({"London", kNull.toUtf8().constData()})},
+        {1, "Between 1 And", allTowns() << kNull},
+        {1, "<>42", set({"O'Brien", "London", "Lonsdale", kNull.toUtf8().constData()})},
+        {2, "5/3/2003", set({"Lonsdale"})},
+        {2, "Between 5/3/2003 And 6/3/2003", set({"Lonsdale", "London", "axb"})},
+        {2, ">5/3/2003", set({"London", "axb"})},
+        // Hostile values find only themselves.
+        {0, "x' OR 1=1 --", set({"x' OR 1=1 --"})},
+        {0, "a\\' OR 1=1 --", set({"a\\' OR 1=1 --"})},
+        {0, "\"Town\"", set({"\"Town\""})},
+        {0, "'; DROP TABLE Companies; --", set({"'; DROP TABLE Companies; --"})},
+        {0, "Town", {}},
+    };
+    const long before = rowCount();
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            f.form.txtCriterion(i)->clear();
+        f.form.txtCriterion(c.position)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(found(), c.expected) << c.typed << " -> " << f.criteria.SQLWhereClause().toStdString();
+    }
+    EXPECT_EQ(rowCount(), before);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(SearchCriteriaDb, TwoCriteriaJoinedAndAnEmptyOneSkipped)
+{
+    f.typed(QStringLiteral("Town"), 0, wySSTextGeneral, QStringLiteral("Lon*"));
+    f.typed(QStringLiteral("Code"), 1, wySSTextGeneral, QString());
+    f.typed(QStringLiteral("Qty"), 2, wySSTextNumeric, QStringLiteral(">= 100"));
+    EXPECT_EQ(found(), set({"Lonsdale"}));
+    f.form.txtCriterion(2)->clear();
+    EXPECT_EQ(found(), set({"London", "Lonsdale"}));
+    f.form.txtCriterion(0)->clear();
+    EXPECT_EQ(found().size(), qsizetype(std::size(kRows)) - 1) << "no condition: every row (two Null towns as one)";
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+} // namespace
+
+GANTRO_DB_TEST_ENGINES(SearchCriteriaDb);
