@@ -82,6 +82,11 @@ EditorDialog::EditorDialog(QWidget* parent)
     // A fixed single border without minimise or maximise buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
+    // The editors are laid out in twips for an 8-point dialog font; a larger
+    // font would overrun their labels.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
 }
 
 void EditorDialog::reject()
@@ -93,6 +98,22 @@ void EditorDialog::hideDialog()
 {
     setResult(QDialog::Rejected);
     hide();
+}
+
+void EditorDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QVariant outer = property("outerHeightTwips");
+    if (outer.isValid())
+        FormOuterHeightSet(*this, outer.toDouble());
+}
+
+void EditorDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The strip keeps to the bottom-right corner whatever changed the size.
+    for (auto* strip : findChildren<WySolvaneUIGizmos10::ActionStrip*>(QString(), Qt::FindDirectChildrenOnly))
+        mdlWyBaseControlsUtils::FormRepositionBottomRight(this, strip);
 }
 
 void EditorDialog::closeEvent(QCloseEvent* event)
@@ -198,6 +219,9 @@ double FormOuterHeightTwips(const QWidget& form)
 
 void FormOuterHeightSet(QWidget& form, double outerTwips)
 {
+    // Kept, so that the height is made right again once the window has its
+    // frame (the frame is known only after the window is shown).
+    form.setProperty("outerHeightTwips", outerTwips);
     const int inner = std::max(0, ui::twipsToPixelsY(outerTwips) - frameExtraPixels(form));
     form.setFixedHeight(inner);
 }

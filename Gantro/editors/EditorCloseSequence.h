@@ -32,6 +32,8 @@
 #include <QString>
 
 class QCloseEvent;
+class QResizeEvent;
+class QShowEvent;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -91,7 +93,7 @@ public:
 bool EditorFormClose(EditorCloseSteps& steps, bool hide, bool ask);
 
 // ---- the dialog ------------------------------------------------------------------
-// An editor window. The close box (a spontaneous close event) and Escape
+// An editor window (8-point font, as its twips layout expects). The close box (a spontaneous close event) and Escape
 // (reject) run closeBoxRequested(); a close event the program sends passes
 // and hides the dialog. hideDialog() ends a modal show.
 class EditorDialog : public QDialog {
@@ -107,6 +109,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Applies an outer height set before the window had its frame.
+    void showEvent(QShowEvent* event) override;
+    // Keeps the window's ActionStrip in its bottom-right corner.
+    void resizeEvent(QResizeEvent* event) override;
     // The close box's path: the editor's close with ask True.
     virtual void closeBoxRequested() = 0;
 };
@@ -129,7 +135,8 @@ int EditorTypingLimit(const QLineEdit& box);
 // the window's own.
 double FormOuterHeightTwips(const QWidget& form);
 // Sets the outer height (title bar and borders included) in twips, keeping
-// the width and the top.
+// the width and the top. An EditorDialog applies it again when shown, once
+// its frame is known.
 void FormOuterHeightSet(QWidget& form, double outerTwips);
 
 // Where a window's top goes so that it stays on the screen: when top + height

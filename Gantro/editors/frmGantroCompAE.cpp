@@ -111,7 +111,11 @@ void frmGantroCompAE::buildWindow()
     auto* nameLabel = new QLabel(QStringLiteral("Company Name:"), this);
     nameLabel->setObjectName(QStringLiteral("lblHeader(0)"));
     nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(nameLabel, 60, 133, 1230, 288);
+    place(nameLabel, 0, 133, 1335, 288);
+    // The longest label of the window in the room the layout leaves it.
+    QFont labelFont = nameLabel->font();
+    labelFont.setPointSizeF(7.5);
+    nameLabel->setFont(labelFont);
     txtHeader_ = new ui::TextBox(this);
     txtHeader_->setObjectName(QStringLiteral("txtHeader(0)"));
     place(txtHeader_, 1350, 133, 6135, 288);
@@ -369,6 +373,9 @@ bool frmGantroCompAE::CompanyFormClose(bool hide, bool ask)
 
 bool frmGantroCompAE::editorDataIsDirty()
 {
+    // A read-only editor writes nothing, whatever its boxes hold.
+    if (ReadOnly())
+        return false;
     return CompanyDataIsDirty();
 }
 
