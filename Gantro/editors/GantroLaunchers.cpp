@@ -102,4 +102,21 @@ bool LaunchSiteEdit(const vb::Value& siteId, QWidget* owner)
     });
 }
 
+bool LaunchEmployeeAE(const vb::Value& employeeId, bool readOnly, QWidget* owner, vb::Value* newEmployeeId)
+{
+    Q_UNUSED(employeeId);
+    Q_UNUSED(readOnly);
+    Q_UNUSED(owner);
+    Q_UNUSED(newEmployeeId);
+    return false;
+}
+
+bool LaunchHostEdit(const vb::Value& hostId, QWidget* owner, vb::Value* hostIdOut)
+{
+    Q_UNUSED(owner);
+    if (hostIdOut)
+        *hostIdOut = vb::Value(mdlWyBaseNumberUtils::NumToLong(hostId));
+    return false;
+}
+
 } // namespace mdlGantroEditors
