@@ -129,7 +129,7 @@ void frmGantroEmployeeAE::buildSecurityPage(QWidget* page)
     changeSite->setBuddy(chkChangeSite_);
     // The longest label of the page in the room the layout leaves it.
     QFont narrow = changeSite->font();
-    narrow.setPointSizeF(7.5);
+    narrow.setPointSizeF(7);
     changeSite->setFont(narrow);
 
     lblUpdated_[1] = new QLabel(page);
