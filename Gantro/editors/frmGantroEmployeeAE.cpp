@@ -358,7 +358,7 @@ int frmGantroEmployeeAE::PageIndexFromKey(const QString& key)
 void frmGantroEmployeeAE::PageShow(const QString& key, bool update)
 {
     try {
-        const int index = PageIndexFromKey(key);
+        // The page of the key shows; its tab becomes the current one.
         for (int i = 0; i < tabEmployee_->count(); ++i)
             if (tabEmployee_->tabBar()->tabData(i).toString() == key)
                 tabEmployee_->setCurrentIndex(i);
@@ -367,7 +367,6 @@ void frmGantroEmployeeAE::PageShow(const QString& key, bool update)
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 QGuiApplication::restoreOverrideCursor();
             });
-        Q_UNUSED(index);
     } catch (...) {
         // A page that cannot be shown leaves the tabs as they are.
     }

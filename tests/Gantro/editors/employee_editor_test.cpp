@@ -179,6 +179,14 @@ TEST_P(EmployeeEditorTest, NewEmployeeIsCreatedWithItsRightsAndUntouchedRightsWr
     EXPECT_FALSE(form->DataChanged());
     EXPECT_EQ(prompts.count(), 0u);
 
+    // An employee that cannot be read shows as a new one, captioned for an edit.
+    form = openEditor(vb::Value(9999));
+    EXPECT_EQ(form->windowTitle(), "Edit Employee - ");
+    EXPECT_FALSE(box(*form, 0)->isVisible());
+    EXPECT_EQ(box(*form, 1)->text(), "");
+    form->CancelClicked();
+    EXPECT_FALSE(form->isVisible());
+
     // A new employee with untouched rights: the employee row only.
     form = openEditor(vb::Value::null());
     fillNew(*form, QStringLiteral("Carol Smith"));
@@ -366,6 +374,15 @@ TEST_P(EmployeeEditorTest, ClassListKeysAreHandledThereAndNeverCloseTheDialog)
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_EQ(prompts.count(), 1u);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST(EmployeeEditorPages, KeysAndIndexes)
+{
+    EXPECT_EQ(frmGantroEmployeeAE::PageKeyFromIndex(0), "Details-0");
+    EXPECT_EQ(frmGantroEmployeeAE::PageKeyFromIndex(1), "Security-1");
+    EXPECT_EQ(frmGantroEmployeeAE::PageIndexFromKey("Details-0"), 0);
+    EXPECT_EQ(frmGantroEmployeeAE::PageIndexFromKey("SECURITY-1"), 1);
+    EXPECT_EQ(frmGantroEmployeeAE::PageIndexFromKey("Details"), -1);
 }
 
 TEST(NTLoginCheckNoData, AClosedConnectionFailsClosed)
