@@ -295,6 +295,24 @@ TEST_P(RefreshTest, AFailedReloadKeepsTheRowsShownAndTheListStale)
     EXPECT_EQ(window->tdbVIS[0]->rowCount(), 2);
 }
 
+TEST_P(RefreshTest, ClosingTheWindowUnderAnErrorBoxLeavesItWhole)
+{
+    openDesk();
+    window->show();
+    QCoreApplication::processEvents();
+    renameCurrentView();
+    prompts.setResponder([&](const ui::PromptRecord&) -> std::optional<ui::Answer> {
+        window->close();
+        return std::nullopt;
+    });
+    window->RefreshDataControl(window->SelectedTabKey(), true, false);
+    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(window->isFormUnloaded());
+    EXPECT_FALSE(window->tmrAutoRefresh->isActive());
+    EXPECT_EQ(window->tdbVIS[0]->rowCount(), 2); // the rows shown before stay
+    QCoreApplication::processEvents();
+}
+
 TEST_P(RefreshTest, ABoxDuringTheRefreshKeepsLaterTicksOut)
 {
     openDesk();
