@@ -159,6 +159,21 @@ TEST_P(Startup, AnsweringNoEndsWithOneCriticalBoxAndStoresNothing)
     EXPECT_FALSE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection));
 }
 
+TEST_P(Startup, NotInteractiveAMissingFileGivesOnlyTheCriticalBox)
+{
+    operatorAt(90);
+    storeDataFolder(shell.scratch() + QStringLiteral("/nowhere"));
+    EXPECT_FALSE(DATAConnect(MainConnection, false));
+    EXPECT_EQ(boxes(), std::vector<QString>{titled(DATAConnectFailedText())});
+
+    // The file there: opened and checked, nothing asked.
+    storeDataFolder(dataFolder());
+    prompts.clear();
+    EXPECT_TRUE(DATAConnect(MainConnection, false));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection));
+}
+
 TEST_P(Startup, AStoredLoneSeparatorAsksWithoutALocationAndAnEmptyFolder)
 {
     storeDataFolder(QStringLiteral("/"));
