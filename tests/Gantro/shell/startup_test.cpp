@@ -43,6 +43,7 @@ protected:
         ASSERT_EQ(chmod(QFile::encodeName(runtime_.path()).constData(), 0700), 0);
         runtimeEnv_.emplace("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
         ui::setLogicalDpiOverride(96);
+        ui::setProgramTitle(ProgramTitle()); // as Main sets it, for the procedures called without it
         program_ = shell.scratch() + QStringLiteral("/program/");
         ASSERT_TRUE(QDir().mkpath(program_));
         ProgramFolderSet(program_);
