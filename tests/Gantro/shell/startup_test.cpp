@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -299,6 +300,36 @@ TEST_P(StartupOnOlderFile, ABadgeViewWithoutALineBreakEndsTheStartWithTheWarning
     EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Critical);
     EXPECT_EQ(ado::viewText(*conn.Connection, QStringLiteral("vwBadge")), oneLine);
 }
+
+#ifndef GANTRO_TEST_POSTGRESQL
+// The boxes of the start-up as the program shows them, for review.
+TEST(StartupBoxes, RenderForReview)
+{
+    ui::setProgramTitle(ProgramTitle());
+    const struct {
+        const char* file;
+        QString text;
+        int style;
+    } boxes[] = {
+        {"startup-question.png", DATAConnectQuestionText(QStringLiteral("/srv/gantro/data/")),
+         ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2},
+        {"startup-no-data.png", DATAConnectFailedText(), ui::vbCritical},
+        {"startup-not-stored.png", DATAConnectNotStoredText(QStringLiteral("/srv/gantro/data/")), ui::vbExclamation},
+        {"startup-schema-warning.png", DATACheckSchemaWarningText(), ui::vbCritical},
+        {"startup-illegal-entry.png", QStringLiteral("Illegal entry!\r\nPlease try again!"), ui::vbExclamation},
+    };
+    for (const auto& b : boxes) {
+        ui::MessageBoxRequest request;
+        request.text = b.text;
+        request.style = b.style;
+        std::unique_ptr<QMessageBox> box(ui::QtPromptHandler::buildMessageBox(request, nullptr));
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Gantro"));
+        EXPECT_TRUE(box->grab().save(testOutputDir(QStringLiteral("shell")) + QLatin1Char('/') + QLatin1String(b.file)));
+    }
+}
+#endif
 
 GANTRO_DB_TEST_ENGINES(Startup);
 GANTRO_DB_TEST_ENGINES(StartupOnOlderFile);
