@@ -6,6 +6,8 @@
 #include "Gantro/common/GantroPictureFolder.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "entities/mdlGantroSchema.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -66,6 +68,10 @@ int Main()
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true),
                                              vb::Value(mdlGantroCommon::GantroLogFolder()));
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::ProgramFolder());
+        // Both engines of the data file read the same literals; the recordset
+        // layer learns the tables' spelling before the first read.
+        mdlGantroSchema::RegisterWithRecordsets();
+        mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine);
     });
     if (!trap.failed())
         trap.step([&] { window = std::make_unique<frmGantroBC>(); });

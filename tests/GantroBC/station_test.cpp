@@ -10,6 +10,7 @@
 #include "GantroBC/ScanLines.h"
 #include "GantroBC/mdlGantroBCScan.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -316,6 +317,28 @@ TEST_P(StationScanTest, ASignInThatCannotRemoveItsBookingLeavesNothingWritten)
     EXPECT_EQ(usage(b), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(booking)), 0);
     EXPECT_EQ(listener.count(), 1);
+}
+
+TEST_P(StationScanTest, TwoLinesInOneChunkAreBothAnsweredTheSecondAtTheNextTick)
+{
+    const qint32 first = badgeOf(QStringLiteral("Ann Example")), second = badgeOf(QStringLiteral("Ben Example"));
+    scanning();
+    QElapsedTimer t;
+    t.start();
+    pty.send(barcode(first) + "\r\n" + barcode(second) + "\r\n");
+    EXPECT_EQ(pty.receive(6, 3000), ackReply() + ackReply());
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_EQ(openVisit(first), 1);
+    EXPECT_EQ(openVisit(second), 1);
+
+    // A line in two chunks is processed when its CR LF arrives.
+    window->StopScanning();
+    window->StartScanning();
+    pty.send("GTOB0000");
+    EXPECT_TRUE(pty.receive(1, 700).isEmpty());
+    pty.send("42-000001\r\n");
+    EXPECT_EQ(pty.receive(3), nakReply());
+    EXPECT_EQ(body(window->historyLines().value(0)), QStringLiteral("Scanned unknown badge"));
 }
 
 TEST_P(StationScanTest, WithNoMainProgramTheScanIsAnsweredAsUsual)
