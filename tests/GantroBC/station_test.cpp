@@ -119,6 +119,7 @@ TEST_P(StationScanTest, AnOpenVisitIsSignedOutAsScannedByBarcode)
                         .arg(v)),
               1);
     EXPECT_EQ(listener.count(), 1) << "the main program is told";
+    EXPECT_EQ(prompts.count(), 0u);
     EXPECT_EQ(window->goodScanCount(), 1);
 }
 
@@ -184,6 +185,7 @@ TEST_P(StationScanTest, SignInTakesItsDetailsFromTheBookingThenTheLastVisitThenT
     EXPECT_EQ(v.VisitType.ID, Value(1));
     EXPECT_FALSE(GenericREFIsSet(v.Host.ID));
     EXPECT_EQ(window->goodScanCount(), 3);
+    EXPECT_EQ(prompts.count(), 0u);
 }
 
 TEST_P(StationScanTest, ExpiredAndNotYetValidBadgesAreIgnored)
@@ -263,6 +265,20 @@ TEST_P(StationScanTest, AnOverdueVisitIsBookedOutFirstAndTheHolderSignedInAgain)
     const VisitEntity now = visitOf(b);
     ASSERT_TRUE(now.Loaded);
     EXPECT_NE(now.VisitID, v);
+}
+
+TEST_P(StationScanTest, AnOverdueVisitThatCannotBeBookedOutStopsTheScan)
+{
+    const qint32 b = badgeOf(QStringLiteral("Olly Overdue"));
+    const qint32 v = addVisit(b, at(2026, 12, 16), 9, 0, Value::null(), Value(at(2026, 12, 16, 17)));
+    refuseWrites(QStringLiteral("VisitsHistory"), {QStringLiteral("INSERT")});
+    EXPECT_EQ(scan(barcode(b)), nakReply());
+    EXPECT_EQ(newTexts(), QStringList{QStringLiteral("Problem checking visits")});
+    EXPECT_EQ(beeps - beepsBefore, 1);
+    EXPECT_EQ(flashes - flashesBefore, 1);
+    EXPECT_EQ(visitOf(b).VisitID, v) << "the holder is neither signed out nor in twice";
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(window->goodScanCount(), 0);
 }
 
 TEST_P(StationScanTest, EveryTwentyFifthGoodScanIsSummedUpWhenScansAreNotReported)
