@@ -108,7 +108,7 @@ QString GantroLogFolder()
 
 void GlobalsResetForTests()
 {
-    mdlWyADOUtils::WyADOConnectionClose(MainConnection, false);
+    // Released, not closed: a test may share its own connection with it.
     MainConnection = mdlWyADOUtils::WyADOConnectionEmpty();
     CurrentSettings = AppSettings{};
     CurrentSiteID = 0;

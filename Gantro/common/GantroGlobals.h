@@ -63,10 +63,12 @@ QString GantroLogFolder();
 
 // ---- tests -------------------------------------------------------------------
 // Puts every run-wide variable back to its state at process start (the
-// connection closed and emptied, the document names empty), empties the two
-// SystemSettings caches of the logout check and puts the picture folder back
-// to its default. A replaced EndRun stays replaced (setEndRunHandler({})
-// puts the real one back); tests/support/ShellTestSupport.h does both.
+// connection record emptied: a connection opened through it closes when
+// nothing else holds it, one the test shares stays open; the document names
+// empty), empties the two SystemSettings caches of the logout check and puts
+// the picture folder back to its default. A replaced EndRun stays replaced
+// (setEndRunHandler({}) puts the real one back);
+// tests/support/ShellTestSupport.h does both.
 void GlobalsResetForTests();
 
 } // namespace mdlGantroCommon
