@@ -51,12 +51,6 @@ public:
         tabs_->setUsesScrollButtons(true);
     }
     QTabBar* tabs() const { return tabs_; }
-    // The client area in this widget's coordinates.
-    QRect clientRect() const
-    {
-        const int top = tabs_->sizeHint().height();
-        return QRect(0, top, width(), height() - top).adjusted(2, 2, -2, -2);
-    }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -159,6 +153,10 @@ QToolButton* makeSideBarButton(QWidget* parent, int index, const QString& captio
     b->setIcon(buttonPicture(index));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The design's small button face: captions fit the 840-twip button.
+    QFont font = b->font();
+    font.setPointSizeF(7.5);
+    b->setFont(font);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::TabFocus);
     b->setGeometry(ui::twipsToPixels(468, top, 840, 804));
@@ -192,7 +190,6 @@ frmGantroMain::~frmGantroMain()
 {
     if (mLoaded && !mUnloaded)
         Form_Unload();
-    delete mDesignLogo;
 }
 
 void frmGantroMain::CreateControls()
@@ -210,8 +207,7 @@ void frmGantroMain::CreateControls()
     imgGTLogo->setObjectName(QStringLiteral("imgGTLogo"));
     imgGTLogo->setGeometry(ui::twipsToPixels(36, 108, 444, 6240));
     imgGTLogo->setScaledContents(true);
-    mDesignLogo = new QPixmap(designLogo());
-    imgGTLogo->setPixmap(*mDesignLogo);
+    imgGTLogo->setPixmap(designLogo());
 
     cmdAction[0] = makeSideBarButton(fmeActions, 0, QStringLiteral("Camera"), QStringLiteral("Click to view camera"), 108);
     cmdAction[1] = makeSideBarButton(fmeActions, 1, QStringLiteral("Book In"), QStringLiteral("Click to add visit"), 912);
@@ -290,6 +286,9 @@ void frmGantroMain::CreateStatusBar()
             label->setAlignment(Qt::AlignCenter);
             sbrStatusBar->addPermanentWidget(label);
         } else {
+            // Long texts are cut, never widen the window.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMinimumWidth(1);
             sbrStatusBar->addWidget(label, 1);
         }
     }

@@ -246,7 +246,6 @@ private:
     void relayout();
 
     os::NoticeReceiver* mScanReceiver = nullptr;
-    QPixmap* mDesignLogo = nullptr;
     bool mLoaded = false;
     bool mUnloaded = false;
     bool mShownOnce = false;

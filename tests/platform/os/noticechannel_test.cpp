@@ -207,7 +207,7 @@ TEST_F(NoticeChannel, NoticesArriveWhileAModalDialogIsOpen)
     QTimer::singleShot(0, [&] { peer.start(QStringLiteral(NOTICE_PEER), {QStringLiteral("send"), kTitle, kNotice}); });
     QTimer::singleShot(15000, &dialog, &QDialog::reject); // never hang the suite
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-    ASSERT_TRUE(peer.waitForFinished(15000));
+    ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(15000));
     EXPECT_EQ(peer.exitCode(), 0);
     EXPECT_EQ(received, 1);
     EXPECT_TRUE(dialogOpen);
