@@ -122,12 +122,10 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     BookingEntity booking = BookingEntityInit();
     trap.step([&] { booking = BookingEntityGetByBadge(connection, badge.BadgeID, false); });
     const bool fromBooking = booking.Valid && booking.Loaded;
-    std::vector<HistoricEntity> history;
+    HistoricEntity last = HistoricEntityInit();
     if (!fromBooking)
-        trap.step([&] { history = HistoricEntityGetAllByBadge(connection, badge.BadgeID, false); });
-    const HistoricEntity* latest = (!history.empty() && history.back().Valid && history.back().Loaded)
-        ? &history.back()
-        : nullptr;
+        trap.step([&] { last = HistoricEntityGetLatestByBadge(connection, badge.BadgeID); });
+    const HistoricEntity* latest = (last.Valid && last.Loaded) ? &last : nullptr;
 
     VisitEntity fresh = VisitEntityInit();
     fresh.Valid = true;
@@ -219,6 +217,29 @@ VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeI
             result.Valid = false;
             result.Failed = true;
         }
+    }
+    return result;
+}
+
+HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
+{
+    HistoricEntity result = HistoricEntityInit();
+    ErrTrap trap;
+    qint32 historicId = 0;
+    trap.step([&] {
+        const QString sql = QStringLiteral("SELECT MAX(HistoricID) AS LatestID") + CRLF()
+            + QStringLiteral("FROM VisitsHistory") + CRLF() + QStringLiteral("WHERE (")
+            + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(");");
+        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
+        if (WyADORecordsetIsOpen(rs, true))
+            historicId = GenericREFSetFromRS(rs, QStringLiteral("LatestID"));
+        WyADOObjectClose(rs);
+    });
+    if (!trap.failed() && historicId > 0)
+        trap.step([&] { result = HistoricEntityGet(connection, historicId, false); });
+    if (trap.failed()) {
+        trap.report(QStringLiteral("HistoricEntityGetLatestByBadge"), vb::Value::missing(), vb::Value::missing(), true);
+        result.Valid = false;
     }
     return result;
 }

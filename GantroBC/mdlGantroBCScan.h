@@ -36,6 +36,13 @@ mdlGantroEntities::VisitEntity VisitEntityGetByBadgeID(mdlWyADOUtils::ADOConnect
 mdlGantroEntities::BookingEntity BookingEntityGetByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
                                                          qint32 badgeId, bool withNames);
 
+// The badge's latest finished visit (the highest HistoricID), or the empty
+// record when it was never booked out; Valid False after a failed read. Two
+// short reads however many visits the badge has had: the sign-in needs only
+// the last, and an employee's badge gathers thousands.
+mdlGantroEntities::HistoricEntity HistoricEntityGetLatestByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
+                                                                 qint32 badgeId);
+
 // Makes what the station wrote visible to the main program before it is told
 // to refresh. Neither engine holds written rows back after a commit, so this
 // only lets the event loop run once. True.

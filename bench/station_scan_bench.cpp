@@ -25,6 +25,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
+#include "platform/vb/Conversions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ void prepare()
     s.bare.setDatabaseName(s.dataFile);
     if (!s.bare.open())
         fail(s.bare.lastError().text());
+    exec(s.bare, QStringLiteral("PRAGMA user_version = 1")); // a file the data layer knows as a database
     {
         ado::Connection c;
         c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=;")
@@ -210,8 +212,8 @@ void BM_BareStatementsPair(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_StationScanPair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareStatementsPair)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StationScanPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatementsPair)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

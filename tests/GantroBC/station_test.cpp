@@ -144,14 +144,14 @@ TEST_P(StationScanTest, SignInTakesItsDetailsFromTheBookingThenTheLastVisitThenT
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(booking)), 0);
     EXPECT_EQ(usage(booked), 1);
 
-    // From the last finished visit.
+    // From the last finished visit (of two, the later one's details).
     const qint32 returning = badgeOf(QStringLiteral("Rita Return"));
-    VisitEntity old = visitOf(returning);
-    {
+    const qint32 earlierHost = addHost(QStringLiteral("Early Host"));
+    for (const qint32 h : {earlierHost, host}) {
         VisitEntity past = VisitEntityInit();
         past.Valid = true;
         past.BadgeID = returning;
-        past.Host.ID = Value(host);
+        past.Host.ID = Value(h);
         past.Function.ID = Value(func);
         past.VisitSite.ID = Value(site);
         past.DateIn = Value(at(2026, 12, 10));
