@@ -84,9 +84,14 @@ frmSS::frmSS(QWidget* parent)
         setTabOrder(txtCriterion_[size_t(i)], cmdWiz_[size_t(i)]);
         previous = cmdWiz_[size_t(i)];
     }
+    createControls();
+    Form_Load();
 }
 
-frmSS::~frmSS() = default;
+frmSS::~frmSS()
+{
+    Unload();
+}
 
 QLabel* frmSS::lblCriterion(int i) const
 {
