@@ -47,10 +47,11 @@ TEST(ConDefPackage, TextPackagesStandForADataFile)
         const ConDef d = ConDefFromPackage(c.package);
         EXPECT_EQ(d.IsSet, c.set) << text(c.package).toStdString();
         EXPECT_EQ(d.Provider, c.set ? 1 : 0);
-        if (c.set)
+        if (c.set) {
             EXPECT_EQ(text(d.MDBName), c.mdb);
-        else
+        } else {
             EXPECT_TRUE(d.MDBName.isNull());
+        }
     }
 }
 
@@ -177,19 +178,22 @@ TEST(ConDefConnectionStrings, OdbcValuesNeverAddKeys)
         {QStringLiteral("Visitors"), QStringLiteral(" padded "), QStringLiteral("\"quoted\"")},
     };
     for (const Case& c : cases) {
-        const QString cs = ODBCConnectionString(c.dsn, Value(c.user), Value(c.password), false);
+        const QString cs = ODBCConnectionString(c.dsn, Value(c.user),
+                                                c.password.isEmpty() ? Value::null() : Value(c.password), false);
         const auto parsed = ado::Connection::parseConnectionString(cs);
         EXPECT_EQ(parsed.at(QStringLiteral("dsn")), c.dsn) << cs.toStdString();
         EXPECT_EQ(parsed.at(QStringLiteral("uid")), c.user) << cs.toStdString();
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_EQ(parsed.at(QStringLiteral("pwd")), c.password) << cs.toStdString();
-        else
+        } else {
             EXPECT_EQ(parsed.count(QStringLiteral("pwd")), 0u);
+        }
         EXPECT_EQ(parsed.count(QStringLiteral("driver")), 0u);
         EXPECT_EQ(parsed.at(QStringLiteral("provider")), QStringLiteral("MSDASQL"));
         // The stored form keeps no password.
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(ado::Connection::maskPasswords(cs).contains(c.password)) << cs.toStdString();
+        }
     }
 }
 

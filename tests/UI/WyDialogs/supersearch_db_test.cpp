@@ -10,6 +10,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/ErrorNumber.h"
 #include "tests/support/TestSupport.h"
@@ -48,6 +49,8 @@ bool anyBoxHolds(const ui::PromptRecorder& prompts, const QString& secret)
             return true;
     return false;
 }
+
+} // namespace
 
 class SuperSearchDb : public DbFixture {
 protected:
@@ -101,8 +104,6 @@ protected:
 
     ui::PromptRecorder prompts;
 };
-
-} // namespace
 
 TEST_P(SuperSearchDb, TopAsLimitAndTheCriteriaValuesOnEachEngine)
 {
@@ -239,8 +240,9 @@ TEST_P(SuperSearchDb, NoPasswordReadBackOrShown)
         EXPECT_NE(vb::CStr(p.at(1)), kPassword);
     }
     EXPECT_FALSE(ss.connection().ConnectionString.contains(kPassword));
-    if (isPg())
+    if (isPg()) {
         EXPECT_FALSE(ss.connection().ConnectionString.contains(password()));
+    }
     ss.setGridSQL(QStringLiteral("SELECT nothing FROM nowhere"));
     EXPECT_FALSE(anyBoxHolds(prompts, kPassword));
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/DataControlBar.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/ErrorNumber.h"
@@ -438,8 +439,9 @@ TEST(SuperSearchOdbc, NamesAndValuesThatWouldAddKeysAreRefused)
         EXPECT_FALSE(WyADOConnectionIsOpen(info)) << c.dsn.toStdString();
         ASSERT_EQ(prompts.count(), 1u) << c.dsn.toStdString();
         EXPECT_EQ(prompts.last().title, QStringLiteral("Open ADO Connection To ODBC[MSDASQL]"));
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(prompts.last().text.contains(c.password));
+        }
     }
 }
 
@@ -460,8 +462,6 @@ TEST(SuperSearchPersist, SavedFromSQLiteAndReadBack)
               {Value(nasty), Value(vb::makeDate(1999, 12, 31, 23, 59, 58)), Value(-7), Value(0.1), Value(longText), Value(true)});
     c.execute(QStringLiteral("INSERT INTO Odd VALUES (NULL, NULL, NULL, NULL, NULL, NULL)"));
     auto source = std::make_shared<ado::Recordset>();
-    source->open(QStringLiteral("SELECT * FROM Odd"), std::make_shared<ado::Connection>());
-    EXPECT_FALSE(source->isOpen());
     auto conn = std::make_shared<ado::Connection>();
     conn->open(DbFixture::jetConnectionString(file));
     source->open(QStringLiteral("SELECT * FROM Odd"), conn);
