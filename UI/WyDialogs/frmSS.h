@@ -152,9 +152,8 @@ private:
     std::array<QAction*, kActions> mnuActions_{};
     WyFilters* mWyFilters_ = nullptr;
     bool unloaded_ = false;
-    // The menu bar stands above the designed client area: every control's
-    // designed top is shifted down by its height (pixels).
-    int clientTop_ = 0;
+    // The client area below the menu bar, parent of every control.
+    QWidget* client_ = nullptr;
 
     bool countKnown_ = false;
     QString lastSortColumn_;

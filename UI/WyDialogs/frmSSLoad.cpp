@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -64,14 +65,11 @@ void frmSS::SetParent(SuperSearch* owner)
 
 void frmSS::placeTwips(QWidget* widget, double left, double top, double width, double height) const
 {
-    QRect r = ui::twipsToPixels(left, top, width, height);
-    r.translate(0, clientTop_);
-    widget->setGeometry(r);
+    widget->setGeometry(ui::twipsToPixels(left, top, width, height));
 }
 
 void frmSS::createControls()
 {
-    // The menu first: its height moves the designed places down.
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("mnuBar"));
     menuBar_->setNativeMenuBar(false);
@@ -94,48 +92,45 @@ void frmSS::createControls()
         a->setObjectName(QStringLiteral("mnuActions_%1").arg(i));
         mnuActions_[size_t(i)] = a;
     }
-    menuBar_->adjustSize();
-    clientTop_ = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, ui::twipsToPixelsX(11460), clientTop_);
+    // The menu bar above, the designed client area below it.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(client_, 1);
 
-    // The criterion rows were placed by their design; the menu moves them down.
-    for (int i = 0; i < kCriterionRows; ++i)
-        for (QWidget* w : {static_cast<QWidget*>(lblCriterion_[size_t(i)]),
-                           static_cast<QWidget*>(txtCriterion_[size_t(i)]), static_cast<QWidget*>(cmdWiz_[size_t(i)])})
-            w->move(w->x(), w->y() + clientTop_);
-
-    cmdSearch_ = button(this, "cmdSearch", QStringLiteral("&Search"), QStringLiteral("Use current criteria to load results"));
+    cmdSearch_ = button(client_, "cmdSearch", QStringLiteral("&Search"), QStringLiteral("Use current criteria to load results"));
     placeTwips(cmdSearch_, 9975, 105, 1380, 435);
 
-    cboTop_ = new QComboBox(this);
+    cboTop_ = new QComboBox(client_);
     cboTop_->setObjectName(QStringLiteral("cboTop"));
     cboTop_->setEditable(false);
     cboTop_->setToolTip(QStringLiteral("Use to restrict returned data"));
     cboTop_->setEnabled(false);
     placeTwips(cboTop_, 9975, 705, 1380, 315);
 
-    tgdSS_ = new ui::DataGrid(this);
+    tgdSS_ = new ui::DataGrid(client_);
     tgdSS_->setObjectName(QStringLiteral("tgdSS"));
     placeTwips(tgdSS_, 105, 2310, 11250, 3735);
 
-    cmdSelect_ = button(this, "cmdSelect", QStringLiteral("Se&lect"),
+    cmdSelect_ = button(client_, "cmdSelect", QStringLiteral("Se&lect"),
                         QStringLiteral("Use to confirm the current selection in the results"));
     placeTwips(cmdSelect_, 105, 6180, 1380, 435);
 
     datSS_ = new ui::DataControl(this);
     datSS_->setObjectName(QStringLiteral("datSS"));
-    datSSBar_ = new ui::DataControlBar(this);
+    datSSBar_ = new ui::DataControlBar(client_);
     datSSBar_->setObjectName(QStringLiteral("datSS"));
     datSSBar_->setDataControl(datSS_);
     placeTwips(datSSBar_, 4357, 6225, 2745, 345);
     tgdSS_->setDataControl(datSS_);
 
-    cmdDloadAll_ = button(this, "cmdDloadAll", QString(), QStringLiteral("Use to load all the data NOW!"));
+    cmdDloadAll_ = button(client_, "cmdDloadAll", QString(), QStringLiteral("Use to load all the data NOW!"));
     cmdDloadAll_->setIcon(downloadIcon());
     cmdDloadAll_->setIconSize(QSize(20, 20));
     placeTwips(cmdDloadAll_, 7125, 6180, 540, 435);
 
-    cmdClear_ = button(this, "cmdClear", QStringLiteral("&Clear"), QStringLiteral("Use to clear criteria"));
+    cmdClear_ = button(client_, "cmdClear", QStringLiteral("&Clear"), QStringLiteral("Use to clear criteria"));
     placeTwips(cmdClear_, 9975, 6180, 1380, 435);
 
     // Tab order after the criterion rows.
