@@ -9,6 +9,7 @@
 #include "UI/WyDialogs/WyFilters.h"
 #include "UI/WyDialogs/frmSS.h"
 #include "UI/WyDialogs/mdlWyConDef.h"
+#include "UI/WyDialogs/mdlWyDialogsGlobals.h"
 #include "base/mdlWyADOUtils.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataControlBar.h"
@@ -414,6 +415,15 @@ TEST(SuperSearchOdbc, ADataSourceByName)
     rs->moveFirst();
     EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("Seen"))), vb::CStr(Value(vb::makeDate(2003, 3, 2, 10, 15, 0))));
     EXPECT_FALSE(rs->supports(ado::adUpdate));
+    // The library now writes ODBC literals; the results' in-memory filter
+    // reads them as it reads the Jet forms.
+    const QString seen = mdlWyDialogsGlobals::SSValueToSQL(Value(vb::makeDate(2003, 3, 27)), false, enmWyFiltClause4ADO);
+    EXPECT_TRUE(seen.startsWith(QLatin1String("{d '"))) << seen.toStdString();
+    rs->setFilter(Value(QStringLiteral("Seen >= ") + seen));
+    EXPECT_EQ(rs->recordCount(), 6); // the 27th and 28th of March, three rows each in Leeds
+    rs->setFilter(Value(QStringLiteral("Seen >= #3/27/2003#")));
+    EXPECT_EQ(rs->recordCount(), 6);
+    rs->setFilter(Value(0));
     // Writes are refused on the connection.
     EXPECT_NE(errorNumberOf([&] { ss.connection().Connection->execute(QStringLiteral("DELETE FROM People")); }), 0);
     EXPECT_EQ(prompts.count(), 0u);
