@@ -220,6 +220,19 @@ TEST_P(SuperSearchDb, ColumnSettingsAcrossSearches)
     EXPECT_NEAR(grid->column(QStringLiteral("Name")).width(), 2880, 1);
     for (int i = 0; i < grid->columnCount(); ++i)
         EXPECT_TRUE(grid->column(i).locked());
+
+    // Settings written before the first search are kept by their shape and
+    // applied once there are results.
+    SuperSearch early;
+    early.setDBConnect(package());
+    early.setGridHideCols(Value(QStringLiteral("Town")));
+    early.setGridFormatCols(Value::arrayOf({Value(QStringLiteral("NoSuchColumn")), Value(QStringLiteral("0.00"))}));
+    EXPECT_FALSE(early.GridHideCols().isNull());
+    early.setGridSizeCols(Value(QStringLiteral("Town")));
+    EXPECT_TRUE(early.GridSizeCols().isNull());
+    early.setGridSQL(QStringLiteral("SELECT PersonID, Name, Town FROM People"));
+    EXPECT_FALSE(early.form()->tgdSS()->column(QStringLiteral("Town")).visible());
+    EXPECT_EQ(shownRows(early), 100); // a stored setting that no longer fits is passed over
 }
 
 TEST_P(SuperSearchDb, NoPasswordReadBackOrShown)

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using vb::Value;
 using namespace mdlWyADOUtils;
@@ -379,6 +380,47 @@ TEST(SuperSearchObject, GridLayoutFollowsTheRowsInUse)
         EXPECT_NEAR(top, ui::twipsToPixelsY(c.top), 1) << c.position;
         EXPECT_NEAR(height, ui::twipsToPixelsY(c.height), 1) << c.position;
     }
+}
+
+TEST(SuperSearchObject, SelectedByForceSelect)
+{
+    SuperSearch ss;
+    std::vector<Value> got;
+    QObject::connect(&ss, &SuperSearch::Selected, [&](const Value& v) { got.push_back(v); });
+    const Value rows = Value::arrayOf({Value::arrayOf({Value(7)}, 0)}, 1);
+    ss.RaiseSelected(Value::null());
+    ss.RaiseSelected(rows);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], rows);
+    ss.setForceSelect(false); // every selection is passed on, a Null one too
+    ss.RaiseSelected(Value::null());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[1].isNull());
+}
+
+// The data control's face: its buttons move the results' current row.
+TEST(SuperSearchObject, DataControlBarMovesTheResults)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("people.sqlite"));
+    makePeople(file);
+    SuperSearch ss;
+    ss.setDBConnect(Value(file));
+    ss.setGridSQL(QStringLiteral("SELECT Name FROM People WHERE Town = 'York' ORDER BY Name"));
+    auto rs = ss.form()->datSS()->recordset();
+    ui::DataControlBar* bar = ss.form()->datSSBar();
+    EXPECT_EQ(bar->caption(), QStringLiteral("Matching=?"));
+    QTest::mouseClick(bar->moveButton(3), Qt::LeftButton);
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("Name"))), QStringLiteral("P100"));
+    QTest::mouseClick(bar->moveButton(2), Qt::LeftButton); // stays on the last row
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("Name"))), QStringLiteral("P100"));
+    QTest::mouseClick(bar->moveButton(1), Qt::LeftButton);
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("Name"))), QStringLiteral("P099"));
+    QTest::mouseClick(bar->moveButton(0), Qt::LeftButton);
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("Name"))), QStringLiteral("P096"));
+    ss.ClearGrid();
+    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_FALSE(rs->isOpen()); // the results held were closed
 }
 
 // ---- ODBC --------------------------------------------------------------------
