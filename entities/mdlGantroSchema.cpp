@@ -314,7 +314,7 @@ QStringList SchemaStatements(Engine e)
     return out;
 }
 
-QStringList SeedStatements(Engine e)
+QStringList SeedStatements(Engine e, qint32 installationNumber)
 {
     const QString stamp = QStringLiteral("'2000-01-01 00:00:00', 'System', '2000-01-01 00:00:00', 'System'");
     QStringList out;
@@ -336,6 +336,9 @@ QStringList SeedStatements(Engine e)
     out << QStringLiteral("INSERT INTO SystemSettings (VarName, VarValue, VarDesc) VALUES "
                           "('SuspectStillIn', '15', 'Minutes added to the expected leave time before a visit counts as "
                           "overstaying (at most 600)')");
+    out << QStringLiteral("INSERT INTO SystemSettings (VarName, VarValue, VarDesc) VALUES "
+                          "('InstallationSiteID', '%1', 'The installation''s number, printed after the badge number in "
+                          "badge barcodes and compared by the scanning station')").arg(installationNumber);
     for (int i = 1; i <= 5; ++i)
         out << QStringLiteral("INSERT INTO SystemSettings (VarName, VarValue, VarDesc) VALUES "
                               "('CaptionCompUser%1', 'User %1', 'Caption of the company''s free field %1')").arg(i);
@@ -438,7 +441,7 @@ bool descriptorValueOk(const QString& v)
 
 } // namespace
 
-bool CreateSchema(ado::Connection& connection, QString* error)
+bool CreateSchema(ado::Connection& connection, QString* error, qint32 installationNumber)
 {
     const Engine engine = connection.engine() == ado::Engine::PostgreSQL ? Engine::PostgreSQL : Engine::SQLite;
     if (connection.engine() == ado::Engine::None) {
@@ -449,7 +452,7 @@ bool CreateSchema(ado::Connection& connection, QString* error)
     QString current;
     try {
         connection.beginTrans();
-        for (const QString& statement : SchemaStatements(engine) + SeedStatements(engine)) {
+        for (const QString& statement : SchemaStatements(engine) + SeedStatements(engine, installationNumber)) {
             current = statement;
             connection.execute(statement);
         }
@@ -477,6 +480,11 @@ bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) {
         setError(error, QStringLiteral("The data folder \"%1\" does not exist.").arg(folder));
+        return false;
+    }
+    // The barcode carries the number in six digits.
+    if (target.installationNumber < 1 || target.installationNumber > 999999) {
+        setError(error, QStringLiteral("The installation number must be a whole number from 1 to 999999."));
         return false;
     }
     const QString path = dir.filePath(DataFileName());
@@ -551,7 +559,7 @@ bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString
             ok = false;
         }
         if (ok)
-            ok = CreateSchema(connection, error);
+            ok = CreateSchema(connection, error, target.installationNumber);
         connection.close();
     }
     if (!ok) {

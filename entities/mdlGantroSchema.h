@@ -34,9 +34,10 @@ enum class ColumnKind { Long, Double, Text, YesNo, DateTime };
 QStringList SchemaStatements(Engine engine);
 
 // The rows of a new installation: company 1, site 1, the visit types and the
-// installation settings; on PostgreSQL followed by the statements that move
-// the identity sequences past the keys written here.
-QStringList SeedStatements(Engine engine);
+// installation settings (among them "InstallationSiteID", the installation's
+// number printed in badge barcodes); on PostgreSQL followed by the statements
+// that move the identity sequences past the keys written here.
+QStringList SeedStatements(Engine engine, qint32 installationNumber = 1);
 
 // The names of the tables and of the saved views.
 QStringList TableNames();
@@ -67,7 +68,7 @@ void RegisterWithRecordsets();
 // Creates the tables, indexes and views on an open, empty database and
 // writes the rows of a new installation, in one transaction: all or nothing.
 // False with the reason in *error when anything failed.
-bool CreateSchema(ado::Connection& connection, QString* error = nullptr);
+bool CreateSchema(ado::Connection& connection, QString* error = nullptr, qint32 installationNumber = 1);
 
 // Where a new data file keeps its data.
 struct DataFileTarget {
@@ -80,6 +81,10 @@ struct DataFileTarget {
     QString database;
     QString user;
     vb::Value password = vb::Value::null();
+    // The installation's number (SystemSettings "InstallationSiteID"): every
+    // desk and the scanning station of one installation read the same one;
+    // 1 to 999999 (badge barcodes carry it in six digits).
+    qint32 installationNumber = 1;
 };
 
 // The name of the data file in its folder.

@@ -1,5 +1,6 @@
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseRecords.h"
@@ -20,9 +21,9 @@ namespace {
 // A one-statement change of a badge, with its errors reported under location.
 bool runBadgeStatement(ADOConnectionInfo& connection, const QString& statement, const QString& location)
 {
-    // The data file is opened by the program at start; a connection that has
-    // gone is not reopened here.
-    if (!WyADOConnectionIsOpen(connection))
+    // A connection that has dropped is opened again from the stored data
+    // folder before the statement.
+    if (!MainDBOpen(connection))
         return false;
     ErrTrap trap;
     bool ran = false;

@@ -19,8 +19,8 @@ qint32 GantroBadgesExpiredCheck(mdlWyADOUtils::ADOConnectionInfo& connection,
                                 const vb::Value& visitorId = vb::Value::missing());
 
 // Sets BadgePrinted on a badge not yet marked; True when the statement ran
-// (whether or not a row changed), False when the connection is not open or
-// the statement failed.
+// (whether or not a row changed), False when the connection is not open and
+// cannot be opened (MainDBOpen) or the statement failed.
 bool GantroBadgeSetPrinted(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 badgeId);
 
 // Adds one to the badge's UsageCount in one statement, so uses counted at

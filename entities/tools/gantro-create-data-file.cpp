@@ -1,7 +1,7 @@
 // gantro-create-data-file: makes a new data file in a data folder, with the
 // rows an installation cannot run without.
 //
-//   gantro-create-data-file FOLDER
+//   gantro-create-data-file [--installation-number N] FOLDER
 //       a new SQLite data file FOLDER/GantroDAT.MDB (the folder is made when
 //       it does not exist)
 //   gantro-create-data-file --postgresql --host HOST [--port PORT]
@@ -11,9 +11,20 @@
 //       is the installation's database password setting; without one libpq's
 //       own password file is used.
 //
+// --installation-number N (1 to 999999, default 1) is the installation's
+// number, printed after the badge number in badge barcodes; every desk and
+// the scanning station read it from the data file.
+//
+// The data folder also receives the picture folder "Cache.PIC" with the
+// default and stock pictures (DEF001/DEF101.jpg, a plain head and shoulders;
+// DEF002/DEF102.jpg, a plain logo); a picture that is there already, under
+// any letter case, is kept.
+//
 // An existing data file is never overwritten. Exit status 0 when the file
-// was made, 1 when it was not, 2 for a wrong command line.
+// and the pictures were made, 1 when they were not, 2 for a wrong command
+// line.
 
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Connection.h"
 
@@ -41,7 +52,10 @@ int main(int argc, char** argv)
     const QCommandLineOption dbOption(QStringLiteral("database"), QStringLiteral("PostgreSQL database (empty)."),
                                       QStringLiteral("DATABASE"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("PostgreSQL role."), QStringLiteral("USER"));
-    parser.addOptions({pgOption, hostOption, portOption, dbOption, userOption});
+    const QCommandLineOption installationOption(QStringLiteral("installation-number"),
+                                                QStringLiteral("The installation's number in badge barcodes (1 to 999999)."),
+                                                QStringLiteral("N"), QStringLiteral("1"));
+    parser.addOptions({pgOption, hostOption, portOption, dbOption, userOption, installationOption});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The data folder."));
     parser.process(app);
 
@@ -53,6 +67,12 @@ int main(int argc, char** argv)
     const QString folder = QDir(args.first()).absolutePath();
 
     mdlGantroSchema::DataFileTarget target;
+    bool numberOk = false;
+    target.installationNumber = parser.value(installationOption).trimmed().toInt(&numberOk);
+    if (!numberOk || target.installationNumber < 1 || target.installationNumber > 999999) {
+        std::fprintf(stderr, "--installation-number needs a whole number from 1 to 999999\n");
+        return 2;
+    }
     if (parser.isSet(pgOption)) {
         bool portOk = false;
         target.engine = mdlGantroSchema::Engine::PostgreSQL;
@@ -83,5 +103,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(QDir(folder).filePath(mdlGantroSchema::DataFileName())));
+    if (!mdlGTAppsPictureUtils::PicStockPicturesCreate(folder, nullptr, &error)) {
+        std::fprintf(stderr, "The data file was made, but not the stock pictures: %s\n", qPrintable(error));
+        return 1;
+    }
     return 0;
 }

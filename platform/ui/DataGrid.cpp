@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
@@ -833,6 +834,12 @@ QString DataGrid::cellTip(int column, long row) const
 
 bool DataGrid::editCell(long row, int column, const vb::Value& value)
 {
+    lastEditAccepted_ = editCellValue(row, column, value);
+    return lastEditAccepted_;
+}
+
+bool DataGrid::editCellValue(long row, int column, const vb::Value& value)
+{
     const auto rs = recordset();
     if (!rs || !rs->isOpen() || column < 0 || column >= columnCount())
         return false;
@@ -916,6 +923,41 @@ bool DataGrid::updateRow()
     if (ok)
         emit afterRowUpdate();
     return ok;
+}
+
+namespace {
+// The open cell editor: the delegate's editor is the viewport's only shown
+// child while the view edits.
+QWidget* openEditor(QTableView* view)
+{
+    const auto children = view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        if (child->isVisible() && (child->focusPolicy() & Qt::ClickFocus))
+            return child;
+    return nullptr;
+}
+} // namespace
+
+bool DataGrid::editorOpen() const
+{
+    return openEditor(view_) != nullptr;
+}
+
+bool DataGrid::commitEditor()
+{
+    QWidget* editor = openEditor(view_);
+    if (!editor)
+        return true;
+    QAbstractItemDelegate* delegate = view_->itemDelegateForIndex(view_->currentIndex());
+    if (!delegate)
+        return true;
+    // The view writes the editor's data through the model (editCell), which
+    // notes whether the cell took it.
+    lastEditAccepted_ = true;
+    emit delegate->commitData(editor);
+    const bool accepted = lastEditAccepted_;
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return accepted;
 }
 
 void DataGrid::cancelRow()

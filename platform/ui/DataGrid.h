@@ -195,6 +195,13 @@ public:
     bool editCell(long row, int column, const vb::Value& value);
     // Writes the row in edit; false when cancelled or refused (the edit is dropped).
     bool updateRow();
+    // Takes a cell editor that is still open: its text goes into the cell as
+    // the operator's edit does (through beforeColUpdate, which may refuse it)
+    // and the editor closes. Does not write the row (updateRow does). False
+    // when an open editor's text was refused; true otherwise.
+    bool commitEditor();
+    // A cell editor is open.
+    bool editorOpen() const;
     void cancelRow();
     // Every row read again from the database.
     void resyncAll();
@@ -249,6 +256,7 @@ private:
     int xPixels(double twips) const;
     int yPixels(double twips) const;
     bool moveRecordset(long row);
+    bool editCellValue(long row, int column, const vb::Value& value);
 
     QPointer<DataControl> dataControl_;
     std::vector<QMetaObject::Connection> connections_;
@@ -264,6 +272,7 @@ private:
     bool holdFields_ = false;
     bool cleared_ = false;
     bool allowUpdate_ = false;
+    bool lastEditAccepted_ = true;
     bool allowAddNew_ = false;
     bool allowDelete_ = false;
     bool allowRowSizing_ = false;

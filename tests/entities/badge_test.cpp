@@ -5,7 +5,10 @@
 
 #include "tests/entities/EntityDbFixture.h"
 
+#include "tests/support/ShellTestSupport.h"
+
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "entities/mdlGantroEntities.h"
 #include "platform/vb/Format.h"
@@ -513,6 +516,10 @@ TEST_P(BadgeTest, ExpiryCheckGivesZeroWhenItsQueryCannotOpen)
 
 TEST_P(BadgeTest, PrintedMarkIsSetOnceAndTheUseCountRisesByOne)
 {
+    // Both open the data file first (MainDBOpen), which establishes the
+    // operator once per run: here one was accepted earlier.
+    ScopedShellState shell;
+    mdlGantroCommon::CurrentUserSecurity.Valid = true;
     const qint32 id = addBadge(addVisitor(QStringLiteral("Sam")));
     EXPECT_TRUE(mdlGantroCommon::GantroBadgeSetPrinted(conn, id));
     EXPECT_EQ(count(QStringLiteral("SELECT BadgePrinted FROM Badges WHERE BadgeID = %1").arg(id)), -1);
@@ -525,9 +532,17 @@ TEST_P(BadgeTest, PrintedMarkIsSetOnceAndTheUseCountRisesByOne)
     EXPECT_TRUE(mdlGantroCommon::GantroBadgeIncrementUsage(conn, 9999)) << "no such badge: the statement still ran";
     EXPECT_EQ(prompts.count(), 0u);
 
+    // A closed connection is opened from the stored data folder; where there
+    // is no data file nothing is written.
     mdlWyADOUtils::ADOConnectionInfo closed;
     EXPECT_FALSE(mdlGantroCommon::GantroBadgeSetPrinted(closed, id));
     EXPECT_FALSE(mdlGantroCommon::GantroBadgeIncrementUsage(closed, id));
+    ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+    shell.usePasswordFile(password());
+    EXPECT_TRUE(mdlGantroCommon::GantroBadgeIncrementUsage(closed, id));
+    EXPECT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(closed));
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(id)), 5);
+    mdlWyADOUtils::WyADOConnectionClose(closed, false);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -183,6 +184,11 @@ TEST_P(DataFileTest, TheCommandMakesTheDataFolderAndRefusesToRunTwice)
     const QString made = QDir(dataFolder).filePath(QStringLiteral("GantroDAT.MDB"));
     EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), made);
     expectUsableDataFile(made);
+    // The picture folder comes with its default and stock pictures.
+    for (const char* name : {"DEF001.jpg", "DEF002.jpg", "DEF101.jpg", "DEF102.jpg"}) {
+        const QString picture = QDir(dataFolder).filePath(QStringLiteral("Cache.PIC/") + QLatin1String(name));
+        EXPECT_TRUE(QImage(picture).width() > 0) << qPrintable(picture);
+    }
 
     const QByteArray before = digest(made);
     tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL), args);
@@ -194,6 +200,51 @@ TEST_P(DataFileTest, TheCommandMakesTheDataFolderAndRefusesToRunTwice)
     tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL), QStringList{});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 2) << "no folder given";
+}
+
+// The installation's number is a row of the data file, so every desk and the
+// scanning station read one value; the command takes it from its option.
+TEST_P(DataFileTest, TheInstallationNumberIsWrittenIntoTheDataFile)
+{
+    auto storedNumber = [this](const QString& path) {
+        ADOConnectionInfo c = WyADOConnectionOpenJet(path, vb::Value::missing(), vb::Value::missing(),
+                                                     isPg() ? vb::Value(password()) : vb::Value::missing());
+        const mdlWyBaseRecords::GenericREF row = WyADOLookupEntryGet(
+            c, vb::Value(QStringLiteral("InstallationSiteID")), QStringLiteral("SystemSettings"),
+            mdlWyBaseRecords::GenericREFMake(vb::Value(QStringLiteral("VarName")), vb::Value(QStringLiteral("VarValue"))),
+            false);
+        WyADOConnectionClose(c, false);
+        return row.Name;
+    };
+    QString error;
+    ASSERT_TRUE(CreateDataFile(folder.path(), target(), &error)) << error.toStdString();
+    EXPECT_EQ(storedNumber(newFile()), QStringLiteral("1")) << "installation 1 unless told otherwise";
+
+    DataFileTarget bad = target();
+    QTemporaryDir refused;
+    for (qint32 number : {0, -3, 1000000}) {
+        bad.installationNumber = number;
+        EXPECT_FALSE(CreateDataFile(refused.path(), bad, &error)) << number;
+        EXPECT_FALSE(QFile::exists(QDir(refused.path()).filePath(QStringLiteral("GantroDAT.MDB")))) << number;
+    }
+    if (isPg())
+        return; // the command's PostgreSQL road is the test above; one database per test
+
+    QTemporaryDir commandFolder;
+    QProcess tool;
+    for (const QString& wrong : {QStringLiteral("0"), QStringLiteral("x"), QStringLiteral("1000000")}) {
+        tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL),
+                   {QStringLiteral("--installation-number"), wrong, commandFolder.path()});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 2) << wrong.toStdString();
+        EXPECT_TRUE(tool.readAllStandardError().contains("--installation-number"));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(commandFolder.path()).filePath(QStringLiteral("GantroDAT.MDB"))));
+    tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL),
+               {QStringLiteral("--installation-number"), QStringLiteral("42"), commandFolder.path()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_EQ(storedNumber(QDir(commandFolder.path()).filePath(QStringLiteral("GantroDAT.MDB"))), QStringLiteral("42"));
 }
 
 } // namespace

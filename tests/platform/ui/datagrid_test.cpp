@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,42 @@ TEST_P(GridTest, EditsGoThroughTheEventsAndTheRecordsetWritesTheRow)
     grid_.column(QStringLiteral("HostName")).setLocked(false);
     grid_.setAllowUpdate(false);
     EXPECT_FALSE(m->setData(m->index(0, nameCol), QStringLiteral("Nope"), Qt::EditRole));
+}
+
+TEST_P(GridTest, AnOpenCellEditorIsTakenThroughTheColumnTestOnRequest)
+{
+    auto rs = openList(ado::adLockOptimistic);
+    data_.setRecordset(rs);
+    grid_.setAllowUpdate(true);
+    const int nameCol = grid_.column(QStringLiteral("HostName")).index();
+    QObject::connect(&grid_, &DataGrid::beforeColUpdate, [](int, const vb::Value&, const vb::Value& now, bool* cancel) {
+        *cancel = now.isNull() || vb::CStr(now).size() > 32;
+    });
+    struct Case { QString typed; bool accepted; QString shown; };
+    const Case cases[] = {
+        {QStringLiteral("Cyrus Cole"), true, QStringLiteral("Cyrus Cole")},
+        {QString(40, QLatin1Char('c')), false, QStringLiteral("Cyrus Cole")}, // refused: the cell keeps its value
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(grid_.commitEditor()); // nothing open: nothing to take
+        const QModelIndex index = grid_.view()->model()->index(2, nameCol);
+        grid_.view()->setCurrentIndex(index);
+        grid_.view()->edit(index);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid_.editorOpen());
+        QLineEdit* editor = nullptr;
+        for (auto* e : grid_.view()->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e; // the editor just opened, not one closed before
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(grid_.commitEditor(), c.accepted);
+        EXPECT_FALSE(grid_.editorOpen());
+        EXPECT_EQ(vb::CStr(grid_.cellAt(2, nameCol)), c.shown);
+        EXPECT_TRUE(grid_.updateRow());
+        EXPECT_EQ(stored("HostName", vb::CLng(grid_.cellAt(2, 0))), vb::Value(QStringLiteral("Cyrus Cole")));
+    }
 }
 
 TEST_P(GridTest, NewRowsAreAddedThroughTheGridAndResyncReadsEveryRowAgain)

@@ -1,0 +1,69 @@
+#include "Gantro/common/GantroDataFile.h"
+
+#include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/mdlGantroCommon.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseFileUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/ado/Connection.h"
+
+#include <exception>
+
+namespace mdlGantroCommon {
+
+using namespace mdlWyADOUtils;
+
+QString DataFileName()
+{
+    return QStringLiteral("GantroDAT.MDB");
+}
+
+void MainDBConnectionReset(ADOConnectionInfo& connection)
+{
+    WyADOConnectionClose(connection, false);
+    connection = WyADOConnectionEmpty();
+}
+
+bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path)
+{
+    if (reset)
+        MainDBConnectionReset(connection);
+    if (!WyADOConnectionIsOpen(connection)) {
+        QString file;
+        try {
+            file = path.isMissing() ? QString() : mdlWyBaseStringUtils::StrFromVar(path);
+        } catch (const std::exception&) {
+            file.clear(); // a path that is no text: the stored folder's file
+        }
+        if (file.isEmpty())
+            file = mdlWyBaseFileUtils::FileAddBackslash(SettingsDataPathGet()) + DataFileName();
+        // A password file that others can read is refused by the reader: the
+        // operator is told why, and no open is tried with a password that has
+        // leaked. The start-up ends quietly after a failed open, so the box
+        // here is the only word the operator gets.
+        bool havePassword = false;
+        vb::Value password = vb::Value::null();
+        try {
+            password = ado::installationDatabasePassword();
+            havePassword = true;
+        } catch (const std::exception&) {
+            mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QStringLiteral("MainDBOpen"));
+        }
+        if (havePassword) {
+            connection = WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(),
+                                                password.isNull() ? vb::Value::missing() : password);
+        } else {
+            MainDBConnectionReset(connection);
+        }
+    }
+    const bool open = WyADOConnectionIsOpen(connection);
+    // The operator is established only on an open file: the rights cannot be
+    // read from a closed one, and a rule that finds nothing must grant nothing.
+    if (open)
+        GantvoLoadUserDetails(connection, CurrentOperatorId(), true, true);
+    return open;
+}
+
+} // namespace mdlGantroCommon

@@ -1,0 +1,32 @@
+#pragma once
+// The data file's connection: MainDBOpen opens "GantroDAT.MDB" of the data
+// folder on the connection when it is not open (an SQLite file or a
+// descriptor naming a PostgreSQL database) with the installation's database
+// password, and then, when it is open, establishes the operator. Every editor
+// and list calls it before it reads or writes.
+
+#include "base/mdlWyADOUtils.h"
+#include "platform/vb/Value.h"
+
+#include <QString>
+
+namespace mdlGantroCommon {
+
+// The data file's name in its folder: "GantroDAT.MDB".
+QString DataFileName();
+
+// reset: close and empty the connection first (MainDBConnectionReset). When
+// the connection is not open, opens path (when given and not empty) or
+// SettingsDataPathGet() + "GantroDAT.MDB"; an open connection is left as it
+// is and the path ignored. A failed open shows the data layer's box; a
+// database password file others can read is reported under "MainDBOpen" and
+// nothing is opened. Then, only when the connection is open,
+// GantvoLoadUserDetails(connection, CurrentOperatorId(), True, True). True
+// when the connection is open on return. Never raises.
+bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
+                const vb::Value& path = vb::Value::missing());
+
+// Closes the connection (not keeping the record) and empties it.
+void MainDBConnectionReset(mdlWyADOUtils::ADOConnectionInfo& connection);
+
+} // namespace mdlGantroCommon

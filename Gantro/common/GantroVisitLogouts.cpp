@@ -1,0 +1,323 @@
+#include "Gantro/common/GantroVisitLogouts.h"
+
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseDateUtils.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseRecords.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "entities/BadgeEntity.h"
+#include "entities/EntityFrame.h"
+#include "entities/VisitEntity.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/DoEvents.h"
+#include "platform/vb/Conversions.h"
+
+#include <cmath>
+#include <optional>
+
+namespace mdlGantroCommon {
+
+using namespace mdlWyADOUtils;
+using mdlGantroEntities::CRLF;
+using mdlWyBaseNumberUtils::NumIsNumber;
+using mdlWyBaseRecords::GenericREF;
+
+namespace {
+
+// ---- the settings ----------------------------------------------------------------
+
+GenericREF& systemAutoLogoutRow()
+{
+    static GenericREF row;
+    return row;
+}
+
+GenericREF& suspectStillInRow()
+{
+    static GenericREF row;
+    return row;
+}
+
+bool blank(const vb::Value& value)
+{
+    return mdlWyBaseStringUtils::StrFromVar(value).trimmed().isEmpty();
+}
+
+vb::Value settingGet(ADOConnectionInfo& connection, GenericREF& cache, const QString& key, double cap,
+                     const QString& capText)
+{
+    vb::Value result = vb::Value::null();
+    try {
+        if (blank(cache.ID)) {
+            cache = WyADOLookupEntryGet(connection, vb::Value(key), QStringLiteral("SystemSettings"),
+                                        mdlWyBaseRecords::GenericREFMake(vb::Value(QStringLiteral("VarName")),
+                                                                         vb::Value(QStringLiteral("VarValue")),
+                                                                         vb::Value(QStringLiteral("VarDesc"))),
+                                        false);
+            const vb::Value text = mdlWyBaseStringUtils::VarBlankToNull(vb::Value(cache.Name));
+            if (NumIsNumber(text)) {
+                const double number = vb::CDbl(text);
+                if (number < 0)
+                    cache.Name.clear();
+                else if (number > cap)
+                    cache.Name = capText;
+            }
+        }
+        if (!blank(cache.ID)) {
+            const vb::Value text = mdlWyBaseStringUtils::VarBlankToNull(vb::Value(cache.Name));
+            result = NumIsNumber(text) ? vb::Value(vb::CDbl(text)) : text;
+        }
+    } catch (const std::exception&) {
+        // A setting that cannot be read counts as off.
+        result = vb::Value::null();
+    }
+    return result;
+}
+
+// ---- wall-clock arithmetic in whole seconds ---------------------------------------
+
+constexpr qint64 kSecondsPerDay = 86400;
+
+std::optional<qint64> secondsOf(const vb::Value& value)
+{
+    if (value.isAbsent() || !vb::IsDate(value))
+        return std::nullopt;
+    return qint64(std::llround(vb::CDate(value).serial * double(kSecondsPerDay)));
+}
+
+vb::Value dateOfSeconds(qint64 seconds)
+{
+    return vb::Value(vb::Date{double(seconds) / double(kSecondsPerDay)});
+}
+
+// The length a TimeFromDecimalHours value stands for, in seconds.
+qint64 hoursLength(const vb::Value& hours)
+{
+    return secondsOf(mdlWyBaseDateUtils::TimeFromDecimalHours(hours)).value_or(0);
+}
+
+// Stored and new times compared to the second, a Null on either side taken
+// as the same fixed moment (so two Nulls are equal).
+bool differs(const vb::Value& a, const vb::Value& b)
+{
+    static const qint64 sentinel = secondsOf(vb::Value(vb::CDate(vb::Value(QStringLiteral("2001-01-01 12:34:56"))))).value();
+    return secondsOf(a).value_or(sentinel) != secondsOf(b).value_or(sentinel);
+}
+
+bool passedBefore(const vb::Value& at, qint64 start)
+{
+    const std::optional<qint64> s = secondsOf(at);
+    return s && *s < start;
+}
+
+} // namespace
+
+vb::Value SystemAutoLogoutGet(ADOConnectionInfo& connection)
+{
+    return settingGet(connection, systemAutoLogoutRow(), QStringLiteral("SystemAutoLogout"), 24, QStringLiteral("24"));
+}
+
+vb::Value SuspectStillInGet(ADOConnectionInfo& connection)
+{
+    return settingGet(connection, suspectStillInRow(), QStringLiteral("SuspectStillIn"), 600, QStringLiteral("600"));
+}
+
+void SystemSettingsCachesReset()
+{
+    systemAutoLogoutRow() = GenericREF{};
+    suspectStillInRow() = GenericREF{};
+}
+
+// ---- the check -------------------------------------------------------------------
+
+bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut)
+{
+    using namespace mdlGantroEntities;
+    const QString location = QStringLiteral("GantroVisitLogoutsCheck");
+    const vb::Date startDate = ui::Now();
+    const qint64 start = secondsOf(vb::Value(startDate)).value();
+    bool result = true;
+
+    QString condition;
+    switch (scope) {
+    case LogoutScopeAll:
+        break;
+    case LogoutScopeVisit:
+        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("VisitID"));
+        break;
+    case LogoutScopeBadge:
+        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("BadgeID"));
+        break;
+    case LogoutScopeEmployee:
+        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("EmployeeID"));
+        break;
+    case LogoutScopeVisitor:
+        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("VisitorID"));
+        break;
+    default:
+        return false;
+    }
+
+    // Every trapped error is reported when it happens (logged, box shown);
+    // the row in hand finishes and the loop stops after it.
+    bool trapped = false;
+    auto step = [&](auto&& f) {
+        ErrTrap trap;
+        if (trap.step(f))
+            return true;
+        trapped = true;
+        trap.report(location, vb::Value::missing(), vb::Value(false));
+        return false;
+    };
+
+    QString sql = QStringLiteral("SELECT VisitID, BadgeID, VisitorID, EmployeeID, DateIn, TimeIn, AlertAt, LogoutAt")
+        + QStringLiteral(", HrsInBldPerDay, EmpAutoLogout") + CRLF() + QStringLiteral("FROM vwVisitsLogoutCheck") + CRLF();
+    if (!condition.isEmpty())
+        sql += QStringLiteral("WHERE (") + condition + QStringLiteral(")") + CRLF();
+    sql += QStringLiteral("ORDER BY VisitID");
+
+    RecordsetPtr rs;
+    step([&] { rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true); });
+    if (!WyADORecordsetIsOpen(rs, false)) {
+        result = false;
+    } else if (WyADORecordsetIsOpen(rs, true)) {
+        const mdlWyBaseRecords::AuditStamp stamp =
+            mdlWyBaseRecords::AuditStampMake(vb::Value(startDate), vb::Value(QStringLiteral("System")));
+        BookoutInfo bookout;
+        bookout.AdminBookOut = true;
+        bookout.BookoutMode = BookoutModeAutoLogout;
+        const vb::Value suspect = SuspectStillInGet(connection);
+        const vb::Value autoLogout = SystemAutoLogoutGet(connection);
+        // Minutes added to an alert: the setting rounded to whole minutes.
+        const qint64 suspectSeconds = NumIsNumber(suspect) ? qint64(vb::CLng(suspect)) * 60 : 0;
+
+        bool atEnd = false;
+        step([&] { atEnd = rs->eof(); });
+        while (result && !trapped && !atEnd) {
+            vb::Value newAlert = vb::Value::null();
+            vb::Value newLogout = vb::Value::null();
+            bool alertFlag = false, logoutFlag = false, writeFlag = false, passedFlag = false;
+            VisitEntity visit = VisitEntityInit();
+            VisitEntity written = VisitEntityInit();
+            BadgeEntity badge = BadgeEntityInit();
+
+            qint32 visitId = 0;
+            vb::Value employeeId, dateIn, timeIn, alertAt, logoutAt, hours, empAutoLogout;
+            step([&] {
+                visitId = mdlWyBaseNumberUtils::NumToLong(rs->value(QStringLiteral("VisitID")));
+                employeeId = rs->value(QStringLiteral("EmployeeID"));
+                dateIn = rs->value(QStringLiteral("DateIn"));
+                timeIn = rs->value(QStringLiteral("TimeIn"));
+                alertAt = rs->value(QStringLiteral("AlertAt"));
+                logoutAt = rs->value(QStringLiteral("LogoutAt"));
+                hours = rs->value(QStringLiteral("HrsInBldPerDay"));
+                empAutoLogout = rs->value(QStringLiteral("EmpAutoLogout"));
+            });
+            std::optional<qint64> visitStart;
+            step([&] { visitStart = secondsOf(mdlWyBaseDateUtils::DateTimeJoin(dateIn, timeIn)); });
+
+            step([&] {
+                if (GenericREFIsSet(employeeId)) {
+                    alertFlag = true;
+                    logoutFlag = true;
+                    if (NumIsNumber(hours)) {
+                        vb::Currency h = mdlWyBaseNumberUtils::NumToCurrency(hours);
+                        if (h.toDouble() < 0)
+                            h = vb::Currency::fromScaled(0);
+                        if (h.toDouble() > 24)
+                            h = vb::Currency::fromScaled(24 * vb::Currency::Scale);
+                        if (visitStart) {
+                            const qint64 alert = *visitStart + hoursLength(vb::Value(h)) + suspectSeconds;
+                            newAlert = dateOfSeconds(alert);
+                            if (NumIsNumber(empAutoLogout))
+                                newLogout = dateOfSeconds(alert + hoursLength(empAutoLogout));
+                            else if (NumIsNumber(autoLogout))
+                                newLogout = dateOfSeconds(alert + hoursLength(autoLogout));
+                        }
+                    }
+                } else if (vb::IsDate(alertAt)) {
+                    // The estimated leave time the visit dialog stored.
+                    if (!autoLogout.isNull()) {
+                        logoutFlag = true;
+                        if (NumIsNumber(autoLogout))
+                            newLogout = dateOfSeconds(*secondsOf(alertAt) + suspectSeconds + hoursLength(autoLogout));
+                    }
+                } else {
+                    alertFlag = true;
+                    logoutFlag = true;
+                    if (vb::IsDate(dateIn))
+                        newLogout = vb::Value(mdlWyBaseDateUtils::DateEndOfDay(vb::CDate(dateIn).serial));
+                }
+            });
+
+            step([&] {
+                if (alertFlag) {
+                    if (differs(newAlert, alertAt))
+                        writeFlag = true;
+                    else
+                        alertFlag = false;
+                }
+                if (logoutFlag) {
+                    if (differs(newLogout, logoutAt))
+                        writeFlag = true;
+                    else
+                        logoutFlag = false;
+                }
+            });
+
+            if (writeFlag) {
+                step([&] { visit = VisitEntityGet(connection, visitId, false); });
+                if (!visit.Valid) {
+                    result = false;
+                } else {
+                    if (alertFlag)
+                        visit.AlertAt = newAlert;
+                    if (logoutFlag)
+                        visit.LogoutAt = newLogout;
+                    // The visit's own Updated stamp: a recomputed time is no
+                    // operator's change, and the row keeps who changed it last.
+                    const mdlWyBaseRecords::AuditStamp kept = visit.Updated;
+                    step([&] { written = VisitEntitySet(connection, visit, kept); });
+                    if (written.Valid && !written.Failed)
+                        passedFlag = passedBefore(written.LogoutAt, start);
+                    else
+                        result = false;
+                }
+            } else {
+                passedFlag = passedBefore(logoutAt, start);
+            }
+
+            if (bookOut && passedFlag) {
+                VisitEntity target = written;
+                if (!(target.Valid && !target.Failed))
+                    step([&] { target = VisitEntityGet(connection, visitId, false); });
+                // A visit booked out at another desk meanwhile is passed over.
+                if (target.Valid) {
+                    step([&] { badge = BadgeEntityGet(connection, target.BadgeID, false); });
+                    if (!badge.Valid) {
+                        result = false;
+                    } else {
+                        HistoricEntity historic;
+                        bool ran = step([&] { historic = VisitEntityBookout(connection, target, badge, bookout, stamp); });
+                        if (ran && (!historic.Valid || historic.Failed))
+                            result = false;
+                    }
+                }
+            }
+
+            step([&] {
+                rs->moveNext();
+                atEnd = rs->eof();
+            });
+            // Window messages and timers are served between rows.
+            ui::DoEvents();
+        }
+    }
+    WyADOObjectClose(rs);
+    if (trapped)
+        result = false;
+    return result;
+}
+
+} // namespace mdlGantroCommon

@@ -1,0 +1,716 @@
+#include "Gantro/visits/VisitAELogic.h"
+
+#include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroVisitLogouts.h"
+#include "Gantro/common/mdlGantroCommon.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseDateUtils.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/DoEvents.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
+
+namespace GantroVisits {
+
+using namespace mdlGantroEntities;
+using mdlWyADOUtils::ADOConnectionInfo;
+using mdlWyADOUtils::RecordsetPtr;
+using mdlWyBaseNumberUtils::NumToLong;
+using mdlWyBaseStringUtils::StrFromVar;
+using mdlWyBaseStringUtils::StrIsBlank;
+
+namespace {
+
+const QString& crlf()
+{
+    static const QString s = QStringLiteral("\r\n");
+    return s;
+}
+
+// Runs one step of a procedure that traps and goes on: an error is reported
+// under the procedure's name at once, and the next step runs.
+template <class F>
+bool trapStep(ErrTrap& trap, const QString& location, F&& f)
+{
+    if (trap.step(std::forward<F>(f)))
+        return true;
+    trap.report(location);
+    return false;
+}
+
+// The platform's Trim: spaces off both ends, nothing else.
+QString trimBlanks(const QString& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isDate(const vb::Value& v) { return !v.isAbsent() && vb::IsDate(v); }
+
+// A date-time for the dirty checks: seconds dropped when asked, Null (and
+// anything that is no date) as 0.
+double dateOrZero(const vb::Value& v, bool dropSeconds)
+{
+    if (!isDate(v))
+        return 0.0;
+    const vb::Value d = dropSeconds ? mdlWyBaseDateUtils::DateDropSeconds(v) : v;
+    return vb::CDate(d).serial;
+}
+
+bool sameText(const vb::Value& a, const vb::Value& b)
+{
+    return StrFromVar(a).compare(StrFromVar(b), Qt::CaseInsensitive) == 0;
+}
+
+bool sameId(const vb::Value& a, const vb::Value& b) { return NumToLong(a) == NumToLong(b); }
+
+} // namespace
+
+VisitAELogic::VisitAELogic(ADOConnectionInfo& connection, VisitAEView& view)
+    : mConnection(connection), mView(view), mEventStack(std::make_unique<StackUtils>())
+{
+    WorkVisit = VisitEntityInit();
+    DefaultVisit = VisitEntityInit();
+    WorkBadge = BadgeEntityInit();
+    WorkHistoric = HistoricEntityInit();
+}
+
+VisitAELogic::~VisitAELogic() = default;
+
+void VisitAELogic::FormLoad(bool jpegAvailable)
+{
+    JpegAvailable = jpegAvailable;
+    DefaultVisit.VisitSite.ID = vb::Value(mdlGantroCommon::CurrentSiteID);
+}
+
+QString VisitAELogic::DataChangedText() { return QStringLiteral("Data changed, do you wish to save?"); }
+
+QString VisitAELogic::SaveFailedText()
+{
+    return QStringLiteral("Save failed - please try again or contact system adminstrator of the problem persists");
+}
+
+// ---- properties ---------------------------------------------------------------------
+
+void VisitAELogic::setVisitID(const vb::Value& id)
+{
+    mVisitID = id;
+    mHistoricID = vb::Value::null();
+    FormEntityLoad();
+    captionRefresh();
+}
+
+void VisitAELogic::setHistoricID(const vb::Value& id)
+{
+    mHistoricID = id;
+    mVisitID = vb::Value::null();
+    FormEntityLoad();
+    captionRefresh();
+}
+
+void VisitAELogic::setBookingID(const vb::Value& id)
+{
+    mBookingID = id;
+    FormBookingLoad();
+    captionRefresh();
+}
+
+void VisitAELogic::captionRefresh() { mView.CaptionSet(VisitCaptionGet()); }
+
+QString VisitAELogic::VisitCaptionGet() const
+{
+    if (FormMode == FormModeView)
+        return QStringLiteral("View Visit");
+    return StrIsBlank(mVisitID) ? QStringLiteral("Add Visit") : QStringLiteral("Edit Visit");
+}
+
+// ---- reference IDs -------------------------------------------------------------------
+
+qint32 VisitAELogic::VisitorIDGet() const
+{
+    return NumToLong(FormMode == FormModeView ? WorkHistoric.Visitor.ID : WorkVisit.Visitor.ID);
+}
+
+qint32 VisitAELogic::CompanyIDGet() const
+{
+    return NumToLong(FormMode == FormModeView ? WorkHistoric.Company.ID : WorkVisit.Company.ID);
+}
+
+qint32 VisitAELogic::HostIDGet() const
+{
+    return NumToLong(FormMode == FormModeView ? WorkHistoric.Host.ID : WorkVisit.Host.ID);
+}
+
+qint32 VisitAELogic::FunctionIDGet() const
+{
+    return NumToLong(FormMode == FormModeView ? WorkHistoric.Function.ID : WorkVisit.Function.ID);
+}
+
+bool VisitAELogic::IsMultiEntry() const
+{
+    return mView.MultiEntryChecked() && mVisitID.isNull() && mBookingID.isNull();
+}
+
+// ---- loading ---------------------------------------------------------------------------
+
+void VisitAELogic::FormEntityLoad()
+{
+    const QString where = QStringLiteral("FormEntityLoad");
+    SuspendEventsGuard guard(*mEventStack, SuspendEvents);
+    ErrTrap trap;
+    bool showMultiEntry = false;
+    if (!mHistoricID.isNull()) {
+        trapStep(trap, where, [&] { HistoricDataLoad(); });
+    } else if (mVisitID.isNull()) {
+        trapStep(trap, where, [&] { VisitDataNew(); });
+        showMultiEntry = mBookingID.isNull();
+    } else {
+        trapStep(trap, where, [&] { VisitDataLoad(); });
+    }
+    trapStep(trap, where, [&] { mView.MultiEntryVisibleSet(showMultiEntry); });
+    trapStep(trap, where, [&] { mView.UIRefresh(); });
+}
+
+void VisitAELogic::FormBookingLoad()
+{
+    VisitDataNew();
+    BookingDataLoad();
+    mView.MultiEntryVisibleSet(false);
+    mView.UIRefresh();
+}
+
+void VisitAELogic::VisitDataNew()
+{
+    FormMode = FormModeEdit;
+    WorkVisit = VisitEntityInit();
+    WorkVisit.Valid = true;
+    WorkVisit.Company = DefaultVisit.Company;
+    WorkVisit.VisitType = DefaultVisit.VisitType;
+    WorkVisit.VisitSite = DefaultVisit.VisitSite;
+    WorkVisit.Host = DefaultVisit.Host;
+    WorkVisit.Function = DefaultVisit.Function;
+    const vb::Date now = ui::Now();
+    WorkVisit.DateIn = vb::Value(vb::datePart(now));
+    WorkVisit.TimeIn = vb::Value(vb::timePart(now));
+    SnapshotPending = false;
+    mView.SnapshotEmpty();
+    LoadedVisit = WorkVisit;
+    BadgeDataLoad(true);
+}
+
+void VisitAELogic::snapshotClearButtonRefresh() { mView.SnapshotClearEnabledSet(mView.SnapshotHoldsPicture()); }
+
+void VisitAELogic::VisitDataLoad()
+{
+    const QString where = QStringLiteral("VisitDataLoad");
+    ErrTrap trap;
+    trapStep(trap, where, [&] { FormMode = FormModeEdit; });
+    trapStep(trap, where, [&] { WorkVisit = VisitEntityGet(mConnection, vb::CLng(mVisitID), false); });
+    trapStep(trap, where, [&] {
+        FromBooking = false;
+        LoadedVisit = WorkVisit;
+    });
+    trapStep(trap, where, [&] {
+        SnapshotPending = false;
+        mView.SnapshotLoadVisitor(VisitorIDGet());
+        ui::DoEvents();
+    });
+    trapStep(trap, where, [&] {
+        if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(VisitorIDGet()))
+            SnapshotPending = true;
+    });
+    trapStep(trap, where, [&] { BadgeDataLoad(true); });
+    trapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
+    trapStep(trap, where, [&] { mView.ActionStripStyleSet(0); });
+}
+
+void VisitAELogic::BookingDataLoad()
+{
+    FormMode = FormModeEdit;
+    WorkVisit = VisitFromBooking(mConnection, mBookingID);
+    FromBooking = WorkVisit.Valid;
+    LoadedVisit = WorkVisit;
+    SnapshotPending = false;
+    mView.SnapshotLoadVisitor(VisitorIDGet());
+    if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(VisitorIDGet()))
+        SnapshotPending = true;
+    BadgeDataLoad(true);
+    snapshotClearButtonRefresh();
+    mView.ActionStripStyleSet(0);
+}
+
+VisitEntity VisitAELogic::VisitFromBooking(ADOConnectionInfo& connection, const vb::Value& bookingId)
+{
+    VisitEntity visit = VisitEntityInit();
+    // A booking number that is no number finds no booking (the launcher never
+    // passes one).
+    const BookingEntity booking = BookingEntityGet(connection, NumToLong(bookingId), false);
+    if (booking.Valid) {
+        visit.Valid = true;
+        visit.BadgeID = booking.BadgeID;
+        visit.Function = booking.Function;
+        visit.Host = booking.Host;
+        visit.Company = booking.Company;
+        visit.Visitor = booking.Visitor;
+        visit.VisitSite = booking.BookedSite;
+        visit.VisitType = booking.VisitType;
+        const vb::Date now = ui::Now();
+        visit.DateIn = vb::Value(vb::datePart(now));
+        visit.TimeIn = vb::Value(vb::timePart(now));
+    } else {
+        ui::MsgBox(QStringLiteral("WARNING:") + crlf() + QStringLiteral("Cannot find booking!"), ui::vbExclamation);
+    }
+    return visit;
+}
+
+void VisitAELogic::HistoricDataLoad()
+{
+    const QString where = QStringLiteral("HistoricDataLoad");
+    ErrTrap trap;
+    trapStep(trap, where, [&] { FormMode = FormModeView; });
+    trapStep(trap, where, [&] { WorkHistoric = HistoricEntityGet(mConnection, vb::CLng(mHistoricID), false); });
+    trapStep(trap, where, [&] {
+        SnapshotPending = false;
+        mView.SnapshotLoadVisitor(VisitorIDGet());
+        ui::DoEvents();
+        if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(VisitorIDGet()))
+            SnapshotPending = true;
+    });
+    trapStep(trap, where, [&] { LoadedVisit = VisitEntityInit(); });
+    trapStep(trap, where, [&] { BadgeDataLoad(true); });
+    trapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
+    trapStep(trap, where, [&] { mView.ActionStripStyleSet(1); });
+}
+
+void VisitAELogic::VisitorSelected(qint32 visitorId)
+{
+    if (FormMode == FormModeEdit) {
+        WorkVisit.Visitor.ID = vb::Value(visitorId);
+        WorkVisit.BadgeID = 0;
+        BadgeDataLoad(false);
+        mView.BadgeUILoad();
+        if (!GenericREFIsSet(WorkVisit.VisitType.ID)) {
+            mView.SetSelectedVisType(WorkBadge.VisitType.ID);
+            WorkVisit.VisitType = WorkBadge.VisitType;
+        }
+        mView.ExpectedLeaveCompute();
+    }
+    mView.SnapshotLoadVisitor(visitorId);
+    if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(visitorId))
+        SnapshotPending = true;
+    snapshotClearButtonRefresh();
+}
+
+// ---- the badge ---------------------------------------------------------------------------
+
+void VisitAELogic::BadgeDataLoad(bool keepCopy)
+{
+    const QString where = QStringLiteral("BadgeDataLoad");
+    ErrTrap trap;
+    bool mayMakeNew = false;
+    trapStep(trap, where, [&] { mdlGantroCommon::GantroBadgesExpiredCheck(mConnection, vb::Value(VisitorIDGet())); });
+    trapStep(trap, where, [&] {
+        mayMakeNew = FormMode == FormModeEdit && mdlGantroCommon::CurrentUserSecurity.SecLevel >= 75;
+    });
+    trapStep(trap, where, [&] {
+        const qint32 badgeId = FormMode == FormModeView ? WorkHistoric.BadgeID : WorkVisit.BadgeID;
+        WorkBadge = BadgeEntityGet(mConnection, badgeId, false);
+    });
+    trapStep(trap, where, [&] {
+        if (WorkBadge.Loaded && !WorkBadge.IsExpired)
+            mayMakeNew = false;
+    });
+    trapStep(trap, where, [&] {
+        const qint32 visitorId = VisitorIDGet();
+        if (visitorId <= 0 || FormMode != FormModeEdit || !mayMakeNew)
+            return;
+        const QString statement = QStringLiteral("SELECT BadgeID, VisitorID, IsExpired") + crlf()
+            + QStringLiteral("FROM Badges") + crlf() + QStringLiteral("WHERE (")
+            + GenericREFWhereTerm(vb::Value(visitorId), QStringLiteral("VisitorID")) + QStringLiteral(" AND ")
+            + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value("IsExpired")) + QStringLiteral(")") + crlf()
+            + QStringLiteral("ORDER BY BadgeID");
+        const RecordsetPtr rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(
+            mConnection, statement, mdlWyADOUtils::WyADOCursorServerForwardOnly, true);
+        qint32 current = 0;
+        if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, true))
+            current = GenericREFSetFromRS(rs, QStringLiteral("BadgeID"));
+        mdlWyADOUtils::WyADOObjectClose(rs);
+        if (current > 0) {
+            WorkBadge = BadgeEntityGet(mConnection, current, false);
+            if (WorkBadge.Valid) {
+                mayMakeNew = false;
+                WorkVisit.BadgeID = WorkBadge.BadgeID;
+            }
+        }
+    });
+    trapStep(trap, where, [&] {
+        if (FormMode != FormModeEdit || !mayMakeNew)
+            return;
+        WorkVisit.BadgeID = 0;
+        BadgeEntity badge = BadgeEntityInit();
+        badge.Valid = true;
+        badge.Visitor.ID = WorkVisit.Visitor.ID;
+        badge.VisitType.ID = WorkVisit.VisitType.ID;
+        badge.BadgeSite = DefaultVisit.VisitSite;
+        // A visit without a day in (a booking that could not be found) gets
+        // a badge for today; such a visit cannot be saved anyway.
+        const vb::Date day = isDate(WorkVisit.DateIn) ? vb::datePart(vb::CDate(WorkVisit.DateIn)) : ui::Today();
+        badge.ValidFrom = day;
+        badge.ExpiresAt = vb::Value(mdlWyBaseDateUtils::DateEndOfDay(day.serial));
+        badge.IsExpired = false;
+        badge.ToBeExpired = false;
+        badge.AlertOnOverStay = false;
+        badge.Created = mdlGantroCommon::AuditStampNow();
+        WorkBadge = badge;
+    });
+    trapStep(trap, where, [&] {
+        if (keepCopy)
+            LoadedBadge = WorkBadge;
+    });
+}
+
+// ---- validation and save --------------------------------------------------------------------
+
+void VisitAELogic::VisitDataFromUI()
+{
+    if (FormMode == FormModeView)
+        return;
+    const VisitUIValues ui = mView.VisitUIValuesGet();
+    WorkVisit.VehicleReg = mdlWyBaseStringUtils::VarBlankToNull(vb::Value(ui.VehicleReg));
+    WorkVisit.DateIn = mdlWyBaseDateUtils::DateOnly(ui.DateIn);
+    WorkVisit.TimeIn = mdlWyBaseDateUtils::TimeOnly(ui.TimeIn);
+
+    vb::Value leave = StrIsBlank(ui.ExpectedLeave) ? vb::Value::null() : ui.ExpectedLeave;
+    if (!leave.isNull())
+        leave = mdlWyBaseDateUtils::DateDropSeconds(leave);
+    WorkVisit.AlertAt = leave;
+
+    WorkBadge.Visitor = WorkVisit.Visitor;
+    if (!GenericREFIsSet(WorkBadge.VisitType.ID))
+        WorkBadge.VisitType = WorkVisit.VisitType;
+    if (!GenericREFIsSet(WorkBadge.BadgeSite.ID)) {
+        WorkBadge.BadgeSite = WorkVisit.VisitSite;
+        // Filling in the site alone never counts as a change of the badge.
+        LoadedBadge.BadgeSite = WorkVisit.VisitSite;
+    }
+    WorkBadge.Messages = mdlWyBaseStringUtils::StrTrimTrailingCRLF(trimBlanks(ui.Messages));
+    if (!StrIsBlank(ui.ValidFrom) && vb::IsDate(ui.ValidFrom))
+        WorkBadge.ValidFrom = vb::CDate(ui.ValidFrom);
+
+    if (!WorkBadge.IsEmployee && !StrIsBlank(WorkVisit.AlertAt)) {
+        vb::Value alert = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, leave);
+        if (ui.NextDay && isDate(alert))
+            alert = vb::Value(vb::Date{vb::CDate(alert).serial + 1.0});
+        WorkVisit.AlertAt = alert;
+    }
+
+    vb::Date expiry = isDate(ui.ExpiresAt) ? vb::datePart(vb::CDate(ui.ExpiresAt)) : ui::Today();
+    if (isDate(WorkVisit.DateIn)) {
+        const vb::Date dayIn = vb::datePart(vb::CDate(WorkVisit.DateIn));
+        if (expiry.serial < dayIn.serial)
+            expiry = dayIn;
+    }
+    WorkBadge.ExpiresAt = vb::Value(mdlWyBaseDateUtils::DateEndOfDay(expiry.serial));
+}
+
+bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
+{
+    if (FormMode == FormModeView)
+        return true;
+    QString missing;
+    QString reasons;
+    bool failed = false;
+    auto fail = [&](const QString& reason) {
+        reasons += reason;
+        failed = true;
+    };
+    auto missingField = [&](const QString& field) {
+        missing = field;
+        failed = true;
+    };
+
+    const qint32 company = CompanyIDGet();
+    const qint32 visitor = VisitorIDGet();
+    if (company <= 0) {
+        missingField(QStringLiteral("Company"));
+    } else if (NumToLong(WorkVisit.VisitSite.ID) <= 0) {
+        missingField(QStringLiteral("Visit Site"));
+    } else if (visitor <= 0) {
+        missingField(QStringLiteral("Visitor"));
+    } else if (HostIDGet() <= 0 && FunctionIDGet() <= 0 && company != 1) {
+        fail(QStringLiteral("Must set either a host or a function.") + crlf());
+    } else if (NumToLong(WorkVisit.VisitType.ID) <= 0) {
+        missingField(QStringLiteral("Visit Type"));
+    } else {
+        if (company == 1) {
+            const qint32 hostEmployee = EmployeeIDfromHostID(connection, HostIDGet());
+            const qint32 visitorEmployee = EmployeeIDfromVisitorID(connection, visitor);
+            if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
+                fail(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
+        }
+        if (!failed) {
+            const VisitorEntity person = VisitorEntityGet(connection, visitor, false);
+            if (!person.Valid) {
+                fail(QStringLiteral("Cannot file visitor details!") + crlf());
+            } else if (person.IsBarred) {
+                const QString question = QStringLiteral("Visitor '") + person.VisitorName + QStringLiteral("' was barred by ")
+                    + QStringLiteral("'") + StrFromVar(person.Barred.By) + QStringLiteral("' on ")
+                    + vb::Format(person.Barred.At, mdlGantroCommon::SystemDateFormat(true)) + QStringLiteral(".")
+                    + crlf() + crlf() + QStringLiteral("Do you wish to continue with visit?");
+                if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
+                    fail(QStringLiteral("Visitor is barred!") + crlf());
+            }
+        }
+        if (!failed) {
+            const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
+            if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
+                const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
+                fail(QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
+                     + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
+                     + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
+            }
+        }
+        if (!failed && isDate(WorkVisit.AlertAt)) {
+            const vb::Value start = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, WorkVisit.TimeIn);
+            if (isDate(start) && vb::CDate(WorkVisit.AlertAt).serial < vb::CDate(start).serial)
+                fail(QStringLiteral("Expected Leave time cannot be earlier than Time In") + crlf());
+        }
+    }
+    const QString expiry = BadgeExpiryCheck(VisitTypeRows, WorkBadge);
+    if (!expiry.isEmpty())
+        fail(expiry);
+
+    QString message;
+    if (!missing.isEmpty())
+        message = QStringLiteral("Please select a ") + missing + crlf();
+    message += reasons;
+    if (!message.isEmpty())
+        ui::MsgBox(message, ui::vbInformation, QStringLiteral("Invalid Visit Record"));
+    return !failed;
+}
+
+bool VisitAELogic::visitRecordIsDirty(const VisitEntity& work, const VisitEntity& loaded, bool fromBooking,
+                                      bool snapshotPending)
+{
+    if (fromBooking || snapshotPending)
+        return true;
+    return work.VisitID != loaded.VisitID || work.BadgeID != loaded.BadgeID
+        || !sameId(work.VisitSite.ID, loaded.VisitSite.ID) || !sameId(work.Company.ID, loaded.Company.ID)
+        || !sameId(work.Visitor.ID, loaded.Visitor.ID) || !sameId(work.Host.ID, loaded.Host.ID)
+        || !sameId(work.Function.ID, loaded.Function.ID) || !sameId(work.VisitType.ID, loaded.VisitType.ID)
+        || !sameText(work.VehicleReg, loaded.VehicleReg)
+        || dateOrZero(work.AlertAt, true) != dateOrZero(loaded.AlertAt, true);
+}
+
+bool VisitAELogic::badgeRecordIsDirty(const BadgeEntity& work, const BadgeEntity& loaded, bool fromBooking)
+{
+    if (fromBooking)
+        return true;
+    return work.BadgeID != loaded.BadgeID || !sameId(work.Visitor.ID, loaded.Visitor.ID)
+        || !sameId(work.VisitType.ID, loaded.VisitType.ID) || !sameId(work.BadgeSite.ID, loaded.BadgeSite.ID)
+        || work.Messages.compare(loaded.Messages, Qt::CaseInsensitive) != 0
+        || work.ValidFrom.serial != loaded.ValidFrom.serial
+        || dateOrZero(work.ExpiresAt, false) != dateOrZero(loaded.ExpiresAt, false);
+}
+
+bool VisitAELogic::VisitRecordIsDirty() const
+{
+    if (FormMode == FormModeView)
+        return false;
+    return visitRecordIsDirty(WorkVisit, LoadedVisit, FromBooking, SnapshotPending);
+}
+
+bool VisitAELogic::BadgeRecordIsDirty() const
+{
+    if (FormMode == FormModeView)
+        return false;
+    return badgeRecordIsDirty(WorkBadge, LoadedBadge, FromBooking);
+}
+
+bool VisitAELogic::VisitDataIsDirty() const
+{
+    if (FormMode == FormModeView)
+        return false;
+    return VisitRecordIsDirty() || BadgeRecordIsDirty();
+}
+
+bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
+{
+    // A finished visit is only looked at: there is nothing to write.
+    if (FormMode == FormModeView)
+        return true;
+    const QString where = QStringLiteral("VisitDataSave");
+    ErrTrap trap;
+    bool ok = true;
+    // Each step that raises is reported and fails the save; the steps after it
+    // still run, so the transaction is always ended.
+    auto step = [&](auto&& f) {
+        if (!trapStep(trap, where, f))
+            ok = false;
+    };
+
+    const AuditStamp stamp = mdlGantroCommon::AuditStampNow();
+    // Written from copies: the working records change only after the commit.
+    BadgeEntity badge = WorkBadge;
+    VisitEntity visit = WorkVisit;
+
+    bool begun = false;
+    step([&] {
+        const qint32 depth = connection.TransactionDepth;
+        begun = mdlWyADOUtils::WyADOTransactionBeginTrans(connection) && connection.TransactionDepth > depth;
+        if (!begun)
+            ok = false;
+    });
+
+    step([&] {
+        if (!ok || !(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
+            return;
+        BadgeEntity written;
+        if (badge.BadgeID > 0) {
+            written = BadgeEntitySet(connection, badge, stamp);
+        } else {
+            badge.Created = stamp;
+            written = BadgeEntityCreate(connection, badge);
+        }
+        if (!written.Valid || written.Failed) {
+            ok = false;
+        } else {
+            badge = written;
+            visit.BadgeID = written.BadgeID;
+        }
+    });
+
+    step([&] {
+        if (!ok || !visitRecordIsDirty(visit, LoadedVisit, FromBooking, SnapshotPending))
+            return;
+        VisitEntity written;
+        if (visit.VisitID > 0) {
+            written = VisitEntitySet(connection, visit, stamp);
+        } else {
+            visit.Created = stamp;
+            written = VisitEntityCreate(connection, visit);
+        }
+        if (!written.Valid || written.Failed)
+            ok = false;
+        else
+            visit = written;
+    });
+
+    // A booking whose deletion fails would stay in the future list beside the
+    // visit made of it, and could be signed in a second time: the whole save
+    // fails instead (a booking already gone counts as deleted).
+    step([&] {
+        if (ok && !mBookingID.isNull() && !BookingEntityDelete(connection, vb::CLng(mBookingID)))
+            ok = false;
+    });
+
+    if (begun) {
+        if (trap.failed() || !ok) {
+            ok = false;
+            mdlWyADOUtils::WyADOTransactionRollback(connection);
+        } else if (!mdlWyADOUtils::WyADOTransactionCommitTrans(connection)) {
+            // A check deferred to the commit refused it: nothing was stored.
+            ok = false;
+            mdlWyADOUtils::WyADOTransactionRollback(connection);
+        }
+    }
+    if (!ok)
+        return false;
+
+    // Committed. What follows cannot undo the save: its errors are reported
+    // and the save still counts as done.
+    ErrTrap after;
+    WorkBadge = badge;
+    WorkVisit = visit;
+    FromBooking = false;
+    mDataChanged = true;
+    trapStep(after, where, [&] {
+        if (!IsMultiEntry())
+            mVisitID = vb::Value(WorkVisit.VisitID);
+    });
+    trapStep(after, where, [&] {
+        const VisitEntity reread = VisitEntityGet(connection, WorkVisit.VisitID, false);
+        if (reread.Valid)
+            WorkVisit = reread;
+    });
+    trapStep(after, where, [&] {
+        if (WorkVisit.BadgeID != LoadedVisit.BadgeID)
+            mdlGantroCommon::GantroBadgeIncrementUsage(connection, WorkVisit.BadgeID);
+    });
+    trapStep(after, where, [&] {
+        if (SnapshotPending) {
+            mView.SnapshotStore(VisitorIDGet());
+            SnapshotPending = false;
+        }
+    });
+    trapStep(after, where, [&] {
+        if (sameId(WorkBadge.Visitor.ID, LoadedBadge.Visitor.ID) && LoadedBadge.Loaded
+            && LoadedBadge.BadgeID != WorkVisit.BadgeID)
+            ui::MsgBox(QStringLiteral("WARNING:") + crlf() + QStringLiteral("Badge '") + BadgeEntityDescribe(LoadedBadge)
+                           + QStringLiteral("' has been expired and can no longer be used.") + crlf()
+                           + QStringLiteral("A new badge has been created, and NEEDS TO BE ISSUED to the visitor."),
+                       ui::vbInformation);
+    });
+    LoadedVisit = WorkVisit;
+    LoadedBadge = WorkBadge;
+    DefaultVisit = WorkVisit;
+    return true;
+}
+
+void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
+{
+    VisitDataFromUI();
+    bool save = false;
+    bool goOn = true;
+    if (VisitDataIsDirty()) {
+        save = true;
+        if (!noPrompt) {
+            switch (ui::MsgBox(DataChangedText(), ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("Data Changed"))) {
+            case ui::vbYes:
+                break;
+            case ui::vbNo:
+                save = false;
+                break;
+            default:
+                save = false;
+                goOn = false;
+                break;
+            }
+        }
+    }
+    if (goOn && save && !VisitDataValidate(mConnection))
+        goOn = false;
+    if (goOn && save) {
+        if (VisitDataSave(mConnection)) {
+            const qint32 savedVisit = WorkVisit.VisitID;
+            // The alert and logout times only; booking out is the timer's work.
+            mdlGantroCommon::GantroVisitLogoutsCheck(mConnection, savedVisit, mdlGantroCommon::LogoutScopeVisit, false);
+            if (ui::MsgBox(QStringLiteral("Print Badge?"), ui::vbYesNo | ui::vbQuestion, QStringLiteral("Print Badge"))
+                == ui::vbYes) {
+                if (mView.PrintBadge(mConnection, savedVisit, 1, mdlGantroCommon::IsShiftPressed()))
+                    mBadgePrinted = true;
+            }
+        } else {
+            ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
+            goOn = false;
+        }
+    }
+    if (!goOn)
+        return;
+    if (closeAfter)
+        mView.DialogHide();
+    else
+        FormEntityLoad();
+}
+
+} // namespace GantroVisits

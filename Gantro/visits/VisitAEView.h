@@ -1,0 +1,79 @@
+#pragma once
+// What the visit dialog's logic (VisitAELogic) needs of its window, and no
+// more: the logic holds the records and runs the procedures; the window
+// fills its controls from the records, hands back what the operator entered
+// as one plain record, and does the work that needs widgets (the picture
+// frame, the company grid, the pick lists, printing). Tests drive the logic
+// through a small recording view.
+
+#include "base/mdlWyADOUtils.h"
+#include "platform/vb/Value.h"
+
+#include <QString>
+
+namespace GantroVisits {
+
+// The controls' values, read at every OK, Apply, Cancel and Close.
+struct VisitUIValues {
+    QString VehicleReg;                           // the vehicle registration box's text
+    vb::Value DateIn = vb::Value::null();         // the date-in input's value
+    vb::Value TimeIn = vb::Value::null();         // the time-in input's value
+    // The expected-leave input's value with its day (an employee's leave
+    // computed past midnight carries the next day); Null when empty.
+    vb::Value ExpectedLeave = vb::Value::null();
+    bool NextDay = false;                         // the "Next Day" box is ticked
+    QString Messages;                             // the badge's Messages box
+    vb::Value ValidFrom = vb::Value::null();      // the badge's valid-from input; Null when blank
+    vb::Value ExpiresAt = vb::Value::null();      // the badge's expiry input; Null when it holds no date
+};
+
+class VisitAEView {
+public:
+    virtual ~VisitAEView() = default;
+
+    // ---- filling the window from the records ---------------------------------
+    // Every control from the working records (editing or viewing by the mode),
+    // under the suspend-events guard.
+    virtual void UIRefresh() = 0;
+    // The badge's part of the window from WorkBadge.
+    virtual void BadgeUILoad() = 0;
+    // An employee's expected leave time from the hours in the building; the
+    // input's lock state for everyone.
+    virtual void ExpectedLeaveCompute() = 0;
+    // Selects the visit type in its pick list; False (and the list emptied)
+    // when the list does not hold it.
+    virtual bool SetSelectedVisType(const vb::Value& vtid) = 0;
+    // Moves the company grid to the company and shows its name.
+    virtual void CompanySelectByID(qint32 companyId) = 0;
+    virtual void CaptionSet(const QString& caption) = 0;
+
+    // ---- reading the window back -----------------------------------------------
+    virtual VisitUIValues VisitUIValuesGet() const = 0;
+
+    // ---- single controls ---------------------------------------------------------
+    virtual bool MultiEntryChecked() const = 0;
+    virtual void MultiEntryVisibleSet(bool visible) = 0;
+    // The button strip's Style: 0 OK and Cancel, 1 the Close button alone.
+    virtual void ActionStripStyleSet(qint32 style) = 0;
+    // Ends the modal show (the dialog is hidden, never unloaded by itself).
+    virtual void DialogHide() = 0;
+
+    // ---- the stored-snapshot picture ------------------------------------------
+    virtual void SnapshotEmpty() = 0;
+    // The visitor's stored picture, or an empty frame when there is none.
+    virtual void SnapshotLoadVisitor(qint32 visitorId) = 0;
+    virtual bool SnapshotHoldsPicture() const = 0;
+    // The visitor's picture is stored only as a bitmap (so a save stores it
+    // again, as JPEG where the picture store can).
+    virtual bool SnapshotStoredAsBitmapOnly(qint32 visitorId) = 0;
+    // Writes the stored-snapshot picture to the picture store for the visitor.
+    virtual bool SnapshotStore(qint32 visitorId) = 0;
+    virtual void SnapshotClearEnabledSet(bool enabled) = 0;
+
+    // ---- printing ----------------------------------------------------------------
+    // Prints (or previews) the badge of the visit; True when it was printed.
+    virtual bool PrintBadge(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, qint32 mode,
+                            bool preview) = 0;
+};
+
+} // namespace GantroVisits

@@ -1,0 +1,236 @@
+// The visit logout and alert check on a real data file with the clock set
+// (Thursday 17 December 2026, 10:30), on SQLite here and on PostgreSQL from
+// pg/: the alert and logout times of employees and other visitors under the
+// two installation settings, a repeated check that writes nothing, the
+// scopes, the booking-out, and the settings read once per run.
+
+#include "tests/Gantro/common/ShellDbFixture.h"
+
+#include "Gantro/common/GantroVisitLogouts.h"
+#include "platform/vb/Format.h"
+
+#include <gtest/gtest.h>
+
+using namespace mdlGantroCommon;
+using namespace mdlGantroEntities;
+using vb::Value;
+
+namespace {
+
+class VisitLogoutsTest : public ShellDbFixture {
+protected:
+    static QString when(const Value& v)
+    {
+        return v.isNull() ? QStringLiteral("Null") : vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
+    static Value moment(const char* text)
+    {
+        return QByteArray(text) == "Null" ? Value::null() : Value(vb::CDate(Value(QString::fromLatin1(text))));
+    }
+    VisitEntity visit(qint32 id) { return VisitEntityGet(conn, id, false); }
+
+    // A visit of a new employee (hours a day, personal logout hours) or,
+    // without hours, of a visitor; signed in on dayIn at hh:mm.
+    qint32 employeeVisit(const Value& hours, const Value& personal, const vb::Date& dayIn, int h, int m,
+                         const Value& alertAt = Value::null(), const Value& logoutAt = Value::null())
+    {
+        const qint32 employee = addEmployee(QStringLiteral("Staff"), 1, hours, personal);
+        return addVisit(addBadge(addVisitor(QStringLiteral("Staff"), employee)), dayIn, h, m, alertAt, logoutAt);
+    }
+    qint32 visitorVisit(const vb::Date& dayIn, int h, int m, const Value& alertAt = Value::null(),
+                        const Value& logoutAt = Value::null())
+    {
+        return addVisit(addBadge(addVisitor(QStringLiteral("Guest"))), dayIn, h, m, alertAt, logoutAt);
+    }
+};
+
+TEST_P(VisitLogoutsTest, AlertAndLogoutTimesFollowTheRules)
+{
+    enum Kind { Employee, Visitor };
+    struct Case {
+        const char* what;
+        Value autoLogout;  // SystemAutoLogout; Null: no row
+        Value suspect;     // SuspectStillIn; Null: no row
+        Kind kind;
+        Value hours;       // employee's hours a day
+        Value personal;    // employee's own logout hours
+        const char* storedAlert;
+        const char* storedLogout;
+        const char* alert;
+        const char* logout;
+    };
+    const Value none = Value::null();
+    const std::vector<Case> cases = {
+        {"employee 8 hours, 15 minutes, 2 hours", Value("2"), Value("15"), Employee, Value("8"), none, "Null", "Null",
+         "2026-12-17 17:15:00", "2026-12-17 19:15:00"},
+        {"employee with a personal half hour", Value("2"), Value("15"), Employee, Value("8"), Value("0.5"), "Null", "Null",
+         "2026-12-17 17:15:00", "2026-12-17 17:45:00"},
+        {"employee of 30 hours counts 24", Value("2"), Value("15"), Employee, Value("30"), none, "Null", "Null",
+         "2026-12-18 09:15:00", "2026-12-18 11:15:00"},
+        {"employee without automatic logout", none, Value("15"), Employee, Value("8"), none, "Null", "2026-12-17 20:00:00",
+         "2026-12-17 17:15:00", "Null"},
+        {"employee without hours", Value("2"), Value("15"), Employee, none, none, "2026-12-17 17:00:00",
+         "2026-12-17 18:00:00", "Null", "Null"},
+        {"visitor without a leave time", Value("2"), Value("15"), Visitor, none, none, "Null", "Null", "Null",
+         "2026-12-17 23:59:59"},
+        {"visitor, automatic logout off", none, Value("15"), Visitor, none, none, "2026-12-17 12:00:00",
+         "2026-12-17 15:00:00", "2026-12-17 12:00:00", "2026-12-17 15:00:00"},
+        {"visitor, 1 hour, no suspect minutes", Value("1"), none, Visitor, none, none, "2026-12-17 12:00:00", "Null",
+         "2026-12-17 12:00:00", "2026-12-17 13:00:00"},
+        {"visitor, 2 hours and 15 minutes", Value("2"), Value("15"), Visitor, none, none, "2026-12-17 12:00:00", "Null",
+         "2026-12-17 12:00:00", "2026-12-17 14:15:00"},
+        {"automatic logout -1 is off", Value("-1"), none, Visitor, none, none, "2026-12-17 12:00:00",
+         "2026-12-17 15:00:00", "2026-12-17 12:00:00", "2026-12-17 15:00:00"},
+        {"automatic logout blank is off", Value(""), none, Visitor, none, none, "2026-12-17 12:00:00",
+         "2026-12-17 15:00:00", "2026-12-17 12:00:00", "2026-12-17 15:00:00"},
+        {"automatic logout 36 reads 24", Value("36"), none, Visitor, none, none, "2026-12-17 12:00:00", "Null",
+         "2026-12-17 12:00:00", "2026-12-18 12:00:00"},
+        {"automatic logout not a number", Value("soon"), none, Visitor, none, none, "2026-12-17 12:00:00",
+         "2026-12-17 15:00:00", "2026-12-17 12:00:00", "Null"},
+        {"suspect minutes 900 read 600", Value("0"), Value("900"), Employee, Value("1"), none, "Null", "Null",
+         "2026-12-17 20:00:00", "2026-12-17 20:00:00"},
+        {"suspect minutes -5 are off", Value("0"), Value("-5"), Employee, Value("1"), none, "Null", "Null",
+         "2026-12-17 10:00:00", "2026-12-17 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(QStringLiteral("DELETE FROM Visits"));
+        setSystemSetting(QStringLiteral("SystemAutoLogout"), c.autoLogout);
+        setSystemSetting(QStringLiteral("SuspectStillIn"), c.suspect);
+        SystemSettingsCachesReset();
+        const qint32 id = c.kind == Employee
+            ? employeeVisit(c.hours, c.personal, at(2026, 12, 17), 9, 0, moment(c.storedAlert), moment(c.storedLogout))
+            : visitorVisit(at(2026, 12, 17), 9, 0, moment(c.storedAlert), moment(c.storedLogout));
+        EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+        const VisitEntity v = visit(id);
+        ASSERT_TRUE(v.Valid);
+        EXPECT_EQ(when(v.AlertAt), QLatin1String(c.alert));
+        EXPECT_EQ(when(v.LogoutAt), QLatin1String(c.logout));
+    }
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(VisitLogoutsTest, AWriteKeepsTheVisitsStampAndASecondCheckWritesNothing)
+{
+    setSystemSetting(QStringLiteral("SystemAutoLogout"), Value("2"));
+    const qint32 a = employeeVisit(Value("8"), Value::null(), at(2026, 12, 17), 9, 0);
+    const qint32 b = visitorVisit(at(2026, 12, 17), 9, 30);
+    ASSERT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    for (qint32 id : {a, b}) {
+        const VisitEntity v = visit(id);
+        EXPECT_EQ(v.Updated.By, Value("desk1"));
+        EXPECT_EQ(when(v.Updated.At), QStringLiteral("2026-12-01 09:00:00"));
+    }
+    // Any write now fails: a second check over the same visits makes none.
+    refuseWrites(QStringLiteral("Visits"), {QStringLiteral("UPDATE")});
+    clock.advance(60);
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(VisitLogoutsTest, ARefusedWriteStopsTheCheckAfterThatRow)
+{
+    const qint32 first = visitorVisit(at(2026, 12, 17), 9, 0);
+    const qint32 second = visitorVisit(at(2026, 12, 17), 9, 5);
+    refuseWrites(QStringLiteral("Visits"), {QStringLiteral("UPDATE")});
+    EXPECT_FALSE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    allowWrites(QStringLiteral("Visits"));
+    EXPECT_EQ(when(visit(first).LogoutAt), QStringLiteral("Null"));
+    EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("Null")) << "later rows wait for the next check";
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("2026-12-17 23:59:59"));
+}
+
+TEST_P(VisitLogoutsTest, TheScopeChoosesTheVisits)
+{
+    const qint32 staff = addEmployee(QStringLiteral("Staff"), 1, Value("8"));
+    const qint32 staffVisitor = addVisitor(QStringLiteral("Staff"), staff);
+    const qint32 ofEmployee = addVisit(addBadge(staffVisitor), at(2026, 12, 17), 9, 0);
+    const qint32 guest = addVisitor(QStringLiteral("Guest"));
+    const qint32 ofVisitor = addVisit(addBadge(guest), at(2026, 12, 17), 9, 0);
+    const qint32 badge = addBadge(addVisitor(QStringLiteral("Other")));
+    const qint32 ofBadge = addVisit(badge, at(2026, 12, 17), 9, 0);
+    auto changed = [&] {
+        QList<qint32> ids;
+        for (qint32 id : {ofEmployee, ofVisitor, ofBadge})
+            if (!visit(id).LogoutAt.isNull() || !visit(id).AlertAt.isNull())
+                ids << id;
+        return ids;
+    };
+    EXPECT_FALSE(GantroVisitLogoutsCheck(conn, 1, 2, false)) << "no scope 2";
+    EXPECT_FALSE(GantroVisitLogoutsCheck(conn, 1, -1, false));
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeVisit, false)) << "no visit 0: nothing to check";
+    EXPECT_TRUE(changed().isEmpty());
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, staff, LogoutScopeEmployee, false));
+    EXPECT_EQ(changed(), QList<qint32>{ofEmployee});
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, guest, LogoutScopeVisitor, false));
+    EXPECT_EQ(changed(), (QList<qint32>{ofEmployee, ofVisitor}));
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, badge, LogoutScopeBadge, false));
+    EXPECT_EQ(changed(), (QList<qint32>{ofEmployee, ofVisitor, ofBadge}));
+    sql(QStringLiteral("UPDATE Visits SET LogoutAt = NULL"));
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, ofVisitor, LogoutScopeVisit, false));
+    EXPECT_FALSE(visit(ofVisitor).LogoutAt.isNull());
+    EXPECT_TRUE(visit(ofBadge).LogoutAt.isNull());
+    EXPECT_EQ(prompts.count(), 0u);
+
+    // An unknown scope reads nothing: not even a missing view is noticed.
+    sql(QStringLiteral("DROP VIEW vwVisitsLogoutCheck"));
+    EXPECT_FALSE(GantroVisitLogoutsCheck(conn, 1, 2, false));
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_FALSE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    EXPECT_GE(prompts.count(), 1u) << "a query that cannot open shows the data layer's box";
+}
+
+TEST_P(VisitLogoutsTest, OnlyACheckWithBookOutBooksOutWhatHasPassed)
+{
+    const qint32 yesterday = visitorVisit(at(2026, 12, 16), 8, 0);
+    const qint32 today = visitorVisit(at(2026, 12, 17), 8, 0);
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
+    EXPECT_TRUE(visit(yesterday).Valid) << "still open without book-out";
+    EXPECT_EQ(when(visit(yesterday).LogoutAt), QStringLiteral("2026-12-16 23:59:59"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory")), 0);
+
+    clock.advance(5 * 60);
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, true));
+    EXPECT_FALSE(visit(yesterday).Valid);
+    EXPECT_TRUE(visit(today).Valid);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory")), 1);
+    auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(
+        conn, QStringLiteral("SELECT VisitID, BookoutMode, AdminBookOut, DateOut, TimeOut, CreatedBy, CreatedAt FROM VisitsHistory"),
+        mdlWyADOUtils::WyADOCursorClientStatic, false);
+    ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+    EXPECT_EQ(vb::CLng(rs->value(QStringLiteral("VisitID"))), yesterday);
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("BookoutMode"))), QStringLiteral("L"));
+    EXPECT_EQ(vb::CLng(rs->value(QStringLiteral("AdminBookOut"))), -1);
+    EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("CreatedBy"))), QStringLiteral("System"));
+    EXPECT_EQ(when(rs->value(QStringLiteral("CreatedAt"))), QStringLiteral("2026-12-17 10:35:00"));
+    EXPECT_EQ(vb::Format(rs->value(QStringLiteral("DateOut")), QStringLiteral("yyyy-mm-dd")), QStringLiteral("2026-12-17"));
+    EXPECT_EQ(vb::Format(rs->value(QStringLiteral("TimeOut")), QStringLiteral("hh:nn:ss")), QStringLiteral("10:35:00"));
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(VisitLogoutsTest, TheSettingsAreReadOncePerRunUnlessTheRowWasMissing)
+{
+    setSystemSetting(QStringLiteral("SuspectStillIn"), Value("15"));
+    setSystemSetting(QStringLiteral("SystemAutoLogout"), Value::null());
+    EXPECT_EQ(SuspectStillInGet(conn), Value(15.0));
+    EXPECT_TRUE(SystemAutoLogoutGet(conn).isNull());
+
+    setSystemSetting(QStringLiteral("SuspectStillIn"), Value("30"));
+    setSystemSetting(QStringLiteral("SystemAutoLogout"), Value("1.5"));
+    EXPECT_EQ(SuspectStillInGet(conn), Value(15.0)) << "fixed by the first look-up that found it";
+    EXPECT_EQ(SystemAutoLogoutGet(conn), Value(1.5)) << "missing until now: looked up again";
+
+    SystemSettingsCachesReset();
+    EXPECT_EQ(SuspectStillInGet(conn), Value(30.0));
+
+    // A failing look-up reports nothing and counts as off.
+    SystemSettingsCachesReset();
+    mdlWyADOUtils::ADOConnectionInfo closed;
+    EXPECT_TRUE(SuspectStillInGet(closed).isNull());
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+} // namespace
+
+GANTRO_DB_TEST_ENGINES(VisitLogoutsTest);
