@@ -151,6 +151,9 @@ void SuperSearch::ClearCriteria()
     const auto report = [&](const char* doing) {
         mdlWyBaseErrorReport::ErrReport(currentError(), location, vb::Value(QString::fromLatin1(doing)));
     };
+    // After Shutdown there are no criteria to reach: the caller learns it.
+    if (shutDown_ && !criteria_)
+        raiseObjectNotSet();
     int count = 0;
     try {
         if (!criteria_)

@@ -76,7 +76,8 @@ public:
     QString TopPredicate() const;
     QString Caption() const;
     void setCaption(const QString& caption);
-    // Empties every criterion's value; a step that fails is reported in a box.
+    // Empties every criterion's value; a step that fails is reported in a box
+    // and the next one follows. Raises 91 after Shutdown.
     void ClearCriteria();
     // The grid emptied ("Not Loaded"); errors are passed over.
     void ClearGrid();

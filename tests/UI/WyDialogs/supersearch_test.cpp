@@ -290,6 +290,7 @@ TEST(SuperSearchObject, ShutdownTwiceAndAfter)
         [&] { ss.setAllowTopPredicate(true); },
         [&] { (void)ss.ShowDialog(); },
         [&] { ss.setGridHideCols(Value(QStringLiteral("x"))); },
+        [&] { ss.ClearCriteria(); },
     };
     for (const auto& call : reaching)
         EXPECT_EQ(errorNumberOf(call), 91);
