@@ -15,9 +15,16 @@
 // number, printed after the badge number in badge barcodes; every desk and
 // the scanning station read it from the data file.
 //
+// The data folder also receives the picture folder "Cache.PIC" with the
+// default and stock pictures (DEF001/DEF101.jpg, a plain head and shoulders;
+// DEF002/DEF102.jpg, a plain logo); a picture that is there already, under
+// any letter case, is kept.
+//
 // An existing data file is never overwritten. Exit status 0 when the file
-// was made, 1 when it was not, 2 for a wrong command line.
+// and the pictures were made, 1 when they were not, 2 for a wrong command
+// line.
 
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Connection.h"
 
@@ -96,5 +103,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(QDir(folder).filePath(mdlGantroSchema::DataFileName())));
+    if (!mdlGTAppsPictureUtils::PicStockPicturesCreate(folder, nullptr, &error)) {
+        std::fprintf(stderr, "The data file was made, but not the stock pictures: %s\n", qPrintable(error));
+        return 1;
+    }
     return 0;
 }

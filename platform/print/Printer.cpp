@@ -28,7 +28,10 @@ void applySettings(QPrinter& printer, const PageSettings& settings)
         printer.setPrinterName(settings.printerName);
     printer.setDocName(settings.documentName);
     printer.setFullPage(false);
-    printer.setPageLayout(pageLayoutOf(settings));
+    QPageLayout layout = pageLayoutOf(settings);
+    if (settings.paperSize == kPrinterPaper)
+        layout.setPageSize(printer.pageLayout().pageSize(), layout.margins());
+    printer.setPageLayout(layout);
 }
 
 } // namespace
@@ -233,6 +236,10 @@ bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const Pag
     PrintRecord r;
     r.kind = kind;
     r.settings = settings;
+    if (failing_) {
+        records_.push_back(r);
+        return false;
+    }
     if (!outputFolder_.isEmpty()) {
         QDir().mkpath(outputFolder_);
         const QString base = settings.documentName.isEmpty() ? QStringLiteral("document") : settings.documentName;

@@ -32,10 +32,15 @@ namespace print {
 // 11 A5; any other number gives A4.
 QPageSize pageSizeOfPaper(int paperSize);
 
+// The paper value that keeps the printer's own paper (badge card stock, label
+// rolls): a printer prints on the size it is set up with; a PDF, which has no
+// paper of its own, gets A4.
+constexpr int kPrinterPaper = 0;
+
 struct PageSettings {
     QString printerName;                 // empty: the default printer
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    int paperSize = 9;                   // see pageSizeOfPaper
+    int paperSize = 9;                   // see pageSizeOfPaper; kPrinterPaper
     // Margins in twips (1440 an inch).
     double marginLeft = 720, marginRight = 720, marginTop = 720, marginBottom = 720;
     QString documentName;
@@ -127,6 +132,9 @@ public:
     PrintRecorder& operator=(const PrintRecorder&) = delete;
 
     void setOutputFolder(const QString& folder) { outputFolder_ = folder; }
+    // While set, print and preview record the request, render nothing and
+    // answer false, as a printer that is off line or out of paper does.
+    void setFailing(bool failing) { failing_ = failing; }
     void setPageSetupAnswer(std::function<bool(PageSettings&)> answer) { pageSetupAnswer_ = std::move(answer); }
     const std::vector<PrintRecord>& records() const { return records_; }
 
@@ -142,6 +150,7 @@ private:
     PrintHandler* previous_ = nullptr;
     QStringList printers_;
     QString outputFolder_;
+    bool failing_ = false;
     std::function<bool(PageSettings&)> pageSetupAnswer_;
     std::vector<PrintRecord> records_;
 };

@@ -44,6 +44,7 @@ QString RuntimeError::standardDescription(long n)
     case 94: return QStringLiteral("Invalid use of Null");
     case 424: return QStringLiteral("Object required");
     case 438: return QStringLiteral("Object doesn't support this property or method");
+    case 481: return QStringLiteral("Invalid picture");
     default: return QStringLiteral("Application-defined or object-defined error");
     }
 }

@@ -27,6 +27,7 @@ enum ErrNumber : long {
     errInvalidUseOfNull = 94,
     errObjectRequired = 424,
     errNoSuchMember = 438,
+    errInvalidPicture = 481,
 };
 
 class RuntimeError : public std::exception {

@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -183,6 +184,11 @@ TEST_P(DataFileTest, TheCommandMakesTheDataFolderAndRefusesToRunTwice)
     const QString made = QDir(dataFolder).filePath(QStringLiteral("GantroDAT.MDB"));
     EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), made);
     expectUsableDataFile(made);
+    // The picture folder comes with its default and stock pictures.
+    for (const char* name : {"DEF001.jpg", "DEF002.jpg", "DEF101.jpg", "DEF102.jpg"}) {
+        const QString picture = QDir(dataFolder).filePath(QStringLiteral("Cache.PIC/") + QLatin1String(name));
+        EXPECT_TRUE(QImage(picture).width() > 0) << qPrintable(picture);
+    }
 
     const QByteArray before = digest(made);
     tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL), args);

@@ -16,6 +16,12 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("GANTRO_TEST_OUTPUT"))
         qputenv("GANTRO_TEST_OUTPUT", GANTRO_TEST_OUTPUT_DEFAULT);
+    // A child run that must not find some of Qt's plugins (a missing image
+    // format, say) is given its own plugin folders; the platform plugin is
+    // still found through QT_QPA_PLATFORM_PLUGIN_PATH.
+    if (qEnvironmentVariableIsSet("GANTRO_TEST_QT_LIBRARY_PATHS"))
+        QCoreApplication::setLibraryPaths(
+            qEnvironmentVariable("GANTRO_TEST_QT_LIBRARY_PATHS").split(QLatin1Char(':'), Qt::SkipEmptyParts));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,155 @@
+#include "platform/print/ReportLayout.h"
+
+#include "platform/print/Barcode.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace print {
+
+QString reportControlKindName(ReportControlKind kind)
+{
+    switch (kind) {
+    case ReportControlKind::Shape: return QStringLiteral("Shape");
+    case ReportControlKind::Image: return QStringLiteral("Image");
+    case ReportControlKind::DataControl: return QStringLiteral("DataControl");
+    case ReportControlKind::Barcode: return QStringLiteral("Barcode");
+    case ReportControlKind::Label: return QStringLiteral("Label");
+    case ReportControlKind::Field: return QStringLiteral("Field");
+    }
+    return QString();
+}
+
+ReportControl* ReportLayout::control(const QString& wanted)
+{
+    for (ReportControl& c : controls)
+        if (c.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const ReportControl* ReportLayout::control(const QString& wanted) const
+{
+    return const_cast<ReportLayout*>(this)->control(wanted);
+}
+
+double twipsToDots(double twips, double dpi)
+{
+    return twips * dpi / 1440.0;
+}
+
+namespace {
+
+QFont qfontOf(const ReportFont& f)
+{
+    QFont font(f.family);
+    font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 10);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    // Liberation Sans stands in for Arial (same metrics); a layout naming
+    // Arial gets it wherever Arial itself is missing.
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+void paintControl(QPainter& painter, const ReportControl& c, const QRectF& r)
+{
+    switch (c.kind) {
+    case ReportControlKind::DataControl:
+        return;
+    case ReportControlKind::Shape: {
+        painter.save();
+        QPen pen(c.foreColor);
+        pen.setWidthF(1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.restore();
+        return;
+    }
+    case ReportControlKind::Image: {
+        if (c.picture.isNull())
+            return;
+        // The picture keeps its proportions inside the control, centred.
+        const QSizeF size = QSizeF(c.picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        const QRectF target(r.left() + (r.width() - size.width()) / 2, r.top() + (r.height() - size.height()) / 2,
+                            size.width(), size.height());
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, c.picture);
+        painter.restore();
+        return;
+    }
+    case ReportControlKind::Barcode:
+        paintCode128(painter, r, c.text, qfontOf(c.font), c.barcodeCaption);
+        return;
+    case ReportControlKind::Label:
+    case ReportControlKind::Field: {
+        if (c.text.isEmpty())
+            return;
+        painter.save();
+        painter.setFont(qfontOf(c.font));
+        painter.setPen(c.foreColor);
+        painter.setClipRect(r);
+        int flags = int(c.alignment);
+        flags |= c.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+        painter.drawText(r, flags, c.text);
+        painter.restore();
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin)
+{
+    const QPaintDevice* device = painter.device();
+    const double dpiX = device ? device->logicalDpiX() : 96.0;
+    const double dpiY = device ? device->logicalDpiY() : 96.0;
+    for (const ReportControl& c : layout.controls) {
+        if (!c.visible || c.width <= 0 || c.height <= 0)
+            continue;
+        const QRectF r(std::round(origin.x() + twipsToDots(c.left, dpiX)), std::round(origin.y() + twipsToDots(c.top, dpiY)),
+                       std::round(twipsToDots(c.width, dpiX)), std::round(twipsToDots(c.height, dpiY)));
+        paintControl(painter, c, r);
+    }
+}
+
+QImage renderLayoutImage(const ReportLayout& layout, int dpi)
+{
+    int w = layout.sectionWidth, h = layout.sectionHeight;
+    for (const ReportControl& c : layout.controls) {
+        w = std::max(w, c.left + c.width);
+        h = std::max(h, c.top + c.height);
+    }
+    const int pw = std::max(1, int(std::ceil(twipsToDots(w, dpi))));
+    const int ph = std::max(1, int(std::ceil(twipsToDots(h, dpi))));
+    QImage image(pw, ph, QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintLayout(painter, layout, QPointF(0, 0));
+    painter.end();
+    return image;
+}
+
+int ReportDocument::layout(QPainter&, const QSizeF&)
+{
+    return std::max<int>(1, int(pages_.size()));
+}
+
+void ReportDocument::paintPage(QPainter& painter, const QSizeF&, int pageNumber, int)
+{
+    if (pageNumber < 1 || pageNumber > int(pages_.size()))
+        return;
+    paintLayout(painter, pages_[std::size_t(pageNumber - 1)], QPointF(0, 0));
+}
+
+} // namespace print

@@ -1,0 +1,669 @@
+// Badge printing on a real data file: the modes, the layout chosen by the
+// machine and the visit type, the booking's badge, the badges rendered to
+// pictures and PDF and read back by a barcode decoder, and the failures that
+// must neither print nor mark a badge. The same body runs on PostgreSQL from
+// tests/Gantro/badges/pg/.
+
+#include "tests/entities/EntityDbFixture.h"
+#include "tests/support/ShellTestSupport.h"
+
+#include "Gantro/badges/GantroBadgeLayouts.h"
+#include "Gantro/badges/GantroBadgePrinting.h"
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
+#include "Gantro/common/GantroBadgeBarcode.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPictureFolder.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "platform/print/Printer.h"
+#include "platform/print/ReportLayout.h"
+#include "platform/vb/Format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mdlGantroBadges;
+using mdlGantroCommon::CurrentSettings;
+using vb::Value;
+
+namespace {
+
+QStringList scan(const QString& png)
+{
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The first page of a PDF as a 300 dpi picture beside it.
+QString pdfPage(const QString& pdf)
+{
+    const QString base = pdf.left(pdf.size() - 4) + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, base});
+    p.waitForFinished(60000);
+    return base + QStringLiteral(".png");
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString engineName()
+{
+#ifdef GANTRO_TEST_POSTGRESQL
+    return QStringLiteral("pg");
+#else
+    return QStringLiteral("sqlite");
+#endif
+}
+
+} // namespace
+
+class BadgePrintTest : public EntityDbFixture {
+protected:
+    void SetUp() override
+    {
+        EntityDbFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ui::setProgramTitle(QStringLiteral("Gantro"));
+        // The operator was accepted when the program started.
+        mdlGantroCommon::CurrentUserSecurity.Valid = true;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("RPXFiles")));
+        CurrentSettings.DataPath = folder.path() + QLatin1Char('/');
+        // The stock pictures: the company logo and the default visitor.
+        QString pictureError;
+        ASSERT_TRUE(mdlGTAppsPictureUtils::PicStockPicturesCreate(folder.path(), nullptr, &pictureError))
+            << pictureError.toStdString();
+        mdlGantroCommon::PicCacheDirSet(folder.path());
+        CurrentSettings.InstallationSiteID = 45;
+        CurrentSettings.Region = 1;
+        CurrentSettings.BadgeFormat = BadgeLayoutA;
+        CurrentSettings.BadgesDeviceName = QStringLiteral("<Default>");
+        printer.setOutputFolder(outputFolder());
+
+        sql(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Acme Engineering')"));
+        acme = lastKey(QStringLiteral("CompanyID"), QStringLiteral("Companies"));
+        ann = addVisitor(QStringLiteral("Ann Smith"), acme);
+        host = addHost(QStringLiteral("Bob Jones"));
+        sql(QStringLiteral("INSERT INTO Functions (FunctionName) VALUES ('Fire Drill')"));
+        function = lastKey(QStringLiteral("FuncID"), QStringLiteral("Functions"));
+        // Visit type 1 names no layout of its own unless a test says so.
+        setTypeFormat(QString());
+    }
+    void TearDown() override
+    {
+        mdlGantroCommon::GlobalsResetForTests();
+        EntityDbFixture::TearDown();
+    }
+
+    ScopedShellState shell;
+
+    // Each test prints into a folder of its own: tests run side by side and
+    // the recorder numbers its files from 1.
+    QString outputFolder() const
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QString::fromLatin1(info->name());
+        name = name.left(name.indexOf(QLatin1Char('/')));
+        return QDir(testOutputDir(QStringLiteral("badges"))).filePath(engineName() + QLatin1Char('/') + name);
+    }
+    QString rpx(const QString& name) const { return QDir(folder.path()).filePath(QStringLiteral("RPXFiles/") + name); }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray sample()
+    {
+        QFile f(QStringLiteral(GANTRO_SAMPLE_LAYOUT));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    static QString lit(const Value& v) { return QStringLiteral("'") + vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss")) + QStringLiteral("'"); }
+
+    qint32 addVisitor(const QString& name, qint32 companyId)
+    {
+        sql(QStringLiteral("INSERT INTO Visitors (VisitorName, CompanyID) VALUES ('%1', %2)").arg(name).arg(companyId));
+        return lastKey(QStringLiteral("VisitorID"), QStringLiteral("Visitors"));
+    }
+    qint32 addHost(const QString& employeeName)
+    {
+        sql(QStringLiteral("INSERT INTO Employees (EmpName, HomeSiteID) VALUES ('%1', 1)").arg(employeeName));
+        sql(QStringLiteral("INSERT INTO Hosts (EmployeeID) VALUES (%1)")
+                .arg(lastKey(QStringLiteral("EmployeeID"), QStringLiteral("Employees"))));
+        return lastKey(QStringLiteral("HostID"), QStringLiteral("Hosts"));
+    }
+    qint32 addBadge(qint32 visitorId, Value from, Value expires, bool expired = false, qint32 vtid = 1)
+    {
+        sql(QStringLiteral("INSERT INTO Badges (VisitorID, VTID, BadgePrinted, ValidFrom, IsExpired, ExpiresAt, "
+                           "ToBeExpired, UsageCount, BadgeSiteID, AlertOnOverStay) VALUES (%1, %2, 0, %3, %4, %5, 0, 0, 1, 0)")
+                .arg(visitorId)
+                .arg(vtid)
+                .arg(lit(from))
+                .arg(expired ? -1 : 0)
+                .arg(expires.isNull() ? QStringLiteral("NULL") : lit(expires)));
+        return lastKey(QStringLiteral("BadgeID"), QStringLiteral("Badges"));
+    }
+    qint32 addVisit(qint32 badgeId, qint32 hostId, qint32 funcId = 0)
+    {
+        sql(QStringLiteral("INSERT INTO Visits (BadgeID, DateIn, TimeIn, VisitSiteID, HostID, FuncID) "
+                           "VALUES (%1, '2026-12-17 00:00:00', '1899-12-30 09:00:00', 1, %2, %3)")
+                .arg(badgeId)
+                .arg(hostId ? QString::number(hostId) : QStringLiteral("NULL"))
+                .arg(funcId ? QString::number(funcId) : QStringLiteral("NULL")));
+        return lastKey(QStringLiteral("VisitID"), QStringLiteral("Visits"));
+    }
+    qint32 addBooking(qint32 visitorId, qint32 badgeId, const Value& bookedDate = Value(at(2026, 12, 18)))
+    {
+        sql(QStringLiteral("INSERT INTO Bookings (VisitorID, BadgeID, BookedDate, BookedSiteID, HostID, VTID) "
+                           "VALUES (%1, %2, %3, 1, %4, 1)")
+                .arg(visitorId)
+                .arg(badgeId ? QString::number(badgeId) : QStringLiteral("NULL"))
+                .arg(lit(bookedDate))
+                .arg(host));
+        return lastKey(QStringLiteral("BookingID"), QStringLiteral("Bookings"));
+    }
+    void setTypeFormat(const QString& format)
+    {
+        sql(QStringLiteral("UPDATE VisitType SET DefBadgeFormat = '%1' WHERE VTID = 1").arg(format));
+    }
+    // Ann's one-day badge with a visit hosted by Bob; returns the visit.
+    qint32 annVisiting()
+    {
+        annBadge = addBadge(ann, Value(at(2026, 12, 17, 9)), Value(at(2026, 12, 17, 23, 59, 59)));
+        return addVisit(annBadge, host);
+    }
+
+    qint32 printed(qint32 badgeId)
+    {
+        return count(QStringLiteral("SELECT BadgePrinted FROM Badges WHERE BadgeID = %1").arg(badgeId));
+    }
+    qint32 badgeOf(qint32 bookingId)
+    {
+        const Value v = scalar(QStringLiteral("SELECT BadgeID FROM Bookings WHERE BookingID = %1").arg(bookingId));
+        return v.isNull() ? 0 : vb::CLng(v);
+    }
+    QString badgeText(qint32 badgeId, const char* column)
+    {
+        return vb::Format(scalar(QStringLiteral("SELECT %1 FROM Badges WHERE BadgeID = %2").arg(QLatin1String(column)).arg(badgeId)),
+                          QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
+    qint32 badgeCount() { return count(QStringLiteral("SELECT COUNT(*) FROM Badges")); }
+    // Every box shown, title and text, for failure messages.
+    std::string boxes() const
+    {
+        QStringList t;
+        for (const auto& r : prompts.records())
+            t << r.title + QStringLiteral(": ") + r.text;
+        return t.join(QStringLiteral(" | ")).toStdString();
+    }
+    QStringList boxTitles() const
+    {
+        QStringList t;
+        for (const auto& r : prompts.records())
+            t << r.title;
+        return t;
+    }
+
+    bool print(qint32 id, qint32 mode, bool preview = false) { return PrintBadge(conn, id, mode, preview); }
+
+    QTemporaryDir folder;
+    print::PrintRecorder printer;
+    qint32 acme = 0, ann = 0, host = 0, function = 0, annBadge = 0;
+};
+
+TEST_P(BadgePrintTest, ModesPreviewWithTheirCaptionAndOtherModesPrintNothing)
+{
+    const qint32 visit = annVisiting();
+    const qint32 booking = addBooking(ann, annBadge);
+    const struct {
+        qint32 mode, id;
+        const char* caption;
+    } cases[] = {
+        {1, visit, "Gantro - Visit Badge Preview"},
+        {2, booking, "Gantro - Pre-booked Visit Badge Preview"},
+        {3, annBadge, "Gantro - Badge Preview"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        const std::size_t before = printer.records().size();
+        EXPECT_TRUE(print(c.id, c.mode, true));
+        ASSERT_EQ(printer.records().size(), before + 1);
+        const print::PrintRecord& r = printer.records().back();
+        EXPECT_EQ(r.kind, print::PrintRecord::Preview);
+        EXPECT_EQ(r.settings.previewCaption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(r.pageCount, 1);
+        EXPECT_TRUE(pdfText(r.pdfFile).contains(QStringLiteral("Ann Smith")));
+        EXPECT_NE(printed(annBadge), 0) << "a preview counts as printed";
+    }
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+
+    const std::size_t before = printer.records().size();
+    for (qint32 mode : {0, 4, -1}) {
+        bool preview = false;
+        EXPECT_FALSE(PrintBadge(conn, visit, mode, preview));
+    }
+    EXPECT_EQ(printer.records().size(), before);
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+}
+
+TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
+{
+    const qint32 visit = annVisiting();
+    write(rpx(QStringLiteral("Sample.rpx")), sample());
+    const QString expected = mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge));
+    ASSERT_EQ(expected, QStringLiteral("GTOB%1-000045").arg(annBadge, 6, 10, QLatin1Char('0')));
+    const struct {
+        BadgeLayoutKind kind;
+        const char* name;
+    } cases[] = {{BadgeLayoutA, "A"}, {BadgeLayoutEMP, "EMP"}, {BadgeLayoutCustom, "Custom"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentSettings.BadgeFormat = c.kind;
+        CurrentSettings.BadgeRPXFile = QStringLiteral("sample.RPX");
+
+        // The filled badge as a 300 dpi picture.
+        BadgeReport report(c.kind);
+        if (c.kind == BadgeLayoutCustom)
+            report.LoadLayout(BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile));
+        ASSERT_TRUE(report.ActiveReport_ReportStart());
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(visit, BadgeModeVisit),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, true);
+        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+        const print::ReportLayout badge = report.Detail_Format(conn, *rs);
+        const QString png = QDir(testOutputDir(QStringLiteral("badges")))
+                                .filePath(QStringLiteral("badge-%1-%2.png").arg(QLatin1String(c.name), engineName()));
+        ASSERT_TRUE(print::renderLayoutImage(badge, 300).save(png));
+        EXPECT_EQ(scan(png), QStringList{expected});
+
+        // Printed through the seam to PDF, read back from a 300 dpi page.
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        EXPECT_TRUE(print(visit, BadgeModeVisit));
+        ASSERT_FALSE(printer.records().empty());
+        const print::PrintRecord& r = printer.records().back();
+        EXPECT_EQ(r.kind, print::PrintRecord::Print);
+        EXPECT_EQ(r.settings.paperSize, print::kPrinterPaper);
+        EXPECT_EQ(r.settings.marginLeft, 567);
+        EXPECT_EQ(r.settings.marginTop, 1247);
+        EXPECT_EQ(scan(pdfPage(r.pdfFile)), QStringList{expected});
+        EXPECT_NE(printed(annBadge), 0);
+    }
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+}
+
+TEST_P(BadgePrintTest, ReprintByNumberTakesHostFromTheLatestFinishedVisit)
+{
+    const qint32 carol = addHost(QStringLiteral("Carol White"));
+    const qint32 badge = addBadge(ann, Value(at(2026, 12, 17)), Value(at(2026, 12, 20)));
+    const qint32 lonely = addBadge(ann, Value(at(2026, 12, 17)), Value(at(2026, 12, 20)));
+    for (qint32 h : {host, carol})
+        sql(QStringLiteral("INSERT INTO VisitsHistory (VisitID, BadgeID, DateIn, TimeIn, DateOut, TimeOut, BookoutMode, "
+                           "VisitSiteID, HostID) VALUES (1, %1, '2026-12-16 00:00:00', '1899-12-30 09:00:00', "
+                           "'2026-12-16 00:00:00', '1899-12-30 17:00:00', 'N', 1, %2)")
+                .arg(badge)
+                .arg(h));
+    BadgeReport report(BadgeLayoutA);
+    ASSERT_TRUE(report.ActiveReport_ReportStart());
+    const struct {
+        qint32 badge;
+        const char* label;
+        const char* host;
+    } cases[] = {{badge, "Hosted By", "Carol White"}, {lonely, "", ""}};
+    for (const auto& c : cases) {
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(c.badge, BadgeModeBadge),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, true);
+        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+        const print::ReportLayout l = report.Detail_Format(conn, *rs);
+        EXPECT_EQ(l.control(QStringLiteral("lblHostedBy"))->text, QString::fromLatin1(c.label));
+        EXPECT_EQ(l.control(QStringLiteral("txtHostName"))->text, QString::fromLatin1(c.host));
+        EXPECT_EQ(l.control(QStringLiteral("lblValidFor"))->text, QStringLiteral("Valid FROM"));
+    }
+}
+
+TEST_P(BadgePrintTest, TheVisitTypeChoosesItsLayoutByBareNameOnly)
+{
+    const qint32 visit = annVisiting();
+    write(rpx(QStringLiteral("x.rpx")), sample());
+    write(QDir(folder.path()).filePath(QStringLiteral("outside.rpx")), sample());
+    write(rpx(QStringLiteral("sub/inside.rpx")), sample());
+    const QString revert = QStringLiteral("' not found!\r\n\r\nReverting to system default.");
+    const struct {
+        const char* format;
+        qint32 machine;
+        const char* layout;
+        const char* box; // the information box's name, or nullptr for none
+    } cases[] = {
+        {"emp", BadgeLayoutA, "arGantroBadgeEMP", nullptr},
+        {" A ", BadgeLayoutEMP, "arGantroBadgeA", nullptr},
+        {"x.RPX", BadgeLayoutA, "arGantroBadgeCustom", nullptr},
+        {"X.rpx", BadgeLayoutEMP, "arGantroBadgeCustom", nullptr},
+        {"missing.rpx", BadgeLayoutEMP, "arGantroBadgeEMP", "missing"},
+        {"../outside.rpx", BadgeLayoutA, "arGantroBadgeA", "outside"},
+        {"sub/inside.rpx", BadgeLayoutA, "arGantroBadgeA", "inside"},
+        {"sub\\\\inside.rpx", BadgeLayoutA, "arGantroBadgeA", "inside"},
+        {"", BadgeLayoutEMP, "arGantroBadgeEMP", nullptr},
+        {"B", BadgeLayoutA, "arGantroBadgeA", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        setTypeFormat(QString::fromLatin1(c.format));
+        CurrentSettings.BadgeFormat = c.machine;
+        prompts.clear();
+        EXPECT_TRUE(print(visit, BadgeModeVisit));
+        ASSERT_FALSE(printer.records().empty());
+        EXPECT_EQ(printer.records().back().settings.documentName, QString::fromLatin1(c.layout));
+        if (c.box) {
+            ASSERT_EQ(prompts.count(), 1u) << boxes();
+            EXPECT_EQ(prompts.last().text, QStringLiteral("Custom badge format '") + QLatin1String(c.box) + revert);
+            EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Information);
+            EXPECT_EQ(prompts.last().title, QStringLiteral("Gantro"));
+        } else {
+            EXPECT_EQ(prompts.count(), 0u) << boxes();
+        }
+    }
+}
+
+TEST_P(BadgePrintTest, MachineCustomLayoutMissingStopsVisitsButNotBookings)
+{
+    const qint32 visit = annVisiting();
+    const qint32 booking = addBooking(ann, annBadge);
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    const struct {
+        const char* setting;
+        const char* named;
+    } cases[] = {{"", ""}, {"Gone.rpx", "Gone"}, {"../Sample.rpx", "Sample"}};
+    write(QDir(folder.path()).filePath(QStringLiteral("Sample.rpx")), sample());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        CurrentSettings.BadgeRPXFile = QString::fromLatin1(c.setting);
+        prompts.clear();
+        const std::size_t before = printer.records().size();
+        EXPECT_FALSE(print(visit, BadgeModeVisit));
+        EXPECT_EQ(printer.records().size(), before);
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Custom badge format '") + QLatin1String(c.named)
+                                           + QStringLiteral("' not found!\r\n\r\nUse 'Properties' to select a format, and try again."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+
+        // A booking is not checked: the launcher reports the missing file and
+        // the built-in layout prints; the badge came out, so the answer is True.
+        prompts.clear();
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        EXPECT_TRUE(print(booking, BadgeModeBooking));
+        ASSERT_EQ(printer.records().size(), before + 1);
+        EXPECT_EQ(printer.records().back().settings.documentName, QStringLiteral("arGantroBadgeCustom"));
+        EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("LaunchBadgeReportFormatCustom")});
+        EXPECT_NE(printed(annBadge), 0);
+    }
+}
+
+TEST_P(BadgePrintTest, AFailedReportStartShowsLogsAndMarksNothing)
+{
+    QTemporaryDir logs;
+    mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
+    const qint32 visit = annVisiting();
+    QByteArray noBarcode = sample();
+    noBarcode.replace("Name=\"bcBadge\"", "Name=\"bcSomethingElse\"");
+    write(rpx(QStringLiteral("nobarcode.rpx")), noBarcode);
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    CurrentSettings.BadgeRPXFile = QStringLiteral("nobarcode.rpx");
+    for (bool preview : {false, true}) {
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("ActiveReport_ReportStart")});
+    }
+    EXPECT_TRUE(printer.records().empty());
+    EXPECT_EQ(printed(annBadge), 0);
+    const QStringList logFiles = QDir(logs.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files);
+    ASSERT_EQ(logFiles.size(), 1);
+    QFile log(QDir(logs.path()).filePath(logFiles.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("ActiveReport_ReportStart")), 2);
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
+}
+
+TEST_P(BadgePrintTest, NoBadgeToPrintIsSaidAndAnsweredFalse)
+{
+    const qint32 visit = annVisiting();
+    const qint32 noBadge = addBooking(ann, 0);
+    sql(QStringLiteral("DELETE FROM Visits WHERE VisitID = %1").arg(visit)); // booked out at another desk
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+    } cases[] = {
+        {"visit gone", [&] { return print(visit, BadgeModeVisit); }},
+        {"badge number unknown", [&] { return print(999999, BadgeModeBadge); }},
+        {"booking without badge", [&] {
+             bool preview = false;
+             return LaunchBadgeReport(conn, noBadge, BadgeModeBooking, preview);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find the badge to print."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    }
+    EXPECT_TRUE(printer.records().empty());
+}
+
+TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndSaysNothing)
+{
+    const qint32 visit = annVisiting();
+    printer.setFailing(true);
+    EXPECT_FALSE(print(visit, BadgeModeVisit));
+    EXPECT_FALSE(print(visit, BadgeModeVisit, true));
+    EXPECT_EQ(printer.records().size(), 2u);
+    EXPECT_EQ(printed(annBadge), 0);
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+
+    printer.setFailing(false);
+    EXPECT_TRUE(print(visit, BadgeModeVisit, true));
+    EXPECT_NE(printed(annBadge), 0);
+}
+
+TEST_P(BadgePrintTest, AnUnreadableCustomFileIsReportedAndTheBuiltInLayoutPrints)
+{
+    const qint32 visit = annVisiting();
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not XML", QByteArray("this is no layout")},
+        {"entity declarations", QByteArray("<!DOCTYPE r [<!ENTITY a \"a\">]><r>&a;</r>")},
+        {"no controls", QByteArray("<r/>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(rpx(QStringLiteral("broken.rpx")), c.bytes);
+        CurrentSettings.BadgeRPXFile = QStringLiteral("broken.rpx");
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        prompts.clear();
+        EXPECT_TRUE(print(visit, BadgeModeVisit));
+        EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("LaunchBadgeReportFormatCustom")});
+        ASSERT_FALSE(printer.records().empty());
+        EXPECT_EQ(printer.records().back().settings.documentName, QStringLiteral("arGantroBadgeCustom"));
+        EXPECT_EQ(scan(pdfPage(printer.records().back().pdfFile)),
+                  QStringList{mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge))});
+        EXPECT_NE(printed(annBadge), 0);
+    }
+}
+
+TEST_P(BadgePrintTest, AScriptInALayoutFileIsNeverRun)
+{
+    const qint32 visit = annVisiting();
+    const QString marker = QDir(folder.path()).filePath(QStringLiteral("ran"));
+    QByteArray withScript = sample();
+    withScript.replace("echo never run", QStringLiteral("touch %1").arg(marker).toUtf8());
+    write(rpx(QStringLiteral("script.rpx")), withScript);
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    CurrentSettings.BadgeRPXFile = QStringLiteral("script.rpx");
+    EXPECT_TRUE(print(visit, BadgeModeVisit));
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+    EXPECT_FALSE(pdfText(printer.records().back().pdfFile).contains(QStringLiteral("touch")));
+}
+
+TEST_P(BadgePrintTest, PrinterByNameOrTheDefaultWithAWarning)
+{
+    const qint32 visit = annVisiting();
+    print::PrintRecorder printers({QStringLiteral("Office"), QStringLiteral("Badge Printer")});
+    const struct {
+        const char* setting;
+        const char* used;   // the printer name the settings carry (empty: the default)
+        bool warned;
+    } cases[] = {{"<default>", "", false}, {"badge printer", "Badge Printer", false}, {"Gone", "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        CurrentSettings.BadgesDeviceName = QString::fromLatin1(c.setting);
+        prompts.clear();
+        EXPECT_TRUE(print(visit, BadgeModeVisit));
+        EXPECT_EQ(printers.records().back().settings.printerName, QString::fromLatin1(c.used));
+        if (c.warned) {
+            ASSERT_EQ(prompts.count(), 1u) << boxes();
+            EXPECT_EQ(prompts.last().text, QStringLiteral("WARNING: Unable to use printer called 'Gone'.\r\n"
+                                                          "Continuing, using the default printer!"));
+        } else {
+            EXPECT_EQ(prompts.count(), 0u) << boxes();
+        }
+    }
+}
+
+// ---- the booking's badge ----------------------------------------------------------
+
+TEST_P(BadgePrintTest, BookingWithoutBadgeGetsOneForTheBookedDay)
+{
+    const qint32 booking = addBooking(ann, 0);
+    const qint32 before = badgeCount();
+    EXPECT_TRUE(CheckBookingHasBadge(conn, booking));
+    const qint32 badge = badgeOf(booking);
+    ASSERT_GT(badge, 0);
+    EXPECT_EQ(badgeCount(), before + 1);
+    EXPECT_EQ(badgeText(badge, "ValidFrom"), QStringLiteral("2026-12-18 00:00:00"));
+    EXPECT_EQ(badgeText(badge, "ExpiresAt"), QStringLiteral("2026-12-18 23:59:59"));
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(badge)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT VisitorID FROM Badges WHERE BadgeID = %1").arg(badge)), ann);
+    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(badge)), 0);
+    EXPECT_EQ(conn.TransactionDepth, 0);
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+
+    // Printing it: the badge's barcode, never badge 0.
+    EXPECT_TRUE(print(booking, BadgeModeBooking));
+    EXPECT_EQ(scan(pdfPage(printer.records().back().pdfFile)),
+              QStringList{mdlGantroCommon::RPTBadgeBarcodeText(Value(badge))});
+}
+
+TEST_P(BadgePrintTest, BookingBadgeReusedReplacedOrKept)
+{
+    const qint32 expired = addBadge(ann, Value(at(2026, 12, 10)), Value(at(2026, 12, 10, 23, 59, 59)), true);
+    const qint32 otherDay = addBadge(ann, Value(at(2026, 12, 19)), Value(at(2026, 12, 19, 23, 59, 59)));
+    const qint32 sameDay = addBadge(ann, Value(at(2026, 12, 18)), Value(at(2026, 12, 18, 23, 59, 59)));
+    const qint32 sameDayLater = addBadge(ann, Value(at(2026, 12, 18)), Value(at(2026, 12, 18, 23, 59, 59)));
+    const qint32 current = addBadge(ann, Value(at(2026, 12, 17)), Value(at(2026, 12, 20)));
+
+    // An expired badge is replaced by the visitor's badge of the booked day
+    // (the lowest number), whose use is counted.
+    const qint32 replaced = addBooking(ann, expired);
+    EXPECT_TRUE(CheckBookingHasBadge(conn, replaced));
+    EXPECT_EQ(badgeOf(replaced), sameDay);
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(sameDay)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(sameDayLater)), 0);
+
+    // A booking whose badge is still good keeps it; nothing is counted.
+    const qint32 kept = addBooking(ann, current);
+    const qint32 badges = badgeCount();
+    EXPECT_TRUE(CheckBookingHasBadge(conn, kept));
+    EXPECT_EQ(badgeOf(kept), current);
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(current)), 0);
+    EXPECT_EQ(badgeCount(), badges);
+
+    // Another day's badge is no use for the 18th... of another visitor.
+    const qint32 dan = addVisitor(QStringLiteral("Dan Brown"), acme);
+    const qint32 dans = addBooking(dan, 0);
+    EXPECT_TRUE(CheckBookingHasBadge(conn, dans));
+    EXPECT_NE(badgeOf(dans), otherDay);
+    EXPECT_EQ(badgeCount(), badges + 1);
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+}
+
+TEST_P(BadgePrintTest, BookingBadgeFailuresRollEverythingBack)
+{
+    const qint32 booking = addBooking(ann, 0);
+    const qint32 before = badgeCount();
+    refuseWrites(QStringLiteral("Bookings"), {QStringLiteral("UPDATE")});
+    EXPECT_FALSE(print(booking, BadgeModeBooking));
+    EXPECT_EQ(badgeCount(), before) << "the new badge went with the rollback";
+    EXPECT_EQ(badgeOf(booking), 0);
+    EXPECT_EQ(conn.TransactionDepth, 0);
+    ASSERT_FALSE(prompts.records().empty());
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Failed to add badge details to the booking."));
+    EXPECT_TRUE(printer.records().empty());
+    allowWrites(QStringLiteral("Bookings"));
+
+    // A badge that cannot be made.
+    prompts.clear();
+    refuseWrites(QStringLiteral("Badges"), {QStringLiteral("INSERT")});
+    EXPECT_FALSE(print(booking, BadgeModeBooking));
+    EXPECT_EQ(badgeCount(), before);
+    EXPECT_TRUE(prompts.records().size() >= 1);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Failed to create new badge details"));
+    allowWrites(QStringLiteral("Badges"));
+
+    // The booking's badge row is gone.
+    prompts.clear();
+    const qint32 lost = addBooking(ann, 424242);
+    EXPECT_FALSE(print(lost, BadgeModeBooking));
+    ASSERT_EQ(prompts.count(), 1u) << boxes();
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find badge information for booking!"));
+
+    // The booking itself is gone.
+    prompts.clear();
+    EXPECT_FALSE(print(777777, BadgeModeBooking));
+    ASSERT_EQ(prompts.count(), 1u) << boxes();
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot find booking details"));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(printer.records().empty());
+}
+
+#ifndef GANTRO_TEST_POSTGRESQL
+// A transaction that cannot begin (another desk holds the data file's write
+// lock): nothing is written, nothing printed, and the answer is False. Only
+// SQLite can refuse a begin on an open connection.
+TEST_P(BadgePrintTest, BookingBadgeWhenTheTransactionCannotBegin)
+{
+    const qint32 booking = addBooking(ann, 0);
+    const qint32 before = badgeCount();
+    conn.Connection->execute(QStringLiteral("PRAGMA busy_timeout = 50"));
+    auto other = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(other));
+    ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionBeginTrans(other));
+    EXPECT_FALSE(print(booking, BadgeModeBooking));
+    mdlWyADOUtils::WyADOTransactionRollback(other);
+    mdlWyADOUtils::WyADOConnectionClose(other, false);
+    EXPECT_EQ(badgeCount(), before);
+    EXPECT_EQ(badgeOf(booking), 0);
+    EXPECT_TRUE(printer.records().empty());
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("WyADOTransactionBeginTrans")});
+}
+#endif
+
+GANTRO_DB_TEST_ENGINES(BadgePrintTest);

@@ -1,0 +1,325 @@
+// The report stand-in: Code 128 bars snapped to whole dots and read back by a
+// scanner's decoder, layouts painted to images and PDF, the printer's own
+// paper, a print that fails, and the reader of layout files.
+
+#include "platform/print/Barcode.h"
+#include "platform/print/LayoutFile.h"
+#include "platform/print/Printer.h"
+#include "platform/print/ReportLayout.h"
+#include "tests/support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace print;
+
+namespace {
+
+// What zbarimg reads from a picture, one symbol a line.
+QStringList scan(const QString& png)
+{
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+ReportLayout barcodeLayout(const QString& text, int width = 3005, int height = 567)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("barcode");
+    ReportControl c;
+    c.name = QStringLiteral("bcBadge");
+    c.kind = ReportControlKind::Barcode;
+    c.left = 113;
+    c.top = 113;
+    c.width = width;
+    c.height = height;
+    c.text = text;
+    c.font.pointSize = 7;
+    l.controls.push_back(c);
+    l.sectionWidth = width + 226;
+    l.sectionHeight = height + 226;
+    return l;
+}
+
+// The widths of the dark runs across the middle of the bars.
+std::vector<int> darkRuns(const QImage& image, int y)
+{
+    std::vector<int> runs;
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) < 128) {
+            ++run;
+        } else if (run) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run)
+        runs.push_back(run);
+    return runs;
+}
+
+} // namespace
+
+TEST(Code128, ReadsBackAsTheTextWithEveryBarAWholeNumberOfModules)
+{
+    const struct {
+        const char* text;
+        int dpi;
+    } cases[] = {
+        {"GTOB000123-000045", 300},
+        {"GTOB1000000-000002", 300},
+        {"GTOB000000-000000", 203}, // a thermal badge printer's resolution
+        {"GTOB999999-999999", 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const BarcodeModules code = code128Modules(text);
+        ASSERT_TRUE(code.ok()) << code.error.toStdString();
+        const QImage image = renderLayoutImage(barcodeLayout(text), c.dpi);
+        const QString file = QDir(testOutputDir(QStringLiteral("print")))
+                                 .filePath(QStringLiteral("code128-%1-%2dpi.png").arg(text).arg(c.dpi));
+        ASSERT_TRUE(image.save(file));
+        EXPECT_EQ(scan(file), QStringList{text});
+
+        const int dots = barcodeDotsPerModule(twipsToDots(3005, c.dpi), code.width);
+        ASSERT_GE(dots, 1);
+        const int y = int(twipsToDots(113 + 100, c.dpi));
+        const std::vector<int> runs = darkRuns(image, y);
+        ASSERT_EQ(runs.size(), code.bars.size());
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i], code.bars[i].modules * dots) << "bar " << i;
+    }
+}
+
+TEST(Code128, RefusesWhatItCannotCarryOrFit)
+{
+    EXPECT_FALSE(code128Modules(QString()).ok());
+    EXPECT_FALSE(code128Modules(QStringLiteral("GTOB\u20AC")).ok()); // beyond Latin-1
+    EXPECT_EQ(barcodeDotsPerModule(100, 150), 0);
+
+    // Too narrow for one dot a module: no bars, the text alone.
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_FALSE(paintCode128(painter, QRectF(10, 10, 60, 150), QStringLiteral("GTOB000123-000045"), QFont(), false));
+    painter.end();
+    EXPECT_TRUE(darkRuns(image, 50).empty());
+}
+
+TEST(ReportLayout, PaintsControlsByKindAndLeavesTheDataControlOut)
+{
+    ReportLayout l = barcodeLayout(QStringLiteral("GTOB000001-000001"));
+    ReportControl label;
+    label.name = QStringLiteral("lblTitle");
+    label.kind = ReportControlKind::Label;
+    label.left = 113;
+    label.top = 800;
+    label.width = 2000;
+    label.height = 300;
+    label.text = QStringLiteral("VISITOR");
+    l.controls.push_back(label);
+    ReportControl data = label;
+    data.name = QStringLiteral("dcBadge");
+    data.kind = ReportControlKind::DataControl;
+    data.top = 1200;
+    data.text = QStringLiteral("never painted");
+    l.controls.push_back(data);
+    l.sectionHeight = 1600;
+
+    EXPECT_EQ(l.control(QStringLiteral("LBLTITLE")), &l.controls[1]);
+    EXPECT_EQ(l.control(QStringLiteral("missing")), nullptr);
+
+    const QImage image = renderLayoutImage(l, 300);
+    auto darkIn = [&](int twipsTop, int twipsHeight) {
+        int dark = 0;
+        for (int y = int(twipsToDots(twipsTop, 300)); y < int(twipsToDots(twipsTop + twipsHeight, 300)); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(darkIn(800, 300), 0);
+    EXPECT_EQ(darkIn(1200, 300), 0);
+}
+
+TEST(PrinterPaper, ThePrintersOwnPaperIsA4InAPdf)
+{
+    PageSettings s;
+    s.paperSize = kPrinterPaper;
+    EXPECT_EQ(pageLayoutOf(s).pageSize().id(), QPageSize::A4);
+}
+
+TEST(PrintRecorder, AFailingPrinterRecordsTheRequestAndAnswersFalse)
+{
+    QTemporaryDir dir;
+    PrintRecorder recorder;
+    recorder.setOutputFolder(dir.path());
+    ReportDocument document({barcodeLayout(QStringLiteral("GTOB000001-000001"))});
+    PageSettings s;
+    s.documentName = QStringLiteral("badge");
+
+    recorder.setFailing(true);
+    EXPECT_FALSE(printHandler().print(document, s));
+    EXPECT_FALSE(printHandler().preview(document, s, nullptr));
+    ASSERT_EQ(recorder.records().size(), 2u);
+    EXPECT_EQ(recorder.records()[0].pageCount, 0);
+    EXPECT_TRUE(recorder.records()[0].pdfFile.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    recorder.setFailing(false);
+    EXPECT_TRUE(printHandler().print(document, s));
+    EXPECT_EQ(recorder.records().back().pageCount, 1);
+}
+
+// ---- layout files ---------------------------------------------------------------
+
+namespace {
+
+QByteArray pngBytes(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST(LayoutFile, ReadsTheSubsetAndPassesOverTheRest)
+{
+    const QByteArray xml = R"xml(<?xml version="1.0"?>
+<AnyRoot PrintWidth="4762" Unknown="x">
+  <Sections>
+    <Section Type="PageHeader"><Control Type="x.Label" Name="lblHeader" Caption="not on the badge" Width="10" Height="10"/></Section>
+    <Section Type="Detail" Name="Detail" Height="3855">
+      <Control Type="x.Field" Name="txtVisitorName" Left="113" Top="1361.4" Width="3062" Height="907"
+               Style="font-family: 'Arial'; font-size: 14pt; font-weight: bold; text-align: center; vertical-align: middle; color: #ff0000"/>
+      <Control Type="Field" Name="txtVT" DataField="VTIndicator" Left="1" Top="2" Width="3" Height="4" WordWrap="0"/>
+      <Control Type="TextBox" Name="txtSum" DataField="=Sum(BadgeID)" Text="" Width="30" Height="40"/>
+      <Control Type="Label" Name="lblHostedBy" Caption="Hosted By" Visible="False" Width="30" Height="40"/>
+      <Control Type="Barcode" Name="bcBadge" Text="GTOB" Width="-5" Height="abc"/>
+      <Control Type="Line" Name="linDivider" Width="30" Height="1"/>
+      <Control Type="Shape" Name="shpBadgeBorder" Width="4762" Height="3855"><Script>MsgBox "x"</Script></Control>
+    </Section>
+  </Sections>
+  <Script><![CDATA[ Sub Detail_Format : Kill "C:\x" : End Sub ]]></Script>
+</AnyRoot>)xml";
+    ReportLayout l;
+    QString error;
+    LayoutFileReport report;
+    ASSERT_TRUE(readLayoutXml(xml, l, &error, &report)) << error.toStdString();
+    EXPECT_EQ(l.sectionWidth, 4762);
+    EXPECT_EQ(l.sectionHeight, 3855);
+    ASSERT_EQ(l.controls.size(), 6u); // the header's label and the line are not on the badge
+    EXPECT_EQ(report.ignoredControls, 1);
+    EXPECT_EQ(report.ignoredScripts, 2);
+    EXPECT_EQ(report.ignoredExpressions, 1);
+
+    const ReportControl* name = l.control(QStringLiteral("txtvisitorname"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->kind, ReportControlKind::Field);
+    EXPECT_EQ((QList<int>{name->left, name->top, name->width, name->height}), (QList<int>{113, 1361, 3062, 907}));
+    EXPECT_EQ(name->font.family, QStringLiteral("Arial"));
+    EXPECT_EQ(name->font.pointSize, 14);
+    EXPECT_TRUE(name->font.bold);
+    EXPECT_EQ(name->alignment, Qt::AlignHCenter | Qt::AlignVCenter);
+    EXPECT_EQ(name->foreColor, QColor(255, 0, 0));
+
+    EXPECT_EQ(l.control(QStringLiteral("txtVT"))->dataField, QStringLiteral("VTIndicator"));
+    EXPECT_FALSE(l.control(QStringLiteral("txtVT"))->wordWrap);
+    EXPECT_TRUE(l.control(QStringLiteral("txtSum"))->dataField.isEmpty());
+    EXPECT_TRUE(l.control(QStringLiteral("txtSum"))->text.isEmpty());
+    EXPECT_EQ(l.control(QStringLiteral("lblHostedBy"))->text, QStringLiteral("Hosted By"));
+    EXPECT_FALSE(l.control(QStringLiteral("lblHostedBy"))->visible);
+    EXPECT_EQ(l.control(QStringLiteral("bcBadge"))->kind, ReportControlKind::Barcode);
+    EXPECT_EQ(l.control(QStringLiteral("bcBadge"))->width, 0);
+    EXPECT_EQ(l.control(QStringLiteral("bcBadge"))->height, 0);
+    EXPECT_EQ(l.control(QStringLiteral("shpBadgeBorder"))->kind, ReportControlKind::Shape);
+}
+
+TEST(LayoutFile, EmbeddedPicturesInBase64OrHexAndNoneTooLarge)
+{
+    const QByteArray small = pngBytes(12, 8);
+    const QByteArray large = pngBytes(kLayoutPictureMaxSide + 1, 2);
+    const QByteArray xml = "<r>"
+                           "<Control Type=\"Image\" Name=\"a\" Width=\"9\" Height=\"9\"><Picture>"
+        + small.toBase64() + "</Picture></Control>"
+                             "<Control Type=\"Image\" Name=\"b\" Width=\"9\" Height=\"9\" Picture=\""
+        + small.toHex().toUpper() + "\"/>"
+                                    "<Control Type=\"Image\" Name=\"c\" Width=\"9\" Height=\"9\" Picture=\""
+        + large.toBase64() + "\"/>"
+                             "<Control Type=\"Image\" Name=\"d\" Width=\"9\" Height=\"9\" Picture=\"not a picture\"/>"
+                             "</r>";
+    ReportLayout l;
+    QString error;
+    ASSERT_TRUE(readLayoutXml(xml, l, &error)) << error.toStdString();
+    EXPECT_EQ(l.control(QStringLiteral("a"))->picture.size(), QSize(12, 8));
+    EXPECT_EQ(l.control(QStringLiteral("b"))->picture.size(), QSize(12, 8));
+    EXPECT_TRUE(l.control(QStringLiteral("c"))->picture.isNull());
+    EXPECT_TRUE(l.control(QStringLiteral("d"))->picture.isNull());
+}
+
+TEST(LayoutFile, RefusesWithAReasonAndKeepsTheLayoutItHad)
+{
+    const QByteArray bomb = R"(<?xml version="1.0"?>
+<!DOCTYPE r [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>
+<r><Control Type="Label" Name="x" Caption="&b;" Width="1" Height="1"/></r>)";
+    const QByteArray external = R"(<?xml version="1.0"?>
+<!DOCTYPE r SYSTEM "file:///etc/passwd"><r><Control Type="Label" Name="x" Width="1" Height="1"/></r>)";
+    QByteArray huge = "<r><Control Type=\"Label\" Name=\"x\" Width=\"1\" Height=\"1\"/>";
+    huge += QByteArray(int(kLayoutFileMaxBytes), ' ');
+    huge += "</r>";
+    const struct {
+        const char* what;
+        QByteArray xml;
+        const char* reason;
+    } cases[] = {
+        {"entity declarations", bomb, "document type declaration"},
+        {"an external document type", external, "document type declaration"},
+        {"over 1 MB", huge, "larger than 1 MB"},
+        {"not well formed", "<r><Control Type=\"Label\" Name=\"x\"></r>", "line 1"},
+        {"no controls", "<r><Section Type=\"Detail\"/></r>", "no controls"},
+        {"empty", "", "Not a layout file"},
+        {"not XML", "MZ\x90\x00\x03", "Not a layout file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportLayout l;
+        l.name = QStringLiteral("kept");
+        l.controls.resize(2);
+        QString error;
+        EXPECT_FALSE(readLayoutXml(c.xml, l, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_EQ(l.controls.size(), 2u);
+    }
+}
+
+TEST(LayoutFile, AFileIsReadUpToTheLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.rpx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<r><Control Type=\"Label\" Name=\"x\" Width=\"1\" Height=\"1\"/>");
+    f.write(QByteArray(int(kLayoutFileMaxBytes), ' '));
+    f.write("</r>");
+    f.close();
+    ReportLayout l;
+    QString error;
+    EXPECT_FALSE(readLayoutFile(path, l, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("1 MB")));
+    EXPECT_FALSE(readLayoutFile(dir.filePath(QStringLiteral("missing.rpx")), l, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open the layout file")));
+}
