@@ -1,0 +1,274 @@
+#pragma once
+// frmGantroMain: the main program's one modeless window. A side bar with the
+// logo and three command buttons, a tab strip over four list pages (current
+// visits, future bookings, finished visits, active badges), a status bar, the
+// menus and the lists' row menus, the one-second refresh timer, the filter
+// menu object of the lists, and the receiver of the scanning station's
+// good-scan notice.
+//
+// The window's procedures keep their names and are spread over files by
+// concern:
+//   frmGantroMain.cpp          controls, load, set-up, activate, resize, unload
+//   frmGantroMainPages.cpp     tab keys, pages and the layout procedures
+//   frmGantroMainRights.cpp    rights gating, Sites menu, side-bar buttons, logo
+//   frmGantroMainMenus.cpp     the menu bar and the row menus
+//   frmGantroMainRefresh.cpp   refresh cycle, status messages, good-scan notice
+//   frmGantroMainLists.cpp     the four list loaders and the number of sites
+//
+// Run-time state is kept in public members under the names the procedures
+// use, so every file of the window (and the tests) reads the same fields.
+//
+// Lifetime: the window is never deleted on close. Closing it runs Unload
+// (filter menu shut down, notice channel closed, timers stopped) and hides
+// it; its owner destroys it once the event loop has returned, so code of the
+// window that yields to the event loop (housekeeping, a message box) never
+// finds itself deleted underneath.
+
+#include "Gantro/shell/GantroMainGuards.h"
+#include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
+#include "platform/vb/Value.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class QToolButton;
+class WyFilters;
+
+namespace os {
+class NoticeReceiver;
+}
+namespace ui {
+class DataControl;
+class DataGrid;
+}
+
+class frmGantroMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // ---- pages ---------------------------------------------------------------------
+    enum : int { PageCurrent = 0, PageFuture = 1, PageHistory = 2, PageBadges = 3, PageCount = 4 };
+
+    // ---- constants -----------------------------------------------------------------
+    static constexpr double kFormWidthTwips = 11610;
+    static constexpr double kFormHeightTwips = 7545;
+    static constexpr int kAutoRefreshIntervalMs = 1000;
+    static constexpr int kStatusClearSeconds = 10;
+    static constexpr int kAutoRefreshSeconds = 300;
+    static constexpr int kScanRefreshDelaySeconds = 3;
+    // The operator level from which records may be changed.
+    static constexpr int kLevelEditor = 75;
+
+    // Initialize: the state fields take their start values; the controls are
+    // made as the window's design has them. Nothing is read yet.
+    explicit frmGantroMain(QWidget* parent = nullptr);
+    ~frmGantroMain() override;
+
+    // ---- window events (also called by tests) ------------------------------
+    // Load: set-up, caption, notice channel, refresh timer. Runs once; showing
+    // the window runs it when nobody did.
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    bool isFormLoaded() const { return mLoaded; }
+    bool isFormUnloaded() const { return mUnloaded; }
+
+    // ---- set-up and layout ---------------------------------------------------------
+    void FormSetup();
+    void FiltersCreate();
+    void UISetupRights();
+    void UISetupSitesMenu(bool reset);
+    void UISetupCameraButton();
+    void UISetupSideBarImage();
+    void UISetupFrameActions();
+    void UISetupAllPages(bool selectFirst);
+    void PageTABSetup();
+    void PageVISSetup(const QString& tabKey);
+    void PageVISSetupGrid(int page);
+    void PageVISShow(const QString& tabKey, bool load, bool force);
+    void PageRemove(int page);
+    void UISetupBookInButton(int page);
+
+    // The page number in a tab key ("VisitFuture-1" gives 1); -1 when the key
+    // holds no "-". Raises type mismatch (13) when no number follows.
+    static int PageIndexFromKey(const QString& tabKey);
+    // "VisitCurrent-0" ... "VisitBadges-3"; empty for any other number.
+    static QString PageTabKey(int page);
+    // "VisitID", "BookingID", "HistoricID", "BadgeID" (any other: "VisitID").
+    static QString PageKeyFieldName(int page);
+
+    // The selected tab's key; empty when no tab is left.
+    QString SelectedTabKey() const;
+    // The window state as the forms give it: 0 normal, 1 minimised, 2 maximised.
+    int WindowStateCode() const;
+
+    // ---- refresh cycle and status messages ---------------------------------------
+    void VISDataLoad(int page, bool force);
+    void VISDataMarkStale(bool reload);
+    void RefreshDataControl(const QString& tabKey, bool housekeeping, bool resetFilters);
+    void AutoRefreshStart();
+    // The timer's tick: skipped while minimised or busy, else AutoRefreshTick.
+    void tmrAutoRefresh_Timer();
+    void AutoRefreshTick();
+    void StatusMessageShow(const QString& text);
+    // The good-scan notice: every list stale, the refresh due in 3 seconds.
+    vb::Value BCScanGood();
+
+    // Pauses the refresh timer for a launcher's modal dialog (AutoRefreshPause).
+    void AutoRefreshSuspend();
+    void AutoRefreshResume();
+
+    // ---- lists -------------------------------------------------------------------------
+    void VISDataCurrentLoad();
+    void VISDataFutureLoad();
+    void VISDataHistoryLoad();
+    void VISDataBadgesLoad();
+    qint32 SitesCountCached();
+
+    // ---- list events ---------------------------------------------------------------------
+    void tabVIS_Click();
+
+    // The status bar's panel by key ("Messages", "Login", "Caps", "Num",
+    // "INS", "Date"); nullptr for another key.
+    QLabel* StatusPanel(const QString& key) const;
+    // The notice channel's receiver (tests).
+    os::NoticeReceiver* scanReceiver() const { return mScanReceiver; }
+
+    // ---- controls ------------------------------------------------------------------------
+    QFrame* fmeActions = nullptr;
+    QLabel* imgGTLogo = nullptr;
+    std::array<QToolButton*, 3> cmdAction{};
+    QWidget* tabVISStrip = nullptr; // the tab strip: its tabs and the frame of its client area
+    QTabBar* tabVIS = nullptr;
+    std::array<QFrame*, PageCount> fmeVISPages{};
+    std::array<ui::DataControl*, PageCount> datVIS{};
+    std::array<ui::DataGrid*, PageCount> tdbVIS{};
+    std::array<QComboBox*, PageCount> cboFilters{};
+    QStatusBar* sbrStatusBar = nullptr;
+    QTimer* tmrAutoRefresh = nullptr;
+    QTimer* tmrPopupMenu = nullptr;
+
+    // Menu bar: "&File", "&Tools", "&Reports", "&Help".
+    std::array<QMenu*, 4> mnuHeader{};
+    QList<QAction*> mnuFile;    // "&Exit"
+    QList<QAction*> mnuTools;   // "&Properties...", "-", "Sites...", "-", "&Refresh Data", "Reset filters\sort"
+    QMenu* mnuSitesMenu = nullptr;
+    QList<QAction*> mnuSites;   // "Change Site...", "View All Sites"
+    QList<QAction*> mnuReports; // "Print &Panic List...", "-", "Current &Visits", "Future &Bookings", "&History"
+    QList<QAction*> mnuHelp;    // "&Contents", "-", "&About"
+    // Row menus of the four lists (never in the menu bar).
+    std::array<QMenu*, 4> mnuPopupHeader{};
+    QList<QAction*> mnuPopupCurrent;
+    QList<QAction*> mnuPopupFuture;
+    QList<QAction*> mnuPopupHistory;
+    QList<QAction*> mnuPopupBadge;
+
+    // ---- state -------------------------------------------------------------------------
+    std::unique_ptr<WyFilters> mWyFilters;
+    bool mBusy = false;
+    std::array<bool, PageCount> mListStale{};
+    qint32 mFilterListIndex = -1;
+    std::array<mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfo, PageCount> mGridMouse{};
+    qint16 mPopupMenuIndex = -1;
+    qint16 mPopupItemIndex = -1;
+    vb::Value mPopupBookmark = vb::Value::null();
+    vb::Date mLastRefreshAt{};
+    vb::Date mScanRefreshDueAt{};
+    vb::Date mStatusShownAt{};
+    bool mScanRefreshPending = false;
+    bool mStatusShowing = false;
+    qint32 mSitesCount = 0;
+
+    // Guards, each owned by one handler.
+    bool SideBarBusy = false;
+    bool FirstActivateDone = false;
+    bool RegionChecked = false;
+    int LastWindowState = 0;
+    bool DblClickBusy = false;
+    bool RefreshTickBusy = false;
+    bool PanicListBusy = false;
+    bool PopupTickBusy = false;
+
+    // A list load failed (its statement could not run): automatic loads
+    // (activation, restore, the periodic refresh) wait for the normal cycle
+    // from then on, so a database that is down shows one box per cycle, not
+    // one per second or per activation. A successful load lifts it; a
+    // notice, a tab click or an operator's command still load at once.
+    bool mAutoLoadsHeld = false;
+    vb::Date mLoadFailedAt{};
+
+signals:
+    // A list was read from the database and is shown.
+    void listLoaded(int page);
+
+protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateControls();
+    void CreateStatusBar();
+    void MenusCreate();
+    void StatusDateShow();
+    void ScanChannelOpen();
+    // One list's load (the frame every loader runs): page, its statement and
+    // the loader's name for error reports.
+    void VISDataListLoad(int page, const QString& statement, const QString& location);
+    // Automatic loads may run now (see mAutoLoadsHeld).
+    bool AutoLoadAllowed() const;
+
+    // The window's inner size as the layout procedures compute with it: the
+    // area under the menu bar, status bar included, in twips.
+    double innerWidthTwips() const;
+    double innerHeightTwips() const;
+    double statusBarHeightTwips() const;
+    // The tab strip's client area (below the tabs, inside its frame), in the
+    // window's inner coordinates, in twips.
+    void tabClientTwips(double& left, double& top, double& width, double& height) const;
+
+    QSize fixedPixelSize() const;
+    void relayout();
+
+    os::NoticeReceiver* mScanReceiver = nullptr;
+    QPixmap* mDesignLogo = nullptr;
+    bool mLoaded = false;
+    bool mUnloaded = false;
+    bool mShownOnce = false;
+    int mAutoRefreshSuspends = 0;
+    QSize mLaidOutSize;
+};
+
+// Switches the main window's refresh timer off for a scope and back on at
+// every exit, errors included: what the launchers of modal dialogs hold while
+// their dialog is open. Scopes may nest; the timer runs again when the last
+// one ends (and never after the window has unloaded).
+class AutoRefreshPause {
+public:
+    explicit AutoRefreshPause(frmGantroMain& window) : window_(&window) { window.AutoRefreshSuspend(); }
+    ~AutoRefreshPause()
+    {
+        if (window_)
+            window_->AutoRefreshResume();
+    }
+    AutoRefreshPause(const AutoRefreshPause&) = delete;
+    AutoRefreshPause& operator=(const AutoRefreshPause&) = delete;
+
+private:
+    QPointer<frmGantroMain> window_;
+};

@@ -1,0 +1,122 @@
+// What the operator's rights and the installation change in the main window:
+// the pages and menus by level, the Sites items, the side-bar buttons (their
+// stacking, the Camera button, the Book In caption per page) and the
+// side-bar logo from the picture folder.
+
+#include "Gantro/shell/frmGantroMain.h"
+
+#include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroPictureFolder.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseFileUtils.h"
+#include "platform/ui/Twips.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QToolButton>
+
+using namespace mdlGantroCommon;
+
+void frmGantroMain::UISetupRights()
+{
+    const int level = CurrentUserSecurity.SecLevel;
+    const bool editor = level >= kLevelEditor;
+    if (!editor) {
+        // Below the editors' level only the bookings remain.
+        PageRemove(PageCurrent);
+        PageRemove(PageHistory);
+        PageRemove(PageBadges);
+    }
+    mnuHeader[2]->menuAction()->setVisible(editor);
+    mnuPopupFuture[0]->setText(editor ? QStringLiteral("Edit...") : QStringLiteral("View..."));
+    for (int item = 2; item <= 7 && item < mnuPopupFuture.size(); ++item)
+        mnuPopupFuture[item]->setVisible(editor);
+    cmdAction[0]->setVisible(editor);
+
+    // Stack the buttons from the Camera button's place; without the Camera
+    // button "Book In" takes it.
+    const QRect camera = cmdAction[0]->geometry();
+    double left = ui::pixelsToTwipsX(camera.x());
+    double top = ui::pixelsToTwipsY(camera.y());
+    if (editor)
+        top += ui::pixelsToTwipsY(camera.height());
+    cmdAction[1]->move(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
+    top += ui::pixelsToTwipsY(cmdAction[1]->height());
+    cmdAction[2]->move(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
+}
+
+void frmGantroMain::UISetupSitesMenu(bool reset)
+{
+    if (CurrentSiteID <= 0)
+        CurrentSiteID = 1;
+    const bool enable = SitesCountCached() >= 2 && CurrentUserSecurity.CanChangeSite;
+    mnuSites[0]->setEnabled(enable);
+    mnuSites[1]->setEnabled(enable);
+    if (reset)
+        mnuSites[1]->setChecked(false);
+}
+
+void frmGantroMain::UISetupCameraButton()
+{
+    // Whether a capture device exists is asked by the camera's own code,
+    // which this window does not have yet: until then the button stays off.
+    cmdAction[0]->setEnabled(false);
+}
+
+void frmGantroMain::UISetupSideBarImage()
+{
+    const QString folder = PicCacheDir();
+    if (folder.isEmpty())
+        return;
+    const QString base = mdlWyBaseFileUtils::FileAddBackslash(folder) + QStringLiteral("GTSideBarLogo");
+    const char* const extensions[] = {".gif", ".jpg", ".png", ".bmp", ".wmf"};
+    for (const char* extension : extensions) {
+        const QString path = base + QLatin1String(extension);
+        if (!QFile::exists(path))
+            continue;
+        QPixmap picture;
+        if (!picture.load(path)) {
+            // A picture this platform cannot read (a metafile, a damaged
+            // file) ends the search without a word: the design picture stays.
+            mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(481, QStringLiteral("Invalid picture"),
+                                                             mdlWyBaseErrorReport::ErrProgramName()),
+                                            QStringLiteral("UISetupSideBarImage"), vb::Value::missing(),
+                                            vb::Value(true), true);
+            return;
+        }
+        imgGTLogo->setPixmap(picture);
+        return;
+    }
+}
+
+void frmGantroMain::UISetupBookInButton(int page)
+{
+    QToolButton* bookIn = cmdAction[1];
+    switch (page) {
+    case PageCurrent:
+        bookIn->setText(QStringLiteral("Visit"));
+        bookIn->setEnabled(true);
+        break;
+    case PageFuture:
+        bookIn->setText(QStringLiteral("Booking"));
+        bookIn->setEnabled(true);
+        break;
+    case PageHistory:
+        bookIn->setText(QStringLiteral("Visit"));
+        bookIn->setEnabled(false);
+        break;
+    case PageBadges:
+        bookIn->setText(QStringLiteral("Badge"));
+        bookIn->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+}
