@@ -2,6 +2,7 @@
 
 #include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroFolderEntry.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
@@ -609,9 +610,8 @@ void frmGantroProperties::cmdEdit_Click(int index)
 void frmGantroProperties::NWPathChange()
 {
     reportingStep(QStringLiteral("NWPathChange"), [&] {
-        const QString answer = ui::InputBox(QStringLiteral("Select the folder which contains the 'Gantrel' data"),
-                                            QString(), CurrentSettings.DataPath)
-                                   .trimmed();
+        const QString answer = mdlGantroCommon::FolderEntryPrompt(
+            QStringLiteral("Select the folder which contains the 'Gantrel' data"), CurrentSettings.DataPath);
         if (answer.isEmpty())
             return;
         if (!DataFolderUsable(answer)) {

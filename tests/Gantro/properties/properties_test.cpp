@@ -7,6 +7,7 @@
 
 #include "BaseUI/WySolvaneUIGizmos/ActionStrip.h"
 #include "Gantro/common/GantroDataFile.h"
+#include "Gantro/shell/mdlGantroMain.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ui/PictureBox.h"
 
@@ -402,6 +403,7 @@ TEST_P(PropertiesTest, DataFolderIsRefusedWithoutItsFilesThenTakenAndTheProgramR
         auto w = openWindow(50);
         w->NWPathChange();
         ASSERT_EQ(prompts.count(), 2u);
+        EXPECT_EQ(prompts.records()[0].kind, ui::PromptKind::InputBox);
         EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Select the folder which contains the 'Gantrel' data"));
         EXPECT_EQ(prompts.records()[0].defaultText, dataFolder());
         EXPECT_EQ(prompts.last().text,
@@ -441,8 +443,12 @@ TEST_P(PropertiesTest, DataFolderIsRefusedWithoutItsFilesThenTakenAndTheProgramR
     // The road back to work: the settings again, then the data file of the
     // new folder opened in place of the old one.
     CurrentSettings = mdlGantroCommon::SettingsLoad(mdlGantroCommon::MainConnection);
+    // The fixture's connection stays the fixture's to close.
     mdlGantroCommon::MainConnection = mdlWyADOUtils::ADOConnectionInfo{};
-    ASSERT_TRUE(mdlGantroCommon::MainDBOpen(mdlGantroCommon::MainConnection));
+    prompts.clear();
+    ASSERT_TRUE(mdlGantroMain::DATAConnect(mdlGantroCommon::MainConnection, false));
+    EXPECT_EQ(endRuns, 0);
+    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken);
     auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(mdlGantroCommon::MainConnection,
                                                         QStringLiteral("SELECT CompanyName FROM Companies WHERE CreatedBy = 'desk2'"),
                                                         mdlWyADOUtils::WyADOCursorClientStatic, false);
