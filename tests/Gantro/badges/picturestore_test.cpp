@@ -214,6 +214,13 @@ TEST_F(PictureStore, LoadPrefersTheJpegAndFallsBackToTheDefault)
     GantliteVisitorPictureLoad(33, &box, false);
     EXPECT_TRUE(box.picture().isNull());
     EXPECT_EQ(prompts_.count(), 0u);
+
+    // A control that holds no picture is reported, not guessed at.
+    QObject plain;
+    GantliteVisitorPictureLoad(31, &plain, true);
+    ASSERT_EQ(prompts_.count(), 1u);
+    EXPECT_EQ(prompts_.last().title, QStringLiteral("GantliteVisitorPictureLoad"));
+    EXPECT_TRUE(prompts_.last().text.contains(QStringLiteral("Error Number=<438>")));
 }
 
 TEST_F(PictureStore, DeleteErasesEveryFileOfTheIdOnly)
@@ -340,7 +347,11 @@ TEST_F(PictureStore, NewFoldersAndFilesFollowTheGroupWriteBit)
         ASSERT_TRUE(PicVisitorDefaultSet(data_.path() + QStringLiteral("/d.jpg")));
         for (const QString& made : {folder + QStringLiteral("/0"), folder + QStringLiteral("/0/0/4/2"),
                                     folder + QStringLiteral("/0/0/4/2/004217.jpg"), folder + QStringLiteral("/DEF001.jpg")})
+        {
             EXPECT_EQ(QFileInfo(made).permissions().testFlag(QFile::WriteGroup), shared) << qPrintable(made);
+            // Every desk reads the pictures: a new file is as readable as the umask allows.
+            EXPECT_TRUE(QFileInfo(made).permissions().testFlag(QFile::ReadOther)) << qPrintable(made);
+        }
     }
     ::umask(old);
 }
