@@ -29,6 +29,7 @@
 #include "platform/vb/Conversions.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTabBar>
@@ -198,6 +199,10 @@ void frmGantroEmployeeAE::buildDetailsPage(QWidget* page)
     placeTwips(tdbHours_, kInputLeft, 4725, 735, 315);
     lblDetails_[10] =
         makeLabel(QStringLiteral("Daily Hrs In Bdg:"), page, QStringLiteral("lblDetails(10)"), 0, 4725, kLabelEnd);
+    // The longest label of the page in the room the layout leaves it.
+    QFont narrow = lblDetails_[10]->font();
+    narrow.setPointSizeF(7.5);
+    lblDetails_[10]->setFont(narrow);
     tdbAutoLogout_ = new ui::NumberInput(page);
     tdbAutoLogout_->setObjectName(QStringLiteral("tdbGTNum(11)"));
     placeTwips(tdbAutoLogout_, 3375, 4725, 735, 315);
@@ -248,14 +253,22 @@ void frmGantroEmployeeAE::UISetupPages()
                 continue;
             page->setAutoFillBackground(true);
             page->setBackgroundRole(QPalette::Button);
-            // The page's size is the tab strip's client area.
-            page->resize(tabEmployee_->currentWidget() ? tabEmployee_->currentWidget()->size()
-                                                       : tabEmployee_->size());
-            page->adjustSize();
+            // The tab strip sizes its pages when it lays them out: the
+            // "Updated:-" label follows the page's bottom-left corner.
+            page->installEventFilter(this);
             mdlWyBaseControlsUtils::RepositionControlBottomLeft(page, lblUpdated_[size_t(i)]);
         }
     });
     PageShow(PageKeyFromIndex(0), false);
+}
+
+bool frmGantroEmployeeAE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (int i = 0; i < 2; ++i)
+            if (watched == fmePages_[size_t(i)] && lblUpdated_[size_t(i)])
+                mdlWyBaseControlsUtils::RepositionControlBottomLeft(fmePages_[size_t(i)], lblUpdated_[size_t(i)]);
+    return EditorDialog::eventFilter(watched, event);
 }
 
 void frmGantroEmployeeAE::UISetupControls()
@@ -345,7 +358,7 @@ int frmGantroEmployeeAE::PageIndexFromKey(const QString& key)
 void frmGantroEmployeeAE::PageShow(const QString& key, bool update)
 {
     try {
-        const int index = PageIndexFromKey(key);
+        // The page of the key shows; its tab becomes the current one.
         for (int i = 0; i < tabEmployee_->count(); ++i)
             if (tabEmployee_->tabBar()->tabData(i).toString() == key)
                 tabEmployee_->setCurrentIndex(i);
@@ -354,7 +367,6 @@ void frmGantroEmployeeAE::PageShow(const QString& key, bool update)
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 QGuiApplication::restoreOverrideCursor();
             });
-        Q_UNUSED(index);
     } catch (...) {
         // A page that cannot be shown leaves the tabs as they are.
     }

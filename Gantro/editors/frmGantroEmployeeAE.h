@@ -107,6 +107,7 @@ public:
 
 protected:
     void closeBoxRequested() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- window and Details page ----

@@ -125,7 +125,12 @@ void frmGantroEmployeeAE::buildSecurityPage(QWidget* page)
     chkChangeSite_ = new ui::CheckBox(QString(), page);
     chkChangeSite_->setObjectName(QStringLiteral("chkSecurity(2)"));
     placeTwips(chkChangeSite_, 1395, 1260, 240, 285);
-    securityLabel(QStringLiteral("Can Change Site: "), page, 2, 1260)->setBuddy(chkChangeSite_);
+    QLabel* changeSite = securityLabel(QStringLiteral("Can Change Site: "), page, 2, 1260);
+    changeSite->setBuddy(chkChangeSite_);
+    // The longest label of the page in the room the layout leaves it.
+    QFont narrow = changeSite->font();
+    narrow.setPointSizeF(7);
+    changeSite->setFont(narrow);
 
     lblUpdated_[1] = new QLabel(page);
     lblUpdated_[1]->setObjectName(QStringLiteral("lblUpdated(1)"));

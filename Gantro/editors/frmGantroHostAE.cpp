@@ -102,6 +102,14 @@ frmGantroHostAE::frmGantroHostAE(QWidget* parent)
     tgdHosts_->setDataControl(datHosts_);
     connect(tgdHosts_, &ui::DataGrid::mouseDown, this, [this](int button, int shift, double x, double y) {
         mouse_ = grid::GRIDMouseInfoMake(qint16(button), qint16(shift), float(x), float(y));
+        // A press on a row selector makes that row the current one, so that
+        // the double-click opens the host the operator pointed at.
+        if (tgdHosts_->pointAt(x, y) == ui::DataGrid::AtRowSelector) {
+            const long row = tgdHosts_->rowContaining(y);
+            if (row >= 0)
+                reportingStep(QStringLiteral("EditHostEmployee"),
+                              [&] { tgdHosts_->setBookmark(tgdHosts_->rowBookmark(row)); });
+        }
     });
     connect(tgdHosts_, &ui::DataGrid::mouseUp, this, [this](int button, int shift, double x, double y) {
         mouse_ = grid::GRIDMouseInfoMake(qint16(button), qint16(shift), float(x), float(y));
