@@ -478,4 +478,47 @@ TEST_P(PropertiesTest, CancelAndTheCloseBoxStoreNothing)
     EXPECT_EQ(machineSettings(), before);
 }
 
+// The machine settings cannot be written: a folder stands where the file was.
+static void blockSettings(const QString& file)
+{
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+}
+
+TEST_P(PropertiesTest, AFailedSaveKeepsTheWindowOpenWithTheBox)
+{
+    auto w = openWindow(80);
+    w->show();
+    w->sldPrintAdjust(0)->setValue(2);
+    blockSettings(shell.settingsFile());
+    w->strip()->OKClicked();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Save failed - please try again or contact system adminstrator of the "
+                                                  "problem persists"));
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Data Save"));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->DataChanged());
+    EXPECT_EQ(CurrentSettings.AdjustX, 0);
+}
+
+TEST_P(PropertiesTest, ADataFolderThatCannotBeStoredIsSaidAndStillUsedForThisRun)
+{
+    QTemporaryDir second;
+    ASSERT_TRUE(mdlGantroSchema::CreateDataFile(second.path(), mdlGantroSchema::DataFileTarget{}));
+    QDir(second.path()).mkpath(QStringLiteral("Cache.PIC"));
+    auto w = openWindow(50);
+    blockSettings(shell.settingsFile());
+    prompts.thenEnter(second.path());
+    w->NWPathChange();
+    const QString taken = second.path() + QLatin1Char('/');
+    ASSERT_EQ(prompts.count(), 2u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Unable to store the data folder '") + taken
+                                       + QStringLiteral("' in the machine settings."));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(w->DataChanged());
+    EXPECT_EQ(CurrentSettings.DataPath, taken);
+    EXPECT_EQ(w->txtDataPath()->text(), taken);
+}
+
 GANTRO_DB_TEST_ENGINES(PropertiesTest);
