@@ -31,6 +31,10 @@ QMetaObject::Connection statusConnection;
 CameraWindow::CameraWindow(QWidget* parent)
     : QDialog(parent)
 {
+    // The twips layouts are drawn for the platform's 8-point dialog font.
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
 }
 
 CameraWindow::~CameraWindow()
