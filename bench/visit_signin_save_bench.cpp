@@ -13,6 +13,9 @@
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -20,6 +23,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -57,6 +61,18 @@ bool createData()
 {
     mdlGantroSchema::RegisterWithRecordsets();
     mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine);
+    {
+        // An empty SQLite file for the schema to go into.
+        const QString name = QStringLiteral("bench_create");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dataFile);
+            if (!db.open())
+                return false;
+            QSqlQuery(QStringLiteral("PRAGMA user_version = 1"), db);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
     auto c = std::make_shared<ado::Connection>();
     c->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(dataFile));
     QString error;
@@ -179,13 +195,16 @@ void BM_VisitDataSave(benchmark::State& state)
     badge.ExpiresAt = vb::Value(vb::makeDate(2026, 12, 17, 23, 59, 59));
     const VisitEntity loadedVisit = logic.LoadedVisit;
     const BadgeEntity loadedBadge = logic.LoadedBadge;
+    ui::PromptRecorder boxes; // a box would mean a failure: it must not wait for a click
     for (auto _ : state) {
         logic.WorkVisit = visit;
         logic.WorkBadge = badge;
         logic.LoadedVisit = loadedVisit;
         logic.LoadedBadge = loadedBadge;
         logic.SnapshotPending = false;
-        if (!logic.VisitDataSave(conn)) {
+        if (!logic.VisitDataSave(conn) || boxes.count() > 0) {
+            std::fprintf(stderr, "%s\n",
+                         boxes.count() ? qPrintable(boxes.last().title + QStringLiteral(": ") + boxes.last().text) : "");
             state.SkipWithError("the save failed");
             break;
         }
@@ -205,6 +224,12 @@ int main(int argc, char** argv)
     dataFile = dir.filePath(QStringLiteral("GantroDAT.MDB"));
     ui::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 0)));
     mdlGantroCommon::CurrentSiteID = 1;
+    // The operator was accepted when the program started.
+    mdlGantroCommon::CurrentUserSecurity = mdlGantroEntities::EmpSecurityEntityInit();
+    mdlGantroCommon::CurrentUserSecurity.Valid = true;
+    mdlGantroCommon::CurrentUserSecurity.Loaded = true;
+    mdlGantroCommon::CurrentUserSecurity.EmployeeID = 1;
+    mdlGantroCommon::CurrentUserSecurity.SecLevel = 90;
     if (!createData())
         return 1;
     return gantro_bench::runAndReport(
