@@ -206,6 +206,15 @@ void BookingAELogic::VisitorSelected(qint32 visitorId)
     snapshotShow(visitorId);
 }
 
+void BookingAELogic::VisitTypeChosen(const vb::Value& vtid)
+{
+    if (ReadOnly())
+        return;
+    const vb::Value id = StrIsBlank(vtid) ? vb::Value::null() : vtid;
+    WorkBooking.VisitType.ID = id;
+    WorkBadge.VisitType.ID = id;
+}
+
 void BookingAELogic::tdtTimeLostFocus(qint32 index)
 {
     if (SuspendEvents || ReadOnly() || index != 0 || WorkBadge.Loaded)

@@ -103,6 +103,9 @@ public:
     void BookedDataLoad();
     // The operator chose a visitor (the pick list, or after the visitor editor).
     void VisitorSelected(qint32 visitorId);
+    // A visit type chosen in its list: the booking's and its badge's (nothing
+    // when read-only).
+    void VisitTypeChosen(const vb::Value& vtid);
     // The booked-date input (index 0) was left: a badge not yet stored
     // becomes valid from the day typed.
     void tdtTimeLostFocus(qint32 index);

@@ -109,6 +109,8 @@ TEST_P(BookingTest, CloseOnAViewedBookingAsksChecksAndWritesNothing)
     v.values.Messages = QStringLiteral("typed anyway");
     v.values.BookedDate = vb::Value(day(20));
     d.WorkBooking.Host = GenericREFInit(); // would fail the validation
+    d.VisitTypeChosen(vb::Value(2));
+    EXPECT_EQ(mdlWyBaseNumberUtils::NumToLong(d.WorkBooking.VisitType.ID), 1) << "a locked list changes nothing";
 
     d.BookedDataClose(true, false);
     EXPECT_TRUE(prompts.records().empty()) << boxes().join(QLatin1Char('\n')).toStdString();
@@ -270,8 +272,8 @@ TEST_P(BookingTest, ExpiryChecksOfTheBadge)
         prompts.clear();
         const qint32 who = addVisitor(QStringLiteral("Visitor %1").arg(++n), acme);
         BookingAELogic& d = newBookingFor(who);
-        d.WorkBooking.VisitType.ID = vb::Value(c.vtid);
-        d.WorkBadge.VisitType.ID = vb::Value(c.vtid);
+        d.VisitTypeChosen(vb::Value(c.vtid));
+        ASSERT_EQ(mdlWyBaseNumberUtils::NumToLong(d.WorkBadge.VisitType.ID), c.vtid);
         viewOf(d).values.ExpiresAt = c.expires;
         d.BookedDataFromUI();
         EXPECT_EQ(d.BookedDataValidate(conn), c.box.isEmpty());
