@@ -445,8 +445,9 @@ void VisitPickLists::CompanySelectFromGrid()
 
 vb::Value VisitPickLists::boundID(int index) const
 {
+    // References hold their ID as a Long.
     const QString text = lists_[size_t(index)]->boundText();
-    return text.isEmpty() ? vb::Value::null() : vb::Value(text);
+    return text.isEmpty() ? vb::Value::null() : vb::Value(NumToLong(vb::Value(text)));
 }
 
 void VisitPickLists::boundIDSet(int index, qint32 id)
