@@ -155,6 +155,8 @@ void BookingAELogic::BookedDataNew()
     WorkBooking.BookedTime = DefaultBooking.BookedTime;
     SnapshotPending = false;
     mView.SnapshotEmpty();
+    // Nothing to clear in an empty frame.
+    mView.SnapshotClearEnabledSet(false);
     LoadedBooking = WorkBooking;
     BadgeDataLoad(true);
 }

@@ -368,6 +368,8 @@ void frmGantroBookingAE::BookedDataToUI()
     // A booking of a past day still shows its day.
     dateRangeSet(*tdtTime_[0], vb::Value(logic_->BookedDateEarliest()), vb::Value(logic_->BookedDateLatest()));
     inputs::TDBInputControlSetValue(*tdtTime_[0], isDate(b.BookedDate) ? b.BookedDate : vb::Value::null(), false);
+    // Where the day does not fit the box whole, its start shows.
+    tdtTime_[0]->lineEdit()->setCursorPosition(0);
 
     lists_->boundIDSet(VisitPickLists::Sites, NumToLong(b.BookedSite.ID));
 
