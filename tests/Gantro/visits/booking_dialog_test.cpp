@@ -58,6 +58,7 @@ protected:
         EXPECT_FALSE(made.Failed);
         return made.BookingID;
     }
+    static bool isDateValue(const vb::Value& v) { return !v.isNull() && !v.isEmpty() && vb::IsDate(v); }
     static vb::Value loginUpperCase() { return vb::Value(mdlWyBaseStringUtils::StrFromVar(operatorName()).toUpper()); }
 
     qint32 ann = 0;
@@ -209,6 +210,46 @@ TEST_P(BookingDialogTest, BelowLevel75TheVisitorEditorFromAnOwnBookingCannotBar)
     EXPECT_TRUE(editorTitle.startsWith(QStringLiteral("Edit Visitor"))) << editorTitle.toStdString();
     ASSERT_TRUE(barredEnabled.has_value());
     EXPECT_FALSE(*barredEnabled);
+}
+
+TEST_P(BookingDialogTest, TheBookedDateRunsFromTodayTo120DaysAheadAndShowsAStoredPastDay)
+{
+    const QString shortDate = mdlGantroCommon::SystemDateFormat(true);
+    auto typed = [&](frmGantroBookingAE& w, vb::Date day) {
+        typeInto(*w.tdtTime(0), vb::Format(vb::Value(day), shortDate));
+        const vb::Value v = w.tdtTime(0)->value();
+        return isDateValue(v) ? vb::datePart(vb::CDate(v)).serial : 0.0;
+    };
+    struct Case {
+        const char* name;
+        vb::Date day;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"today", vb::datePart(at(2026, 12, 17)), true},
+        {"120 days ahead", vb::Date{vb::datePart(at(2026, 12, 17)).serial + 120}, true},
+        {"121 days ahead", vb::Date{vb::datePart(at(2026, 12, 17)).serial + 121}, false},
+        {"yesterday", vb::datePart(at(2026, 12, 16)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmGantroBookingAE& w = bookingWindow(vb::Value::null());
+        w.show();
+        EXPECT_EQ(typed(w, c.day) == c.day.serial, c.taken);
+    }
+
+    // A stored booking of a past day still shows its day.
+    BookingEntity b = BookingEntityInit();
+    b.Valid = true;
+    b.Visitor.ID = vb::Value(ann);
+    b.BookedDate = vb::Value(vb::datePart(at(2026, 12, 3)));
+    b.BookedSite.ID = vb::Value(1);
+    b.Host.ID = vb::Value(host);
+    b.VisitType.ID = vb::Value(1);
+    const qint32 past = BookingEntityCreate(conn, b).BookingID;
+    frmGantroBookingAE& old = bookingWindow(vb::Value(past));
+    ASSERT_TRUE(isDateValue(old.tdtTime(0)->value()));
+    EXPECT_EQ(vb::CDate(old.tdtTime(0)->value()).serial, vb::datePart(at(2026, 12, 3)).serial);
 }
 
 TEST_P(BookingDialogTest, PicturesForReview)
