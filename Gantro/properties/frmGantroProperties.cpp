@@ -2,6 +2,7 @@
 
 #include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroFolderEntry.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
@@ -513,6 +514,19 @@ void frmGantroProperties::PropertiesLoad()
         QString message;
         const std::array<QString, 2> stored{s.ReportsDeviceName, s.BadgesDeviceName};
         const std::array<QString, 2> kinds{QStringLiteral("Report"), QStringLiteral("Badge")};
+        // An operator without the printer page neither sees nor changes the
+        // printers: the lists keep the stored names, so nothing is told and
+        // OK stores nothing for them.
+        bool printerPage = false;
+        for (int t = 0; t < tabProps_->count(); ++t)
+            printerPage = printerPage || pageOfTab(t) == kPagePrinter;
+        if (!printerPage) {
+            for (int i = 0; i < 2; ++i) {
+                cboPrnDevs_[i]->clear();
+                cboPrnDevs_[i]->addItem(stored[i]);
+            }
+            return;
+        }
         for (int i = 0; i < 2; ++i) {
             const int at = cboPrnDevs_[i]->findText(stored[i], Qt::MatchFixedString);
             if (at >= 0) {
@@ -596,9 +610,8 @@ void frmGantroProperties::cmdEdit_Click(int index)
 void frmGantroProperties::NWPathChange()
 {
     reportingStep(QStringLiteral("NWPathChange"), [&] {
-        const QString answer = ui::InputBox(QStringLiteral("Select the folder which contains the 'Gantrel' data"),
-                                            QString(), CurrentSettings.DataPath)
-                                   .trimmed();
+        const QString answer = mdlGantroCommon::FolderEntryPrompt(
+            QStringLiteral("Select the folder which contains the 'Gantrel' data"), CurrentSettings.DataPath);
         if (answer.isEmpty())
             return;
         if (!DataFolderUsable(answer)) {

@@ -235,8 +235,13 @@ void VisitPickLists::DATALoadCompanies(ui::DataControl* dataControl, const QStri
         dataControl->setRecordset(open ? rs : nullptr);
     });
     if (open) {
+        // The layout is kept for the refresh and every re-binding until the
+        // next load resets it.
         reportingStep(where, [&] { gridSetup(); });
-        reportingStep(where, [&] { grid_->rebind(); });
+        reportingStep(where, [&] {
+            grid_->holdFields();
+            grid_->rebind();
+        });
     }
     if (companyId > 0 && open) {
         reportingStep(where, [&] {

@@ -66,12 +66,20 @@ constexpr double kWideWidth = 11700;
 // The inner height as designed.
 constexpr double kInnerHeight = 7125;
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, double left, double top)
+// A label at its place; one whose text would run into the input beside it
+// (the desktop's font is wider than the one the places were made for) is
+// moved left so that it ends before the input.
+QLabel* label(QWidget* parent, const QString& name, const QString& text, double left, double top,
+              double inputLeft = 0)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->adjustSize();
-    l->move(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
+    int x = ui::twipsToPixelsX(left);
+    if (inputLeft > 0)
+        x = std::max(0, std::min(x, ui::twipsToPixelsX(inputLeft - 45) - l->width()));
+    l->move(x, ui::twipsToPixelsY(top));
+    l->setProperty("inputLeft", inputLeft);
     return l;
 }
 
@@ -197,12 +205,12 @@ void frmGantroVisitAE::build()
     placeTwips(lists_->cmdAdd(4), 2910, 144, 444, 444);
     placeTwips(lists_->cmdEdit(4), 3345, 144, 444, 444);
 
-    label5_ = label(this, QStringLiteral("Label5"), QStringLiteral("Visit &Type:"), 4365, 2955);
+    label5_ = label(this, QStringLiteral("Label5"), QStringLiteral("Visit &Type:"), 4365, 2955, 5160);
     lists_->tcbVisit(3)->setParent(this);
     placeTwips(lists_->tcbVisit(3), 5160, 2910, 1170, 300);
     label5_->setBuddy(lists_->tcbVisit(3));
 
-    lblCarReg_ = label(this, QStringLiteral("lblCarReg"), QStringLiteral("Vehicle &Reg:"), 4185, 3345);
+    lblCarReg_ = label(this, QStringLiteral("lblCarReg"), QStringLiteral("Vehicle &Reg:"), 4185, 3345, 5160);
     txtVehicleReg_ = new ui::TextBox(this);
     txtVehicleReg_->setObjectName(QStringLiteral("txtVehicleReg"));
     placeTwips(txtVehicleReg_, 5160, 3270, 1170, 300);
@@ -218,7 +226,7 @@ void frmGantroVisitAE::build()
     const double timeTops[] = {3600, 3945};
     for (int i = 0; i < 2; ++i) {
         lblTime_[size_t(i)] = label(this, QStringLiteral("lblTime(%1)").arg(i), QString::fromLatin1(times[i].text),
-                                    times[i].left, times[i].top);
+                                    times[i].left, times[i].top, 5160);
         tdtTime_[size_t(i)] = new ui::DateInput(this);
         tdtTime_[size_t(i)]->setObjectName(QStringLiteral("tdtTime(%1)").arg(i));
         placeTwips(tdtTime_[size_t(i)], 5160, timeTops[i], 1170, 300);
@@ -277,7 +285,7 @@ void frmGantroVisitAE::build()
                  {4, "Expected Leave Time:", 255, 4875, 4822}};
     for (const auto& e : extra) {
         lblTime_[size_t(e.index)] =
-            label(x, QStringLiteral("lblTime(%1)").arg(e.index), QString::fromLatin1(e.text), e.left, e.top);
+            label(x, QStringLiteral("lblTime(%1)").arg(e.index), QString::fromLatin1(e.text), e.left, e.top, 1935);
         QWidget* input = nullptr;
         if (e.index < 4) {
             tdtTime_[size_t(e.index)] = new ui::DateInput(x);
@@ -387,6 +395,8 @@ void frmGantroVisitAE::UISetupRegion()
     lblCarReg_->setText(mdlGantroCommon::CurrentSettings.Region == 2 ? QStringLiteral("Auto &Lic. No:")
                                                                       : QStringLiteral("Vehicle &Reg:"));
     lblCarReg_->adjustSize();
+    lblCarReg_->move(std::max(0, std::min(ui::twipsToPixelsX(4185), ui::twipsToPixelsX(5160 - 45) - lblCarReg_->width())),
+                     lblCarReg_->y());
 }
 
 void frmGantroVisitAE::UISetupControls() { GantroVisits::UISetupControls(*lists_, *txtMessages_, *strip_); }
@@ -558,6 +568,10 @@ void frmGantroVisitAE::BadgeUILoad()
             text = QStringLiteral("  New Badge  ");
         lblBadgeMessage_->setText(text);
         lblBadgeMessage_->adjustSize();
+        // Sized to its text, and kept inside the pane.
+        const int room = frames_[5]->width() - ui::twipsToPixelsX(60) - lblBadgeMessage_->width();
+        lblBadgeMessage_->move(std::max(ui::twipsToPixelsX(60), std::min(ui::twipsToPixelsX(1275), room)),
+                               lblBadgeMessage_->y());
     });
     reportingStep(where, [&] {
         txtMessages_->setLocked(view);
