@@ -585,7 +585,7 @@ void VisitPickLists::EDITHost()
 
 void VisitPickLists::ADDFunc()
 {
-    reportingStep(QStringLiteral("ADDFunc"), [&] {
+    auto work = [&] {
         bool changed = false;
         const vb::Value made = mdlGantroCommon::FunctionADD(connection_, changed);
         if (!changed)
@@ -594,7 +594,15 @@ void VisitPickLists::ADDFunc()
         const qint32 id = NumToLong(made);
         if (!lists_[Functions]->locked() && id > 0)
             lists_[Functions]->setBoundText(QString::number(id));
-    });
+    };
+    if (binding_.reportAddFuncErrors) {
+        reportingStep(QStringLiteral("ADDFunc"), work);
+        return;
+    }
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
 }
 
 void VisitPickLists::EDITFunc()
