@@ -71,9 +71,26 @@ EndRunHandler setEndRunHandler(EndRunHandler handler)
 
 // ---- folders -------------------------------------------------------------------
 
+namespace {
+
+QString& programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+void ProgramFolderSet(const QString& folder)
+{
+    programFolderOverride() = folder;
+}
+
 QString ProgramFolder()
 {
-    QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    QString folder = !programFolderOverride().isEmpty() ? programFolderOverride()
+        : QCoreApplication::instance()               ? QCoreApplication::applicationDirPath()
+                                                     : QDir::currentPath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -116,6 +133,7 @@ void GlobalsResetForTests()
     CurrentUserEmployee = mdlGantroEntities::EmployeeEntity{};
     HelpDocumentName.clear();
     LicenceDocumentName.clear();
+    programFolderOverride().clear();
     SystemSettingsCachesReset();
     PicCacheDirReset();
 }

@@ -53,8 +53,12 @@ using EndRunHandler = std::function<void()>;
 EndRunHandler setEndRunHandler(EndRunHandler handler);
 
 // ---- folders -----------------------------------------------------------------
-// The folder that holds the running program file, with a trailing "/".
+// The folder that holds the running program file, with a trailing "/"
+// (or the folder given to ProgramFolderSet).
 QString ProgramFolder();
+// Points ProgramFolder() at another folder (tests give a folder of their
+// own); an empty text puts the running program's folder back.
+void ProgramFolderSet(const QString& folder);
 // Where both programs append their error log: the program's folder when it
 // can be written, else $XDG_STATE_HOME/gantro (default
 // ~/.local/state/gantro), made when missing. With a trailing "/"; empty when
@@ -65,7 +69,8 @@ QString GantroLogFolder();
 // Puts every run-wide variable back to its state at process start (the
 // connection record emptied: a connection opened through it closes when
 // nothing else holds it, one the test shares stays open; the document names
-// empty), empties the two SystemSettings caches of the logout check and puts
+// empty, the program's folder the running program's again), empties the two
+// SystemSettings caches of the logout check and puts
 // the picture folder back to its default. A replaced EndRun stays replaced
 // (setEndRunHandler({}) puts the real one back);
 // tests/support/ShellTestSupport.h does both.

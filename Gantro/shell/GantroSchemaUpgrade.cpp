@@ -1,0 +1,227 @@
+// The schema upgrade of older data files: two columns of Visits, three views
+// that must expose newer columns, one view that must exist.
+
+#include "Gantro/shell/mdlGantroMain.h"
+
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "entities/mdlGantroSchema.h"
+#include "platform/ado/Schema.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/RuntimeError.h"
+
+#include <QRegularExpression>
+
+#include <exception>
+
+namespace mdlGantroMain {
+
+using namespace mdlWyADOUtils;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The probe of a step: opens the object without a row (no key is 0), which
+// tells whether it can be read and which fields it has. No box.
+RecordsetPtr probe(ADOConnectionInfo& connection, const QString& object, const QString& keyField)
+{
+    const QString statement = QStringLiteral("SELECT *") + CRLF + QStringLiteral("FROM ") + object + CRLF
+        + QStringLiteral("WHERE (") + keyField + QStringLiteral(" = 0)");
+    return WyADORecordsetGetReadOnly(connection, statement, WyADOCursorServerForwardOnly, false);
+}
+
+// The open connection object of the record; raises 3704 when there is none.
+ado::Connection& catalogConnection(ADOConnectionInfo& connection)
+{
+    if (!connection.Connection)
+        throw vb::RuntimeError(ado::adErrObjectClosed,
+                               QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADOX.Catalog"));
+    return *connection.Connection;
+}
+
+// The text up to (not including) position, without the line breaks and
+// blanks it ends in.
+QString selectPart(const QString& text, qsizetype position)
+{
+    QString part = text.left(position);
+    qsizetype end = part.size();
+    while (end > 0 && (part.at(end - 1) == QLatin1Char('\r') || part.at(end - 1) == QLatin1Char('\n')
+                       || part.at(end - 1) == QLatin1Char(' ') || part.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    part.truncate(end);
+    return part;
+}
+
+QString withAdded(QString select, const QStringList& added)
+{
+    for (const QString& field : added)
+        select += QStringLiteral(", ") + field;
+    return select;
+}
+
+// Runs one step's body; a run-time error is reported under the step's name
+// and fails the step.
+template <class F>
+bool runStep(const char* name, F&& body)
+{
+    try {
+        return body();
+    } catch (const std::exception&) {
+        mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QString::fromLatin1(name));
+        return false;
+    }
+}
+
+// The view steps that add fields: probe, then the rewrite when a field is
+// missing, saved when the text changed.
+bool addViewFields(ADOConnectionInfo& connection, const QString& view, const QString& keyField,
+                   const QList<std::pair<QString, QString>>& fields, bool atLineFrom)
+{
+    const RecordsetPtr rs = probe(connection, view, keyField);
+    if (!WyADORecordsetIsOpen(rs, false))
+        return false;
+    QStringList added;
+    for (const auto& [field, qualified] : fields)
+        if (!WyADORecordsetHasField(rs, field))
+            added << qualified;
+    WyADOObjectClose(rs);
+    if (added.isEmpty())
+        return true;
+    ado::Connection& catalog = catalogConnection(connection);
+    const std::optional<QString> text = ado::viewText(catalog, view);
+    if (!text)
+        return false;
+    const std::optional<QString> newText =
+        atLineFrom ? ViewTextAddAtLineFrom(*text, added) : ViewTextAddAtFirstFrom(*text, added);
+    if (!newText)
+        return false;
+    if (newText->compare(*text, Qt::CaseInsensitive) != 0)
+        ado::replaceView(catalog, view, *newText);
+    return true;
+}
+
+} // namespace
+
+// ---- the text rewrites ----------------------------------------------------------------
+
+std::optional<QString> ViewTextAddAtFirstFrom(const QString& text, const QStringList& added)
+{
+    const qsizetype p = text.indexOf(QLatin1String("From"), 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return std::nullopt;
+    return withAdded(selectPart(text, p), added) + CRLF + text.mid(p);
+}
+
+std::optional<QString> ViewTextAddAtLineFrom(const QString& text, const QStringList& added)
+{
+    // A line break of either engine (CR LF as the file was made, LF as
+    // PostgreSQL gives its views back), the blanks that indent the line, then
+    // the FROM keyword.
+    static const QRegularExpression lineFrom(QStringLiteral("\\r?\\n[ \\t]*(From)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = lineFrom.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString from = text.mid(m.capturedStart(1));
+    qsizetype end = from.size();
+    while (end > 0 && (from.at(end - 1) == QLatin1Char('\r') || from.at(end - 1) == QLatin1Char('\n')))
+        --end;
+    from.truncate(end);
+    return withAdded(selectPart(text, m.capturedStart()), added) + CRLF + from;
+}
+
+// ---- the steps -------------------------------------------------------------------------
+
+bool DATACheckTableVisits(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckTableVisits", [&] {
+        const RecordsetPtr rs = probe(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"));
+        if (!WyADORecordsetIsOpen(rs, false))
+            return false;
+        const bool alertMissing = !WyADORecordsetHasField(rs, QStringLiteral("AlertAt"));
+        const bool logoutMissing = !WyADORecordsetHasField(rs, QStringLiteral("LogoutAt"));
+        WyADOObjectClose(rs);
+        if (!alertMissing && !logoutMissing)
+            return true;
+        ado::Connection& catalog = catalogConnection(connection);
+        if (alertMissing)
+            ado::addDateTimeColumn(catalog, QStringLiteral("Visits"), QStringLiteral("AlertAt"));
+        if (logoutMissing)
+            ado::addDateTimeColumn(catalog, QStringLiteral("Visits"), QStringLiteral("LogoutAt"));
+        return true;
+    });
+}
+
+bool DATACheckViewVisitsEntity(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckViewVisitsEntity", [&] {
+        return addViewFields(connection, QStringLiteral("vwVisitsEntity"), QStringLiteral("VisitID"),
+                             {{QStringLiteral("AlertAt"), QStringLiteral("Visits.AlertAt")},
+                              {QStringLiteral("LogoutAt"), QStringLiteral("Visits.LogoutAt")}},
+                             false);
+    });
+}
+
+bool DATACheckViewVisitsCurrent(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckViewVisitsCurrent", [&] {
+        return addViewFields(connection, QStringLiteral("vwVisitsCurrent"), QStringLiteral("VisitID"),
+                             {{QStringLiteral("AlertAt"), QStringLiteral("Visits.AlertAt")},
+                              {QStringLiteral("LogoutAt"), QStringLiteral("Visits.LogoutAt")}},
+                             false);
+    });
+}
+
+bool DATACheckViewVisitsLogoutCheck(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckViewVisitsLogoutCheck", [&] {
+        if (!WyADOConnectionIsOpen(connection))
+            return false;
+        const RecordsetPtr rs = probe(connection, QStringLiteral("vwVisitsLogoutCheck"), QStringLiteral("VisitID"));
+        if (WyADORecordsetIsOpen(rs, false)) {
+            WyADOObjectClose(rs);
+            return true;
+        }
+        QString select = mdlGantroSchema::VisitsLogoutCheckSelect();
+        ado::createView(catalogConnection(connection), QStringLiteral("vwVisitsLogoutCheck"), select);
+        return true;
+    });
+}
+
+bool DATACheckViewBadge(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckViewBadge", [&] {
+        return addViewFields(connection, QStringLiteral("vwBadge"), QStringLiteral("BadgeID"),
+                             {{QStringLiteral("VTID"), QStringLiteral("Badges.VTID")}}, true);
+    });
+}
+
+bool DATACheckViewVisitsFuture(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckViewVisitsFuture", [&] {
+        return addViewFields(connection, QStringLiteral("vwVisitsFuture"), QStringLiteral("BookingID"),
+                             {{QStringLiteral("CreatedBy"), QStringLiteral("BK.CreatedBy")}}, false);
+    });
+}
+
+QString DATACheckSchemaWarningText()
+{
+    return QStringLiteral("WARNING::") + CRLF
+        + QStringLiteral("During an essential database schema upgrade, an error occured.") + CRLF
+        + QStringLiteral("Please try again, or contact the system administrator if the problem persists");
+}
+
+bool DATACheckSchema(ADOConnectionInfo& connection)
+{
+    const bool ok = DATACheckTableVisits(connection) && DATACheckViewVisitsEntity(connection)
+        && DATACheckViewVisitsCurrent(connection) && DATACheckViewVisitsLogoutCheck(connection)
+        && DATACheckViewBadge(connection) && DATACheckViewVisitsFuture(connection);
+    if (ok)
+        return true;
+    ui::MsgBox(DATACheckSchemaWarningText(), ui::vbCritical);
+    return false;
+}
+
+} // namespace mdlGantroMain

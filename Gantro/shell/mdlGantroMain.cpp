@@ -1,0 +1,75 @@
+#include "Gantro/shell/mdlGantroMain.h"
+
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPictureFolder.h"
+#include "Gantro/common/GantroSettings.h"
+#include "Gantro/shell/frmGantroMain.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "entities/mdlGantroSchema.h"
+#include "platform/ui/Prompt.h"
+
+#include <memory>
+
+namespace mdlGantroMain {
+
+namespace {
+
+std::unique_ptr<frmGantroMain>& mainWindow()
+{
+    static std::unique_ptr<frmGantroMain> window;
+    return window;
+}
+
+} // namespace
+
+QString ProgramTitle()
+{
+    return QStringLiteral("Gantro");
+}
+
+frmGantroMain* MainWindow()
+{
+    return mainWindow().get();
+}
+
+void MainWindowRelease()
+{
+    mainWindow().reset();
+}
+
+void MainEnd()
+{
+    MainWindowRelease();
+    mdlGantroCommon::MainConnection = mdlWyADOUtils::WyADOConnectionEmpty();
+}
+
+bool Main()
+{
+    using namespace mdlGantroCommon;
+
+    GlobalsInit();
+    ui::setProgramTitle(ProgramTitle());
+    // The program's folder is rarely writable here: the log goes where both
+    // programs can append to it.
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(ProgramTitle()), vb::Value(true), vb::Value(GantroLogFolder()));
+    // One dialect serves both engines, so it is set before the open; the
+    // recordsets learn the schema's names before the first one opens.
+    mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine, 0);
+    mdlGantroSchema::RegisterWithRecordsets();
+    // Until the data folder is known the pictures lie under the program.
+    PicCacheDirSet(ProgramFolder());
+
+    if (!DATAConnect(MainConnection, true))
+        return false;
+    CurrentSettings = SettingsLoad(MainConnection);
+    PicCacheDirSet(CurrentSettings.DataPath);
+
+    if (!CurrentUserSecurity.Valid)
+        return false;
+    mainWindow() = std::make_unique<frmGantroMain>();
+    mainWindow()->show(); // its Load runs first
+    return true;
+}
+
+} // namespace mdlGantroMain

@@ -1,0 +1,79 @@
+#pragma once
+// The main program's start-up (module mdlGantroMain): Main prepares the error
+// log, the SQL literal dialect and the picture folder, connects to the data
+// file (DATAConnect, which also brings its schema up to date), loads the
+// machine settings and shows the main window when the operator was accepted.
+//
+// The program title is "Gantro": the error log's program name and the title
+// of every box given none of its own.
+
+#include "base/mdlWyADOUtils.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class frmGantroMain;
+
+namespace mdlGantroMain {
+
+// "Gantro".
+QString ProgramTitle();
+
+// The start-up, once per process. True when it showed the main window (the
+// program then runs its event loop until the window closes); False when the
+// run ends without a window (every message that applies has been shown).
+bool Main();
+
+// The main window Main showed (nullptr before, or when it showed none).
+frmGantroMain* MainWindow();
+// Destroys that window (tests: after each start).
+void MainWindowRelease();
+// The end of the process, once the event loop has returned or Main showed
+// no window: the window and the data connection are released while the Qt
+// libraries they use are still there (a connection left to the end of the
+// process would be closed after its database driver was gone).
+void MainEnd();
+
+// ---- the data file connection ------------------------------------------------
+// Finds "GantroDAT.MDB" in the stored data folder or, interactive, in a
+// folder the operator gives; opens it on connection (MainDBOpen, reset),
+// upgrades its schema (DATACheckSchema) and stores a folder that differs from
+// the stored one in the machine settings. True when all of that succeeded.
+// interactive False: a missing file gives the critical box at once.
+bool DATAConnect(mdlWyADOUtils::ADOConnectionInfo& connection, bool interactive);
+
+// The texts of its boxes.
+QString DATAConnectQuestionText(const QString& folder);
+QString DATAConnectFailedText();
+QString DATAConnectNotStoredText(const QString& folder);
+// "Select the folder which contains the 'Gantrel' data".
+QString DATAConnectFolderPromptText();
+
+// ---- the schema upgrade ----------------------------------------------------------
+// Brings an older data file up to date in six steps, each testing first and
+// changing the file only when something is missing; a step runs only when
+// every step before it succeeded. False (after the critical "WARNING::" box)
+// when one failed; the changes of the steps before it stay.
+bool DATACheckSchema(mdlWyADOUtils::ADOConnectionInfo& connection);
+QString DATACheckSchemaWarningText();
+
+// The steps, in their order.
+bool DATACheckTableVisits(mdlWyADOUtils::ADOConnectionInfo& connection);
+bool DATACheckViewVisitsEntity(mdlWyADOUtils::ADOConnectionInfo& connection);
+bool DATACheckViewVisitsCurrent(mdlWyADOUtils::ADOConnectionInfo& connection);
+bool DATACheckViewVisitsLogoutCheck(mdlWyADOUtils::ADOConnectionInfo& connection);
+bool DATACheckViewBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
+bool DATACheckViewVisitsFuture(mdlWyADOUtils::ADOConnectionInfo& connection);
+
+// The text rewrites of the view steps, without the database (nullopt: the
+// text has no split point). added is the list of qualified fields to append,
+// each after ", ".
+//   at the first "From" anywhere (any case): vwVisitsEntity, vwVisitsCurrent,
+//   vwVisitsFuture;
+std::optional<QString> ViewTextAddAtFirstFrom(const QString& text, const QStringList& added);
+//   at a "From" that starts a line (CR LF or LF, then blanks): vwBadge.
+std::optional<QString> ViewTextAddAtLineFrom(const QString& text, const QStringList& added);
+
+} // namespace mdlGantroMain

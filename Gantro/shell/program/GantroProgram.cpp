@@ -1,0 +1,17 @@
+// The main program: the start-up, then the main window's event loop.
+
+#include "Gantro/shell/mdlGantroMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!mdlGantroMain::Main()) {
+        mdlGantroMain::MainEnd();
+        return 1;
+    }
+    const int status = app.exec();
+    mdlGantroMain::MainEnd();
+    return status;
+}

@@ -1,0 +1,314 @@
+// gantro-make-demo: a data folder to try the main program on.
+//
+//   gantro-make-demo FOLDER
+//
+// When FOLDER holds no data file yet, makes a new SQLite "GantroDAT.MDB" in it
+// and fills it through the entity procedures with a desk's day: a few
+// companies, visitors (one of them an employee), hosts, two sites, a booking
+// for later today, a visit signed in an hour ago with its badge, one booked
+// out earlier, and an administrator's rights row (level 90) for the account
+// running the command, so the program starts without the first-start
+// warning. An existing data file is kept as it is.
+//
+// Either way it then stores the machine settings the program reads (the data
+// folder, region 1) in the machine settings root in force
+// (WYNDLE_MACHINE_SETTINGS). Exit status 0 when the folder is ready, 1 when
+// it is not (a new file that could not be filled is removed again), 2 for a
+// wrong command line.
+
+#include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseRecords.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "entities/mdlGantroEntities.h"
+#include "entities/mdlGantroSchema.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace mdlGantroEntities;
+using mdlWyADOUtils::ADOConnectionInfo;
+
+namespace {
+
+// Without a desktop the boxes of the data layer go to the error stream; the
+// default answer is taken.
+class StderrPrompts : public ui::PromptHandler {
+public:
+    int messageBox(const ui::MessageBoxRequest& request) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(QString(request.text).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
+        return ui::msgBoxDefaultResult(request.style);
+    }
+    std::optional<QString> inputBox(const ui::InputBoxRequest&) override { return std::nullopt; }
+};
+
+void require(bool ok, const char* what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+vb::Value dayOf(const QDateTime& t)
+{
+    return vb::Value(vb::makeDate(t.date().year(), t.date().month(), t.date().day()));
+}
+vb::Value timeOf(const QDateTime& t)
+{
+    return vb::Value(vb::makeDate(1899, 12, 30, t.time().hour(), t.time().minute(), 0));
+}
+
+class DemoFiller {
+public:
+    explicit DemoFiller(ADOConnectionInfo& c) : c_(c) {}
+
+    void fill()
+    {
+        const QDateTime now = ui::currentDateTime();
+        const qint32 acme = company(QStringLiteral("Acme Fasteners Ltd"));
+        const qint32 brightwater = company(QStringLiteral("Brightwater Logistics"));
+        const qint32 corvel = company(QStringLiteral("Corvel Engineering"));
+        const qint32 northGate = site(QStringLiteral("North Gate"));
+
+        const qint32 helen = employee(QStringLiteral("Helen Hart"), 1, QStringLiteral("Purchasing"));
+        const qint32 tom = employee(QStringLiteral("Tom Reid"), northGate, QStringLiteral("Engineering"));
+        const qint32 helenHost = host(helen);
+        const qint32 tomHost = host(tom);
+        const qint32 desk = employee(QStringLiteral("Reception Desk (%1)").arg(login()), 1, QStringLiteral("Reception"));
+        rights(desk);
+
+        const qint32 alice = visitor(QStringLiteral("Alice Archer"), acme);
+        const qint32 bruno = visitor(QStringLiteral("Bruno Baker"), brightwater);
+        const qint32 chloe = visitor(QStringLiteral("Chloe Carter"), corvel);
+        visitor(QStringLiteral("Tom Reid"), 1, tom);
+
+        // In the building since an hour ago.
+        const QDateTime signedIn = now.addSecs(-3600);
+        visit(badge(alice, signedIn), signedIn, helenHost);
+
+        // Booked for later today (at the latest a minute before midnight).
+        QDateTime later = now.addSecs(2 * 3600);
+        if (later.date() != now.date())
+            later = QDateTime(now.date(), QTime(23, 59));
+        BookingEntity b = BookingEntityInit();
+        b.Valid = true;
+        b.Visitor.ID = vb::Value(bruno);
+        b.VisitType.ID = vb::Value(1);
+        b.BookedSite.ID = vb::Value(1);
+        b.Host.ID = vb::Value(tomHost);
+        b.BookedDate = dayOf(later);
+        b.BookedTime = timeOf(later);
+        b.Created = stamp(now.addSecs(-86400));
+        require(BookingEntityCreate(c_, b).BookingID > 0, "the booking could not be written");
+
+        // Came this morning, went again.
+        const QDateTime cameIn = now.addSecs(-3 * 3600);
+        const qint32 chloeBadge = badge(chloe, cameIn);
+        const qint32 chloeVisit = visit(chloeBadge, cameIn, helenHost);
+        BookoutInfo out;
+        out.BookoutMode = BookoutModeNormal;
+        const HistoricEntity h = VisitEntityBookout(c_, VisitEntityGet(c_, chloeVisit, false),
+                                                    BadgeEntityGet(c_, chloeBadge, false), out,
+                                                    stamp(now.addSecs(-2 * 3600)));
+        require(!h.Failed && h.HistoricID > 0, "the finished visit could not be booked out");
+    }
+
+private:
+    // The account running the command: the program's operator.
+    static QString login() { return vb::CStr(mdlGantroCommon::CurrentOperatorId(true)); }
+
+    mdlWyBaseRecords::AuditStamp stamp(const QDateTime& at)
+    {
+        return mdlWyBaseRecords::AuditStampMake(
+            vb::Value(vb::makeDate(at.date().year(), at.date().month(), at.date().day(), at.time().hour(),
+                                   at.time().minute(), at.time().second())),
+            vb::Value(QStringLiteral("Reception")));
+    }
+    mdlWyBaseRecords::AuditStamp created() { return stamp(ui::currentDateTime().addDays(-7)); }
+
+    qint32 company(const QString& name)
+    {
+        CompanyEntity e = CompanyEntityInit();
+        e.Valid = true;
+        e.CompanyName = name;
+        e.Created = created();
+        const qint32 id = CompanyEntityCreate(c_, e).CompanyID;
+        require(id > 0, "a company could not be written");
+        return id;
+    }
+
+    // Sites have no entity of their own: a row appended as the site list does.
+    qint32 site(const QString& name)
+    {
+        auto rs = mdlWyADOUtils::WyADORecordsetGetAppendOnly(c_, QStringLiteral("Sites"), true, false, 3);
+        require(mdlWyADOUtils::WyADORecordsetIsOpen(rs, false), "the sites could not be opened");
+        rs->addNew();
+        rs->setValue(QStringLiteral("SiteName"), vb::Value(name));
+        mdlWyBaseRecords::AuditStampToRS(rs.get(), created(), QStringLiteral("Created"), false);
+        mdlWyBaseRecords::AuditStampToRS(rs.get(), created(), QStringLiteral("Updated"), false);
+        rs->update();
+        const qint32 id = vb::CLng(rs->value(QStringLiteral("SiteID")));
+        require(id > 0, "a site could not be written");
+        return id;
+    }
+
+    qint32 employee(const QString& name, qint32 homeSite, const QString& dept)
+    {
+        EmployeeEntity e = EmployeeEntityInit();
+        e.Valid = true;
+        e.EmpName = name;
+        e.HomeSite.ID = vb::Value(homeSite);
+        e.Dept = dept;
+        e.EmpClass = 1;
+        e.Created = created();
+        const qint32 id = EmployeeEntityCreate(c_, e).EmployeeID;
+        require(id > 0, "an employee could not be written");
+        return id;
+    }
+
+    void rights(qint32 employeeId)
+    {
+        EmpSecurityEntity s = EmpSecurityEntityInit();
+        s.Valid = true;
+        s.EmployeeID = employeeId;
+        s.NTLogin = login();
+        s.SecLevel = 90;
+        s.CanChangeSite = true;
+        s.Created = created();
+        require(!EmpSecurityEntityCreate(c_, s).Failed, "the operator's rights could not be written");
+    }
+
+    qint32 host(qint32 employeeId)
+    {
+        HostEntity h = HostEntityInit();
+        h.Valid = true;
+        h.Employee.ID = vb::Value(employeeId);
+        h.Created = created();
+        const qint32 id = HostEntityCreate(c_, h).HostID;
+        require(id > 0, "a host could not be written");
+        return id;
+    }
+
+    qint32 visitor(const QString& name, qint32 companyId, qint32 employeeId = 0)
+    {
+        VisitorEntity v = VisitorEntityInit();
+        v.Valid = true;
+        v.VisitorName = name;
+        v.Company.ID = vb::Value(companyId);
+        v.EmployeeID = employeeId;
+        v.Created = created();
+        const qint32 id = VisitorEntityCreate(c_, v).VisitorID;
+        require(id > 0, "a visitor could not be written");
+        return id;
+    }
+
+    qint32 badge(qint32 visitorId, const QDateTime& from)
+    {
+        BadgeEntity b = BadgeEntityInit();
+        b.Valid = true;
+        b.Visitor.ID = vb::Value(visitorId);
+        b.VisitType.ID = vb::Value(1);
+        b.BadgeSite.ID = vb::Value(1);
+        b.ValidFrom = vb::makeDate(from.date().year(), from.date().month(), from.date().day());
+        b.Created = stamp(from);
+        const BadgeEntity made = BadgeEntityCreate(c_, b);
+        require(!made.Failed && made.BadgeID > 0, "a badge could not be written");
+        return made.BadgeID;
+    }
+
+    qint32 visit(qint32 badgeId, const QDateTime& in, qint32 hostId)
+    {
+        VisitEntity v = VisitEntityInit();
+        v.Valid = true;
+        v.BadgeID = badgeId;
+        v.VisitSite.ID = vb::Value(1);
+        v.Host.ID = vb::Value(hostId);
+        v.DateIn = dayOf(in);
+        v.TimeIn = timeOf(in);
+        v.Created = stamp(in);
+        const VisitEntity made = VisitEntityCreate(c_, v);
+        require(!made.Failed && made.VisitID > 0, "a visit could not be written");
+        return made.VisitID;
+    }
+
+    ADOConnectionInfo& c_;
+};
+
+bool makeDataFile(const QString& folder)
+{
+    mdlGantroSchema::DataFileTarget target;
+    QString error;
+    if (!mdlGantroSchema::CreateDataFile(folder, target, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    const QString file = QDir(folder).filePath(mdlGantroSchema::DataFileName());
+    bool ok = false;
+    {
+        ADOConnectionInfo c = mdlWyADOUtils::WyADOConnectionOpenJet(file);
+        try {
+            require(mdlWyADOUtils::WyADOConnectionIsOpen(c), "the new data file did not open");
+            DemoFiller(c).fill();
+            ok = true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "The demo data could not be written: %s\n", e.what());
+        }
+        mdlWyADOUtils::WyADOConnectionClose(c, false);
+    }
+    if (!ok) {
+        // Half a demo would start with missing rows: nothing is left behind.
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gantro-make-demo"));
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: gantro-make-demo FOLDER\n");
+        return 2;
+    }
+    StderrPrompts prompts;
+    ui::installPromptHandler(&prompts);
+    ui::setProgramTitle(QStringLiteral("Gantro"));
+    mdlGantroSchema::RegisterWithRecordsets();
+    mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine, 0);
+
+    const QString folder = QDir(args.first()).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "The demo folder \"%s\" cannot be made.\n", qPrintable(folder));
+        return 1;
+    }
+    const QString file = QDir(folder).filePath(mdlGantroSchema::DataFileName());
+    if (QFileInfo(file).isFile()) {
+        std::printf("Using the demo data in %s\n", qPrintable(file));
+    } else {
+        if (!makeDataFile(folder))
+            return 1;
+        std::printf("Made the demo data %s\n", qPrintable(file));
+    }
+    if (!mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder), vb::Value(1))) {
+        std::fprintf(stderr, "The machine settings of the demo cannot be written (WYNDLE_MACHINE_SETTINGS=%s).\n",
+                     qPrintable(qEnvironmentVariable("WYNDLE_MACHINE_SETTINGS")));
+        ui::installPromptHandler(nullptr);
+        return 1;
+    }
+    ui::installPromptHandler(nullptr);
+    return 0;
+}
