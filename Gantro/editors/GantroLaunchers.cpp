@@ -1,6 +1,8 @@
 #include "Gantro/editors/GantroLaunchers.h"
 
 #include "Gantro/editors/frmGantroCompAE.h"
+#include "Gantro/editors/frmGantroEmployeeAE.h"
+#include "Gantro/editors/frmGantroHostAE.h"
 #include "Gantro/editors/frmGantroSiteChange.h"
 #include "Gantro/editors/frmGantroSiteE.h"
 
@@ -99,6 +101,42 @@ bool LaunchSiteEdit(const vb::Value& siteId, QWidget* owner)
         form->setSiteID(siteId);
         show(form.dialog);
         return form->DataChanged();
+    });
+}
+
+bool LaunchEmployeeAE(const vb::Value& employeeId, bool readOnly, QWidget* owner, vb::Value* newEmployeeId)
+{
+    return launch(QStringLiteral("LaunchEmployeeAE"), [&] {
+        DialogHolder<frmGantroEmployeeAE> form(owner);
+        form->setDataChanged(false);
+        form->setReadOnly(readOnly);
+        // Null or an ID not above 0 asks for a new employee: the editor adds
+        // exactly when its ID is Null or empty.
+        form->setEmployeeID(mdlGantroEntities::GenericREFIsSet(employeeId) ? employeeId : vb::Value::null());
+        show(form.dialog);
+        const bool changed = form->DataChanged();
+        const qint32 id = mdlWyBaseNumberUtils::NumToLong(form->EmployeeID());
+        if (changed && !mdlGantroEntities::GenericREFIsSet(employeeId) && id > 0 && newEmployeeId)
+            *newEmployeeId = vb::Value(id);
+        return changed;
+    });
+}
+
+bool LaunchHostEdit(const vb::Value& hostId, QWidget* owner, vb::Value* hostIdOut)
+{
+    if (hostIdOut)
+        *hostIdOut = vb::Value::null();
+    return launch(QStringLiteral("LaunchHostEdit"), [&] {
+        DialogHolder<frmGantroHostAE> form(owner);
+        form->setDataChanged(false);
+        form->setReadOnly(false);
+        form->setHostID(hostId);
+        show(form.dialog);
+        const bool changed = form->DataChanged();
+        const qint32 id = mdlWyBaseNumberUtils::NumToLong(form->HostID());
+        if (hostIdOut)
+            *hostIdOut = vb::Value(id);
+        return changed;
     });
 }
 

@@ -26,4 +26,18 @@ bool LaunchSiteChanger(const vb::Value& siteId, QWidget* owner, qint32& selected
 // siteId. True when a site was changed or added.
 bool LaunchSiteEdit(const vb::Value& siteId, QWidget* owner);
 
+// The employee editor for employeeId (Null, or an ID not above 0: a new
+// employee), read-only when asked (the operator's rights may make it
+// read-only anyway). True when it saved anything; when a new employee was
+// created and newEmployeeId is given, it then holds the new ID as a Long
+// (it is left untouched otherwise).
+bool LaunchEmployeeAE(const vb::Value& employeeId, bool readOnly, QWidget* owner,
+                      vb::Value* newEmployeeId = nullptr);
+
+// The host list editor with hostId selected (Null: none). hostIdOut (when
+// given) is first set to Null and then to the host the editor was opened
+// for as a Long (0 for Null). True when a host was added or an employee
+// saved from it.
+bool LaunchHostEdit(const vb::Value& hostId, QWidget* owner, vb::Value* hostIdOut = nullptr);
+
 } // namespace mdlGantroEditors

@@ -1,4 +1,5 @@
 #include "Gantro/editors/frmGantroVisitorAE.h"
+#include "Gantro/editors/GantroLaunchers.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -43,7 +44,7 @@ namespace {
 
 EmployeeEditorLauncher& employeeLauncher()
 {
-    static EmployeeEditorLauncher launcher;
+    static EmployeeEditorLauncher launcher = &LaunchEmployeeAE;
     return launcher;
 }
 

@@ -46,9 +46,9 @@ namespace mdlGantroEditors {
 // that receives its ID. True when the employee was saved.
 using EmployeeEditorLauncher =
     std::function<bool(const vb::Value& employeeId, bool readOnly, QWidget* owner, vb::Value* newEmployeeId)>;
-// The launcher the visitor editor's employee button uses (the employee
-// editor installs its own); empty: the button opens nothing and changes
-// nothing. Returns the previous one.
+// The launcher the visitor editor's employee button uses: the employee
+// editor (LaunchEmployeeAE) unless another was installed; empty: the button
+// opens nothing and changes nothing. Returns the previous one.
 EmployeeEditorLauncher setEmployeeEditorLauncher(EmployeeEditorLauncher launcher);
 
 class frmGantroVisitorAE : public EditorDialog, public EditorCloseSteps {

@@ -52,7 +52,9 @@ bool Main()
     ui::setProgramTitle(ProgramTitle());
     // The program's folder is rarely writable here: the log goes where both
     // programs can append to it.
-    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(ProgramTitle()), vb::Value(true), vb::Value(GantroLogFolder()));
+    // With no folder it may write, the reporter only shows its boxes.
+    const QString logFolder = GantroLogFolder();
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(ProgramTitle()), vb::Value(!logFolder.isEmpty()), vb::Value(logFolder));
     // One dialect serves both engines, so it is set before the open; the
     // recordsets learn the schema's names before the first one opens.
     mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine, 0);

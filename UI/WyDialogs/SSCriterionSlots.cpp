@@ -13,6 +13,16 @@ SSCriterionSlots::SSCriterionSlots(frmSS* form) : form_(form) {}
 
 SSCriterionSlots::~SSCriterionSlots() = default;
 
+frmSS* SSCriterionSlots::form() const
+{
+    return form_.data();
+}
+
+void SSCriterionSlots::setForm(frmSS* form)
+{
+    form_ = form;
+}
+
 bool SSCriterionSlots::CriterionPlace(SSCriterion& criterion)
 {
     const QString source = QString::fromLatin1(SSErrors::kDialogSource);

@@ -24,8 +24,8 @@ public:
     explicit SSCriterionSlots(frmSS* form = nullptr);
     ~SSCriterionSlots() override;
 
-    frmSS* form() const { return form_; }
-    void setForm(frmSS* form) { form_ = form; }
+    frmSS* form() const;
+    void setForm(frmSS* form);
 
     bool CriterionPlace(SSCriterion& criterion) override;
     void CriterionUnplace(SSCriterion& criterion) override;

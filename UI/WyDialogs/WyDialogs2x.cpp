@@ -1,13 +1,26 @@
 #include "UI/WyDialogs/WyDialogs2x.h"
 
+#include "UI/WyDialogs/SuperSearch.h"
 #include "UI/WyDialogs/WyFilters.h"
 
 namespace WyDialogs2x {
 
 QString TypeLibraryName() { return QStringLiteral("WyDialogs"); }
 QString LibraryFileName() { return QStringLiteral("WyDialogs2x"); }
-int TypeLibraryMajorVersion() { return WYDIALOGS_VERSION_MAJOR; }
-int TypeLibraryMinorVersion() { return WYDIALOGS_VERSION_MINOR; }
+int TypeLibraryMajorVersion() { return WYDIALOGS_TYPELIB_MAJOR; }
+int TypeLibraryMinorVersion() { return WYDIALOGS_TYPELIB_MINOR; }
+int FileVersionMajor() { return WYDIALOGS_VERSION_MAJOR; }
+int FileVersionMinor() { return WYDIALOGS_VERSION_MINOR; }
+int FileVersionBuild() { return WYDIALOGS_VERSION_BUILD; }
+int FileVersionRevision() { return WYDIALOGS_VERSION_REVISION; }
+QString FileVersion()
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(FileVersionMajor())
+        .arg(FileVersionMinor())
+        .arg(FileVersionBuild())
+        .arg(FileVersionRevision());
+}
 QString TypeLibraryVersion()
 {
     return QStringLiteral("%1.%2").arg(TypeLibraryMajorVersion()).arg(TypeLibraryMinorVersion());
@@ -137,11 +150,63 @@ ClassInfo ssCriterionInfo()
     return info;
 }
 
+QObject* createSuperSearch()
+{
+    return new SuperSearch();
+}
+
+ClassInfo superSearchInfo()
+{
+    ClassInfo info;
+    info.className = QStringLiteral("SuperSearch");
+    info.progId = QStringLiteral("WyDialogs.SuperSearch");
+    info.defaultInterface = QStringLiteral("_SuperSearch");
+    info.eventInterface = QStringLiteral("__SuperSearch");
+    info.classId = QUuid(QStringLiteral("{3f0e6f52-9c1d-4f5e-a0b7-6d2b1c8e4a91}"));
+    info.defaultInterfaceId = QUuid(QStringLiteral("{b7a4c2d1-5e8f-4a36-9d0c-2f1e7b6a5c48}"));
+    info.eventInterfaceId = QUuid(QStringLiteral("{e2d9f4a7-1b3c-4c5d-8e6f-9a0b1c2d3e4f}"));
+    info.enums = {QStringLiteral("SuperSearchVerboseConstants"), QStringLiteral("SuperSearchCriteriaTypeConstants"),
+                  QStringLiteral("SuperSearchDataAccessConstants")};
+    info.members = {
+        {QStringLiteral("Criteria"), QStringLiteral("get"), QString()},
+        {QStringLiteral("Criteria"), QStringLiteral("set"), QString()},
+        {QStringLiteral("AllowMultiSelect"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("AllowPrint"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("AllowTopPredicate"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("TopPredicate"), QStringLiteral("get"), QString()},
+        {QStringLiteral("Caption"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("ClearCriteria"), QStringLiteral("method"), QString()},
+        {QStringLiteral("ClearGrid"), QStringLiteral("method"), QString()},
+        {QStringLiteral("DBConnect"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("ForceSelect"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("GridSQL"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("GridUniqueCols"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("GridHideCols"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("GridSizeCols"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("GridFormatCols"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("HideDialog"), QStringLiteral("method"), QString()},
+        {QStringLiteral("ShowDialog"), QStringLiteral("method"), QString()},
+        {QStringLiteral("Shutdown"), QStringLiteral("method"), QString()},
+        {QStringLiteral("Pinned"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("Verbose"), QStringLiteral("get, let"), QString()},
+        {QStringLiteral("Version"), QStringLiteral("get"), QString()},
+    };
+    info.events = {
+        {QStringLiteral("Cleared"), QStringLiteral("event"), QString()},
+        {QStringLiteral("Selected"), QStringLiteral("event"), QString()},
+        {QStringLiteral("Searched"), QStringLiteral("event"), QString()},
+        {QStringLiteral("CriteriaChanged"), QStringLiteral("event"), QString()},
+    };
+    info.create = &createSuperSearch;
+    return info;
+}
+
 } // namespace
 
 const std::vector<ClassInfo>& Classes()
 {
-    static const std::vector<ClassInfo> classes = {wyFiltersInfo(), ssCriteriaInfo(), ssCriterionInfo()};
+    static const std::vector<ClassInfo> classes = {wyFiltersInfo(), ssCriteriaInfo(), ssCriterionInfo(),
+                                                   superSearchInfo()};
     return classes;
 }
 

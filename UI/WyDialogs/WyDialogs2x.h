@@ -22,6 +22,12 @@ WYDIALOGS2X_EXPORT QString LibraryFileName();        // "WyDialogs2x"
 WYDIALOGS2X_EXPORT int TypeLibraryMajorVersion();
 WYDIALOGS2X_EXPORT int TypeLibraryMinorVersion();
 WYDIALOGS2X_EXPORT QString TypeLibraryVersion();     // "major.minor"
+// The library file's own version, major.minor.build.revision (2.5.0.8).
+WYDIALOGS2X_EXPORT int FileVersionMajor();
+WYDIALOGS2X_EXPORT int FileVersionMinor();
+WYDIALOGS2X_EXPORT int FileVersionBuild();
+WYDIALOGS2X_EXPORT int FileVersionRevision();
+WYDIALOGS2X_EXPORT QString FileVersion();
 WYDIALOGS2X_EXPORT QString TypeLibraryDescription();
 // The type library's identity, kept from release to release.
 WYDIALOGS2X_EXPORT QUuid TypeLibraryId();
@@ -39,6 +45,8 @@ struct ClassInfo {
     QString progId;           // "WyDialogs.WyFilters"; empty for a class a host cannot create
     QString defaultInterface; // "_WyFilters"
     QString eventInterface;   // "__WyFilters"
+    // Enums the class's type library entry declares with it, in order.
+    std::vector<QString> enums;
     QUuid classId;            // fixed identities, kept from release to release
     QUuid defaultInterfaceId;
     QUuid eventInterfaceId;

@@ -47,24 +47,29 @@ frmSS::frmSS(QWidget* parent)
     // The design's client area; the load sizes the window by its kind.
     resize(ui::twipsToPixelsX(11460), ui::twipsToPixelsY(6684));
 
+    // The client area below the menu bar: every control's designed place
+    // is counted from its top left corner.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("clientArea"));
+
     const QIcon icon = wizardIcon();
     for (int i = 0; i < kCriterionRows; ++i) {
         const int column = i % 2;
         const int row = i / 2;
-        auto* label = new QLabel(QStringLiteral("<Not Set>"), this);
+        auto* label = new QLabel(QStringLiteral("<Not Set>"), client_);
         label->setObjectName(QStringLiteral("lblCriterion_%1").arg(i));
         label->setGeometry(ui::twipsToPixels(kLeft[column], kLabelTop[row], 720, 195));
         label->adjustSize(); // sized to its text
         label->hide();
 
-        auto* box = new QLineEdit(this);
+        auto* box = new QLineEdit(client_);
         box->setObjectName(QStringLiteral("txtCriterion_%1").arg(i));
         box->setGeometry(ui::twipsToPixels(kLeft[column], kBoxTop[row], 3165, 285));
         box->setProperty(kTagProperty, QString());
         box->hide();
         label->setBuddy(box);
 
-        auto* wiz = new QPushButton(this);
+        auto* wiz = new QPushButton(client_);
         wiz->setObjectName(QStringLiteral("cmdWiz_%1").arg(i));
         wiz->setGeometry(ui::twipsToPixels(kWizLeft[column], kBoxTop[row], 435, 285));
         wiz->setIcon(icon);
@@ -84,9 +89,14 @@ frmSS::frmSS(QWidget* parent)
         setTabOrder(txtCriterion_[size_t(i)], cmdWiz_[size_t(i)]);
         previous = cmdWiz_[size_t(i)];
     }
+    createControls();
+    Form_Load();
 }
 
-frmSS::~frmSS() = default;
+frmSS::~frmSS()
+{
+    Unload();
+}
 
 QLabel* frmSS::lblCriterion(int i) const
 {

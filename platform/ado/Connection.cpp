@@ -33,7 +33,16 @@ constexpr long SQLITE_CANTOPEN_CODE = 14;
 
 QString sourceName(Engine e)
 {
-    return e == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+    switch (e) {
+    case Engine::PostgreSQL:
+        return QStringLiteral("PostgreSQL");
+    case Engine::ODBC:
+        return QStringLiteral("ODBC");
+    case Engine::Persist:
+        return QStringLiteral("MSPersist");
+    default:
+        return QStringLiteral("SQLite");
+    }
 }
 
 // PostgreSQL's own number for an SQLSTATE (its MAKE_SQLSTATE packing).
@@ -289,6 +298,13 @@ void Connection::open(const QString& connectionString, const QString& userId, co
         auto it = params.find(QString::fromLatin1(key));
         return it == params.end() ? QString() : it->second;
     };
+    if (openOtherProvider(params)) {
+        open_ = true;
+        level_ = 0;
+        tables_.clear();
+        maskedConnectionString_ = maskPasswords(connectionString);
+        return;
+    }
     engine_ = Engine::SQLite;
     if (get("provider").compare(kJetProvider, Qt::CaseInsensitive) != 0)
         fail(3706, QStringLiteral("Provider cannot be found. It may not be properly installed."));
@@ -469,6 +485,8 @@ int Connection::state()
 {
     if (!open_)
         return adStateClosed;
+    if (engine_ == Engine::Persist)
+        return adStateOpen;
     if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
         close();
         return adStateClosed;
@@ -594,6 +612,8 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
     // shapes read so far stale.
     static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
+    if (engine_ == Engine::ODBC || engine_ == Engine::Persist)
+        fail(adErrFeatureNotAvailable, QStringLiteral("The connection is read-only: statements that write are refused."));
     if (ddl.match(sql).hasMatch())
         tables_.clear();
     QSqlQuery q(database());

@@ -30,6 +30,23 @@
 // source of the first provider error) and leaves the provider errors of that
 // failure in errors() until the next failure or clearErrors().
 //
+// Besides Jet, the open knows three more providers (ConnectionProviders.cpp),
+// each string parsed back into its parts and every part handed to the driver
+// on its own, so no value can become a key:
+//   - "MSDASQL": DSN, UID, PWD, Trusted_Connection; an ODBC data source by
+//     name through the driver manager, read-only, never prompting. A source
+//     name holding a character ODBC forbids in one ([ ] { } ( ) , ; ? * = !
+//     @ \) is refused, and so is a value the Qt driver would take for a
+//     whole connection string or a file data source ("DRIVER=", "SERVER=",
+//     ".dsn" in any letter case): through "DRIVER=" the driver manager
+//     loads any library by its path.
+//   - "SQLOLEDB": Server ("host" or "host,port"), Database, User ID,
+//     Password, Application Name, Trusted_Connection (no password sent:
+//     libpq's own authentication); a PostgreSQL server, with the same session
+//     settings as a descriptor's.
+//   - "MSPersist": no server; Recordset::open reads a file of persisted rows.
+// Statements that write (execute) are refused on ODBC and persisted data.
+//
 // The password is kept in memory only: connectionString() returns it masked,
 // and no error text carries it.
 
@@ -50,7 +67,9 @@ class QSqlQuery;
 
 namespace ado {
 
-enum class Engine { None, SQLite, PostgreSQL };
+// ODBC: a data source read through the driver manager (read-only); Persist:
+// no engine at all, a statement names a file of persisted rows.
+enum class Engine { None, SQLite, PostgreSQL, ODBC, Persist };
 
 // What a table of the database looks like, as the recordsets need it for
 // writing: its columns in order, their declared kinds, its key and whether
@@ -145,6 +164,11 @@ public:
 private:
     void openSqlite(const QString& path);
     void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password);
+    // ConnectionProviders.cpp: false when the provider is none of MSDASQL,
+    // SQLOLEDB and MSPersist (the Jet open goes on); throws on failure.
+    bool openOtherProvider(const std::map<QString, QString>& params);
+    void openOdbc(const std::map<QString, QString>& params);
+    void openServer(const std::map<QString, QString>& params);
     void recordError(const QSqlError& error);
     [[noreturn]] void throwLast();
     bool execPlain(const QString& sql);

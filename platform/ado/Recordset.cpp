@@ -127,6 +127,7 @@ vb::Value coerce(const vb::Value& v, DataType type)
         return vb::Value::null();
     switch (type) {
     case DataType::Text:
+    case DataType::LongText:
         return vb::Value(vb::CStr(v));
     case DataType::Long:
         return vb::Value(int(vb::CLng(v)));
@@ -194,6 +195,7 @@ vb::Value readValue(const QVariant& v, DataType type)
         }
     }
     case DataType::Text:
+    case DataType::LongText:
         return vb::Value(v.toString());
     case DataType::Empty:
         break;
@@ -347,16 +349,26 @@ void Recordset::open(const QString& source, const std::vector<vb::Value>& params
     cursorType_ = cursorType;
     lockType_ = lockType;
 
+    if (connection->engine() == Engine::Persist) {
+        openPersisted(source, params, std::move(connection));
+        return;
+    }
+
     QSqlQuery q(connection->database());
-    if (connection->engine() == Engine::SQLite)
+    if (connection->engine() == Engine::SQLite || connection->engine() == Engine::ODBC)
         q.setForwardOnly(true);
     connection->runQuery(q, statement, params);
     connection_ = std::move(connection);
     store_ = std::make_shared<RowStore>();
     store_->source = source;
     store_->params = params;
-    describe(q, statement, table);
-    fetch(q, statement);
+    if (connection_->engine() == Engine::ODBC) {
+        describeDriverColumns(q);
+        fetchDriverRows(q);
+    } else {
+        describe(q, statement, table);
+        fetch(q, statement);
+    }
     q.finish();
     initClientCursor();
     resetView();

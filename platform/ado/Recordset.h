@@ -235,6 +235,22 @@ private:
     long posBeforeAdd_ = 0;
 
     std::unique_ptr<ClientCursorState> cursor_;
+
+    // Rows that come from no SQL engine of our own (RecordsetPersist.cpp,
+    // RecordsetDriverRows.cpp).
+    void openPersisted(const QString& path, const std::vector<vb::Value>& params,
+                       std::shared_ptr<Connection> connection);
+    void describeDriverColumns(QSqlQuery& query);
+    void fetchDriverRows(QSqlQuery& query);
+
+public:
+    // ---- persisted rows (RecordsetPersist.cpp) ------------------------------
+    // Writes the rows this cursor shows (Filter and Sort applied) to a file in
+    // ADO's XML persistence format: the rowset schema (each field's name,
+    // dt:type, rs:long for a long text), then one z:row per row with a Null
+    // as an absent attribute. The file is replaced whole or not at all.
+    // Throws vb::RuntimeError when closed or when the file cannot be written.
+    void save(const QString& path) const;
 };
 
 // Reads a stored date ('YYYY-MM-DD HH:MM:SS', a 'T' between, a date alone or

@@ -46,6 +46,7 @@ ColumnKind kindOf(DataType type)
     case DataType::Boolean:
         return ColumnKind::Boolean;
     case DataType::Text:
+    case DataType::LongText:
         return ColumnKind::Text;
     case DataType::Empty:
         break;

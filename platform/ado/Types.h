@@ -63,6 +63,7 @@ enum class DataType : int {
     Date = 7,      // adDate: 'YYYY-MM-DD HH:MM:SS' in the database
     Boolean = 11,  // adBoolean: Yes/No, stored as SMALLINT -1/0
     Text = 202,    // adVarWChar
+    LongText = 201, // adLongVarChar: a long text (memo), read from ODBC sources and persisted files
 };
 
 // One provider error, as the Errors collection lists it.

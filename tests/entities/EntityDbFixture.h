@@ -46,7 +46,7 @@ protected:
         {
             auto setup = openConnection();
             QString error;
-            ASSERT_TRUE(mdlGantroSchema::CreateSchema(*setup, &error)) << error.toStdString();
+            ASSERT_TRUE(makeSchema(*setup, &error)) << error.toStdString();
         }
         conn = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
                                                      isPg() ? vb::Value(password()) : vb::Value::missing());
@@ -58,6 +58,13 @@ protected:
         mdlWyADOUtils::WyADOConnectionClose(conn, false);
         closeSetupConnection();
         DbFixture::TearDown();
+    }
+
+    // The schema the data file starts with: the current one. A fixture of an
+    // older data file gives its own.
+    virtual bool makeSchema(ado::Connection& connection, QString* error)
+    {
+        return mdlGantroSchema::CreateSchema(connection, error);
     }
 
     // A statement on the test's connection (fails the test when it fails).

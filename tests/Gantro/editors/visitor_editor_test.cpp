@@ -520,3 +520,22 @@ TEST_P(VisitorEditorTest, ExistingVisitorExpandedForReview)
 }
 
 GANTRO_DB_TEST_ENGINES(VisitorEditorTest);
+
+TEST_P(VisitorEditorTest, EmployeeButtonOpensTheRealEmployeeEditorByDefault)
+{
+    const qint32 emp = addEmployee(QStringLiteral("Kay Ross"));
+    const qint32 staff = addVisitor(QStringLiteral("Kay Ross"), 1, emp);
+    auto view = openEditor(vb::Value(1), vb::Value(staff), true);
+
+    ui::PromptRecorder prompts;
+    QString shownTitle;
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) { shownTitle = d.windowTitle(); }));
+    QTest::mouseClick(employeeButton(*view), Qt::LeftButton);
+
+    std::vector<const ui::PromptRecord*> dialogs;
+    for (const auto& r : prompts.records())
+        if (r.kind == ui::PromptKind::ModalDialog)
+            dialogs.push_back(&r);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(shownTitle.contains(QStringLiteral("Employee"), Qt::CaseInsensitive)) << shownTitle.toStdString();
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The properties window of one desk: the default pictures, the badge print
+// offsets and the printers, the shared data folder, the region and the
+// badge layout, and the company, site and host editors. The pages an
+// operator sees follow their rights; OK stores what changed without
+// asking, Cancel stores nothing (a reset picture, a new data folder and
+// an editor's changes have taken effect already).
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabBar;
+class QToolButton;
+
+namespace ui {
+class PictureBox;
+}
+namespace WySolvaneUIGizmos10 {
+class ActionStrip;
+}
+
+namespace mdlGantroProperties {
+
+// Regions: 0 not set (the United Kingdom is assumed), 1 the United
+// Kingdom, 2 the United States of America.
+constexpr qint32 kRegionNotSet = 0;
+constexpr qint32 kRegionUK = 1;
+constexpr qint32 kRegionUS = 2;
+
+// The region the system proposes from its country (asked of the operator,
+// who may refuse it): 0 when none.
+qint32 RegionDetect();
+
+// True when folder (with or without a trailing separator) holds the data
+// file and the picture folder.
+bool DataFolderUsable(const QString& folder);
+
+class frmGantroProperties : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmGantroProperties(QWidget* parent = nullptr);
+    ~frmGantroProperties() override;
+
+    bool DataChanged() const { return dataChanged_; }
+    void setDataChanged(bool changed) { dataChanged_ = changed; }
+
+    // The load: rights, pages, the settings into the controls.
+    void Form_Load();
+
+    // ---- the commands (as their controls run them) ----
+    void cmdBrowse_Click(int index);
+    void cmdReset_Click(int index);
+    void cmdEdit_Click(int index);
+    void NWPathChange();
+    void tabProps_Click(int tab);
+    void OKClicked();
+    void CancelClicked();
+
+    bool PropertiesIsDirty() const;
+    bool PropertiesSave();
+
+    // ---- the controls (tests read and set them as the operator would) ----
+    QTabBar* tabProps() const { return tabProps_; }
+    QFrame* page(int number) const { return pages_.at(number); }
+    // The page number of a tab (from its key), -1 when none.
+    int pageOfTab(int tab) const;
+    ui::PictureBox* imgBadge(int i) const { return imgBadge_.at(i); }
+    QSlider* sldPrintAdjust(int i) const { return sldPrintAdjust_.at(i); }
+    QComboBox* cboPrnDevs(int i) const { return cboPrnDevs_.at(i); }
+    QComboBox* cboInternational() const { return cboInternational_; }
+    QComboBox* cboBadgeFormat() const { return cboBadgeFormat_; }
+    QLineEdit* txtDataPath() const { return txtDataPath_; }
+    QPushButton* cmdEdit(int i) const { return cmdEdit_.at(i); }
+    QGroupBox* fraBadgeFormat() const { return fraBadgeFormat_; }
+    QGroupBox* fraEditDialogs() const { return fraEditDialogs_; }
+    WySolvaneUIGizmos10::ActionStrip* strip() const { return strip_; }
+    std::optional<QString> pendingPicture(int i) const { return pending_.at(i); }
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildPages();
+    void UISetupBySecLevel();
+    void UISetupAllPages();
+    void PageSECTIONSetup();
+    void PageSECTIONShow();
+    void PagePROPSetup(int tab);
+    void PagePROPShow();
+    void UISetupBadgeFormatFrame();
+    void PropertiesLoad();
+    void removePage(int number);
+    void repositionStrip();
+    qint32 selectedData(const QComboBox* box) const;
+
+    bool dataChanged_ = false;
+    bool busy_ = false;
+    std::array<std::optional<QString>, 2> pending_;
+
+    QFrame* fraSection_ = nullptr;
+    QTabBar* tabProps_ = nullptr;
+    std::array<QFrame*, 4> pages_{};
+    std::array<ui::PictureBox*, 2> imgBadge_{};
+    std::array<QPushButton*, 2> cmdBrowse_{};
+    std::array<QPushButton*, 2> cmdReset_{};
+    std::array<QSlider*, 2> sldPrintAdjust_{};
+    std::array<QLabel*, 2> lblAdjust_{};
+    std::array<QComboBox*, 2> cboPrnDevs_{};
+    QLineEdit* txtDataPath_ = nullptr;
+    QToolButton* cmdNWEnable_ = nullptr;
+    QComboBox* cboInternational_ = nullptr;
+    QComboBox* cboBadgeFormat_ = nullptr;
+    QGroupBox* fraBadgeFormat_ = nullptr;
+    QGroupBox* fraEditDialogs_ = nullptr;
+    std::array<QPushButton*, 3> cmdEdit_{};
+    WySolvaneUIGizmos10::ActionStrip* strip_ = nullptr;
+};
+
+// The texts the window shows.
+QString NotFoundPictureText(const QString& file);
+QString FolderRefusedText();
+QString RegionNotSetText();
+
+} // namespace mdlGantroProperties

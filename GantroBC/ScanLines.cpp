@@ -1,0 +1,87 @@
+#include "GantroBC/ScanLines.h"
+
+#include "base/mdlWyBaseNumberUtils.h"
+#include "platform/vb/Value.h"
+
+#include <exception>
+
+namespace mdlGantroBCMain {
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+// NumToLong raises for a number too large for 32 bits; such a barcode is no
+// badge of ours, and the scan must not stop the station.
+qint32 numberPart(const QString& text)
+{
+    try {
+        return mdlWyBaseNumberUtils::NumToLong(vb::Value(text));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+BadgeBarcode BadgeBarcodeBlank()
+{
+    return BadgeBarcode{};
+}
+
+BadgeBarcode ParseBadgeBarcode(const QString& text)
+{
+    BadgeBarcode result = BadgeBarcodeBlank();
+    if (text.left(4).compare(QLatin1String("GTOB"), Qt::CaseInsensitive) != 0)
+        return result;
+    result.Valid = true;
+    const QString rest = text.mid(4);
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    if (dash >= 0) {
+        result.BadgeID = numberPart(rest.left(dash));
+        result.SiteID = numberPart(rest.mid(dash + 1));
+    } else {
+        result.BadgeID = numberPart(rest);
+    }
+    return result;
+}
+
+void ScanLineBuffer::append(const QString& chars)
+{
+    if (chars.isEmpty())
+        return;
+    const QString work = tail_ + chars;
+    tail_.clear();
+    qsizetype start = 0;
+    for (qsizetype pos = work.indexOf(kCRLF, start); pos >= 0; pos = work.indexOf(kCRLF, start)) {
+        const qsizetype length = pos - start;
+        const bool overlong = tailOverlong_ || length > kMaxScanLineLength;
+        ready_.push_back(ScanLine{overlong ? kCRLF : work.mid(start, length + 2), overlong});
+        tailOverlong_ = false;
+        start = pos + 2;
+    }
+    tail_ = work.mid(start);
+    if (tailOverlong_ || tail_.size() > kMaxScanLineLength) {
+        tailOverlong_ = true;
+        // A CR at the end may be the first half of the line end.
+        tail_ = tail_.endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();
+    }
+}
+
+std::optional<ScanLine> ScanLineBuffer::takeLine()
+{
+    if (ready_.empty())
+        return std::nullopt;
+    ScanLine line = std::move(ready_.front());
+    ready_.pop_front();
+    return line;
+}
+
+void ScanLineBuffer::clear()
+{
+    ready_.clear();
+    tail_.clear();
+    tailOverlong_ = false;
+}
+
+} // namespace mdlGantroBCMain

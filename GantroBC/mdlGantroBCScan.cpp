@@ -1,0 +1,266 @@
+#include "GantroBC/mdlGantroBCScan.h"
+
+#include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroVisitLogouts.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseRecords.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/DoEvents.h"
+#include "platform/vb/Conversions.h"
+
+namespace mdlGantroBCMain {
+
+using namespace mdlGantroEntities;
+using namespace mdlWyADOUtils;
+
+namespace {
+
+// "Error#" + number + ";" for each error trapped, in the order they happened.
+void addTrapped(QString& error, const ErrTrap& trap)
+{
+    if (trap.failed())
+        error += QStringLiteral("Error#%1;").arg(trap.error().number);
+}
+
+double dayOf(const vb::Value& v)
+{
+    return vb::DateValue(v).serial;
+}
+
+const EntityNameLookUp<BookingEntity> kBookingNames[] = {{&BookingEntity::Company, CompanyREFGet},
+                                                         {&BookingEntity::BookedSite, SiteREFGet},
+                                                         {&BookingEntity::Host, HostREFGet},
+                                                         {&BookingEntity::Function, FunctionREFGet}};
+
+// The new visit's host, function, visit type and site.
+void takeDetails(VisitEntity& visit, const BookingEntity& booking, const HistoricEntity* latest,
+                 const BadgeEntity& badge)
+{
+    if (booking.Valid && booking.Loaded) {
+        visit.Host = booking.Host;
+        visit.Function = booking.Function;
+        visit.VisitType = booking.VisitType;
+        visit.VisitSite = booking.BookedSite;
+    } else if (latest) {
+        visit.Host = latest->Host;
+        visit.Function = latest->Function;
+        visit.VisitType = latest->VisitType;
+        visit.VisitSite = latest->VisitSite;
+    } else {
+        if (GenericREFIsSet(badge.VisitType.ID))
+            visit.VisitType = badge.VisitType;
+        visit.VisitSite = badge.BadgeSite;
+    }
+}
+
+} // namespace
+
+QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badge, QString& outcome)
+{
+    outcome.clear();
+    QString error;
+    const vb::Date now = ui::Now();
+    const double today = vb::datePart(now).serial;
+
+    {
+        ErrTrap trap;
+        bool open = false;
+        trap.step([&] { open = mdlGantroCommon::MainDBOpen(connection, false); });
+        if (!open || trap.failed()) {
+            addTrapped(error, trap);
+            return error + QStringLiteral("No data connection;");
+        }
+    }
+    if (!badge.Valid || !badge.Loaded)
+        return error + QStringLiteral("Badge not found;");
+
+    const AuditStamp stamp = mdlWyBaseRecords::AuditStampMake(vb::Value(now), vb::Value(QStringLiteral("Barcode")));
+    BookoutInfo bookout;
+    bookout.AdminBookOut = false;
+    bookout.BookoutMode = BookoutModeScanned;
+
+    const VisitEntity visit = VisitEntityGetByBadgeID(connection, badge.BadgeID, false);
+    if (visit.Failed) {
+        // Not knowing whether the holder is in must not sign them in a second time.
+        return error + QStringLiteral("Failed to read visit;");
+    }
+    if (visit.Valid && visit.Loaded) {
+        ErrTrap trap;
+        HistoricEntity historic = HistoricEntityInit();
+        historic.Failed = true;
+        trap.step([&] { historic = VisitEntityBookout(connection, visit, badge, bookout, stamp); });
+        addTrapped(error, trap);
+        if (!historic.Valid || historic.Failed)
+            error += QStringLiteral("Failed to bookout visit;");
+        else
+            outcome = QStringLiteral("Logged OUT");
+        return error;
+    }
+
+    // Sign-in.
+    {
+        ErrTrap trap;
+        bool expired = true;
+        trap.step([&] {
+            expired = badge.IsExpired || (!badge.ExpiresAt.isNull() && today > dayOf(badge.ExpiresAt));
+        });
+        if (expired || trap.failed()) {
+            addTrapped(error, trap);
+            return error + QStringLiteral("Expired;");
+        }
+        bool early = true;
+        trap.step([&] { early = today < vb::datePart(badge.ValidFrom).serial; });
+        if (early || trap.failed()) {
+            addTrapped(error, trap);
+            return error + QStringLiteral("Not yet valid;");
+        }
+    }
+
+    ErrTrap trap;
+    BookingEntity booking = BookingEntityInit();
+    trap.step([&] { booking = BookingEntityGetByBadge(connection, badge.BadgeID, false); });
+    const bool fromBooking = booking.Valid && booking.Loaded;
+    HistoricEntity last = HistoricEntityInit();
+    if (!fromBooking)
+        trap.step([&] { last = HistoricEntityGetLatestByBadge(connection, badge.BadgeID); });
+    const HistoricEntity* latest = (last.Valid && last.Loaded) ? &last : nullptr;
+
+    VisitEntity fresh = VisitEntityInit();
+    fresh.Valid = true;
+    fresh.BadgeID = badge.BadgeID;
+    fresh.Created = stamp;
+    fresh.DateIn = vb::Value(vb::datePart(now));
+    trap.step([&] { fresh.TimeIn = vb::Value(vb::TimeValue(vb::Value(now))); });
+    takeDetails(fresh, booking, latest, badge);
+
+    // The visit, the use count and the booking's removal stand or fall
+    // together: a half-done sign-in would leave the holder in without the
+    // booking gone, or the booking kept for a second visit.
+    vb::Value level = vb::Value::null();
+    bool begun = false;
+    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level) && !level.isNull(); });
+    VisitEntity created = VisitEntityInit();
+    created.Failed = true;
+    bool ok = begun;
+    if (ok) {
+        ok = trap.step([&] { created = VisitEntityCreate(connection, fresh); }) && created.Valid && !created.Failed;
+    }
+    if (ok) {
+        bool counted = false;
+        ok = trap.step([&] { counted = mdlGantroCommon::GantroBadgeIncrementUsage(connection, created.BadgeID); })
+            && counted;
+    }
+    if (ok && fromBooking) {
+        // A booking already gone was turned into a visit at another desk.
+        bool deleted = false;
+        ok = trap.step([&] {
+            deleted = BookingEntityDelete(connection, booking.BookingID) && connection.RecordsAffected >= 1;
+        }) && deleted;
+    }
+    bool committed = false;
+    if (begun) {
+        if (ok) {
+            trap.step([&] { committed = WyADOTransactionCommitTrans(connection); });
+            if (!committed)
+                trap.step([&] { WyADOTransactionRollback(connection); });
+        } else {
+            trap.step([&] { WyADOTransactionRollback(connection); });
+        }
+    }
+    addTrapped(error, trap);
+    if (!committed)
+        return error + QStringLiteral("Failed to create visit;");
+
+    outcome = QStringLiteral("Logged IN");
+    if (fromBooking)
+        outcome += QStringLiteral(" from a BOOKING");
+
+    // The new visit's alert and logout times; a failure here leaves them to
+    // the main program's next refresh.
+    ErrTrap after;
+    after.step([&] {
+        mdlGantroCommon::GantroVisitLogoutsCheck(connection, created.VisitID, mdlGantroCommon::LogoutScopeVisit, false);
+    });
+    return error;
+}
+
+VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+{
+    VisitEntity result = VisitEntityInit();
+    ErrTrap trap;
+    qint32 visitId = 0;
+    bool read = false;
+    trap.step([&] {
+        const QString sql = QStringLiteral("SELECT VisitID, BadgeID") + CRLF() + QStringLiteral("FROM Visits") + CRLF()
+            + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
+            + QStringLiteral(");");
+        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
+        read = rs != nullptr;
+        if (WyADORecordsetIsOpen(rs, true))
+            visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
+        WyADOObjectClose(rs);
+    });
+    if (trap.failed() || !read) {
+        if (trap.failed())
+            trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
+        result.Valid = false;
+        result.Failed = true;
+        return result;
+    }
+    if (visitId > 0) {
+        trap.step([&] { result = VisitEntityGet(connection, visitId, withNames); });
+        if (trap.failed() || !result.Valid) {
+            if (trap.failed())
+                trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
+            result.Valid = false;
+            result.Failed = true;
+        }
+    }
+    return result;
+}
+
+HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
+{
+    HistoricEntity result = HistoricEntityInit();
+    ErrTrap trap;
+    qint32 historicId = 0;
+    trap.step([&] {
+        const QString sql = QStringLiteral("SELECT MAX(HistoricID) AS LatestID") + CRLF()
+            + QStringLiteral("FROM VisitsHistory") + CRLF() + QStringLiteral("WHERE (")
+            + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(");");
+        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
+        if (WyADORecordsetIsOpen(rs, true))
+            historicId = GenericREFSetFromRS(rs, QStringLiteral("LatestID"));
+        WyADOObjectClose(rs);
+    });
+    if (!trap.failed() && historicId > 0)
+        trap.step([&] { result = HistoricEntityGet(connection, historicId, false); });
+    if (trap.failed()) {
+        trap.report(QStringLiteral("HistoricEntityGetLatestByBadge"), vb::Value::missing(), vb::Value::missing(), true);
+        result.Valid = false;
+    }
+    return result;
+}
+
+BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+{
+    const QString sql = EntityGetSQL(
+        QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
+            + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
+        QStringLiteral("vwBookingsEntity"), GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")));
+    return EntityGetRecord(connection, sql, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
+}
+
+bool WyADOEngineIdle(ADOConnectionInfo&)
+{
+    try {
+        ui::DoEvents();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace mdlGantroBCMain

@@ -1,0 +1,51 @@
+#pragma once
+// What a good badge scan does to the data: the sign-out of the badge's open
+// visit or the sign-in of a new one, and the look-ups they need. Every call
+// works on the station's own connection; the station writes with the actor
+// "Barcode", and every "now" comes from the clock (platform/ui/Clock.h).
+
+#include "base/mdlWyADOUtils.h"
+#include "entities/mdlGantroEntities.h"
+
+#include <QString>
+
+namespace mdlGantroBCMain {
+
+// Signs the badge's holder out (the open visit booked out in mode "S") or in
+// (a new visit from the badge's booking, else from its latest finished
+// visit, else from the badge). The empty text on success, with outcome
+// "Logged OUT", "Logged IN" or "Logged IN from a BOOKING"; otherwise the
+// reasons, each ending in ";" ("Expired;", "Failed to create visit;", ...).
+//
+// The sign-in's visit, the badge's use count and the deletion of the booking
+// it came from are one transaction: any failure, a booking that another desk
+// has meanwhile turned into a visit included, leaves none of them written.
+// The alert and logout times are computed after the commit; their failure
+// does not undo the sign-in (the main program computes them again).
+QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
+                          const mdlGantroEntities::BadgeEntity& badge, QString& outcome);
+
+// The open visit of a badge (the first row when there are several), or the
+// empty visit. A failed read gives a visit with Valid False and Failed True
+// (logged without a box under "VisitEntityGetByBadgeID").
+mdlGantroEntities::VisitEntity VisitEntityGetByBadgeID(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 badgeId,
+                                                       bool withNames);
+
+// The booking that carries the badge (the first when there are several), or
+// the empty booking; Valid False after a failed read.
+mdlGantroEntities::BookingEntity BookingEntityGetByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
+                                                         qint32 badgeId, bool withNames);
+
+// The badge's latest finished visit (the highest HistoricID), or the empty
+// record when it was never booked out; Valid False after a failed read. Two
+// short reads however many visits the badge has had: the sign-in needs only
+// the last, and an employee's badge gathers thousands.
+mdlGantroEntities::HistoricEntity HistoricEntityGetLatestByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
+                                                                 qint32 badgeId);
+
+// Makes what the station wrote visible to the main program before it is told
+// to refresh. Neither engine holds written rows back after a commit, so this
+// only lets the event loop run once. True.
+bool WyADOEngineIdle(mdlWyADOUtils::ADOConnectionInfo& connection);
+
+} // namespace mdlGantroBCMain

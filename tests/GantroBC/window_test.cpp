@@ -1,0 +1,249 @@
+// The station's window on a SQLite data file with its reader on a
+// pseudo-terminal: load and first activation, the automatic start, the port
+// list, starting and stopping, closing, the fake scan, the history's cap,
+// and pictures of the window stopped and scanning.
+
+#include "tests/GantroBC/StationFixture.h"
+
+#include "Gantro/common/GantroGlobals.h"
+#include "platform/ui/KeyState.h"
+#include "platform/devices/SerialPort.h"
+#include "platform/ui/LockableControls.h"
+#include "platform/ui/Twips.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using mdlGantroBCMain::frmGantroBC;
+using vb::Value;
+
+namespace {
+
+class StationWindowTest : public StationFixture {
+protected:
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const QString& l : window->historyLines())
+            out << body(l);
+        return out;
+    }
+    void savePicture(const QString& name)
+    {
+        window->show();
+        ui::DoEvents();
+        const QString path = testOutputDir(QStringLiteral("station")) + QLatin1Char('/') + name;
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    }
+};
+
+TEST_P(StationWindowTest, LoadsStoppedWithItsControlsAndMenus)
+{
+    setMachine(QStringLiteral("COMPort"), QStringLiteral("7"));
+    frmGantroBC& w = station();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Barcode Control - Gantrel Brisko"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Starting Up...")});
+    EXPECT_EQ(w.connectButton()->text(), QStringLiteral("&Start Scanning"));
+    EXPECT_TRUE(w.connectButton()->isEnabled());
+    EXPECT_FALSE(w.scanState().Scanning) << "OpenOnStart missing: no automatic start";
+    EXPECT_FALSE(w.fakeButton()->isVisibleTo(&w)) << "the fake-scan button is hidden by default";
+    ASSERT_EQ(w.portList()->count(), 4);
+    EXPECT_EQ(w.portList()->itemText(0), QStringLiteral("COM1:"));
+    EXPECT_EQ(w.portList()->itemText(3), QStringLiteral("COM4:"));
+    EXPECT_EQ(w.portList()->currentText(), QStringLiteral("COM2:")) << "port 7 is no port: 2";
+    EXPECT_EQ(w.exitItem()->text(), QStringLiteral("&Exit"));
+    EXPECT_TRUE(w.ReportScansChecked());
+    EXPECT_FALSE(w.dataItem(2)->isChecked());
+    EXPECT_TRUE(w.historyBox()->isReadOnly());
+    EXPECT_EQ(w.commsTimer()->interval(), 500);
+    EXPECT_FALSE(w.commsTimer()->isActive());
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_EQ(mdlGantroCommon::CurrentSettings.InstallationSiteID, 1);
+    savePicture(QStringLiteral("station-stopped.png"));
+}
+
+TEST_P(StationWindowTest, ConnectOnStartStartsScanningAtTheFirstActivation)
+{
+    for (const char* value : {"yes", "ON", "1", "-1"}) {
+        SCOPED_TRACE(value);
+        setMachine(QStringLiteral("OpenOnStart"), QString::fromLatin1(value));
+        window.reset();
+        frmGantroBC& w = station();
+        EXPECT_TRUE(w.scanState().Scanning);
+        EXPECT_TRUE(w.dataItem(2)->isChecked());
+        EXPECT_EQ(w.connectButton()->text(), QStringLiteral("&Stop Scanning"));
+    }
+    // The menu item writes the setting at once.
+    window->mnuData_Click(2);
+    EXPECT_EQ(machine(QStringLiteral("OpenOnStart")), QStringLiteral("No"));
+    EXPECT_FALSE(window->dataItem(2)->isChecked());
+    window->mnuData_Click(2);
+    EXPECT_EQ(machine(QStringLiteral("OpenOnStart")), QStringLiteral("Yes"));
+}
+
+TEST_P(StationWindowTest, WithoutDataAtTheFirstActivationNothingStartsEvenLater)
+{
+    setMachine(QStringLiteral("OpenOnStart"), QStringLiteral("Yes"));
+    ASSERT_TRUE(mdlGantroCommon::SettingsSave(Value::missing(), Value::missing(), Value(shell.scratch() + "/nowhere")));
+    frmGantroBC& w = station();
+    EXPECT_EQ(texts().value(0), QStringLiteral("Failed to connected to data!"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(w.connectButton()->isEnabled());
+    EXPECT_FALSE(w.scanState().Scanning);
+    EXPECT_FALSE(mdlGantroCommon::CurrentSettings.Loaded);
+
+    ASSERT_TRUE(mdlGantroCommon::SettingsSave(Value::missing(), Value::missing(), Value(dataFolder())));
+    w.Form_Activate();
+    EXPECT_TRUE(w.connectButton()->isEnabled()) << "a later activation connects";
+    EXPECT_FALSE(w.scanState().Scanning) << "but does not start scanning";
+    EXPECT_TRUE(mdlGantroCommon::CurrentSettings.Loaded);
+}
+
+TEST_P(StationWindowTest, StartingLocksThePortListAndStoresThePort)
+{
+    setMachine(QStringLiteral("COMPort"), QStringLiteral("3"));
+    setMachine(QStringLiteral("COM3"), QStringLiteral("/dev/null/not-a-port"));
+    frmGantroBC& w = station();
+    // Choosing COM2 is stored only when scanning starts on it.
+    w.portList()->setCurrentIndex(1);
+    w.cboCOMPort_Click();
+    EXPECT_EQ(machine(QStringLiteral("COMPort")), QStringLiteral("3"));
+    w.cmdConnect_Click();
+    ASSERT_TRUE(w.scanState().Scanning);
+    EXPECT_EQ(machine(QStringLiteral("COMPort")), QStringLiteral("2"));
+    EXPECT_EQ(texts().value(0), QStringLiteral("Scanning started on COM2:"));
+    EXPECT_TRUE(w.portList()->locked());
+    EXPECT_EQ(w.portList()->backColor(), 0x00C0FFFFu);
+    EXPECT_TRUE(w.commsTimer()->isActive());
+    EXPECT_EQ(w.exitItem()->text(), QStringLiteral("Stop scanning and &Exit"));
+    EXPECT_EQ(w.connectButton()->text(), QStringLiteral("&Stop Scanning"));
+    savePicture(QStringLiteral("station-scanning.png"));
+
+    w.cmdConnect_Click();
+    EXPECT_FALSE(w.scanState().Scanning);
+    EXPECT_EQ(texts().value(0), QStringLiteral("Scanning stopped on COM2. (0 good scans)"));
+    EXPECT_FALSE(w.portList()->locked());
+    EXPECT_FALSE(w.commsTimer()->isActive());
+    EXPECT_EQ(w.exitItem()->text(), QStringLiteral("&Exit"));
+    EXPECT_EQ(prompts.count(), 0u) << "the first start never asks";
+}
+
+TEST_P(StationWindowTest, ASecondStartAsksWhetherToClearTheHistory)
+{
+    frmGantroBC& w = station();
+    ASSERT_TRUE(w.StartScanning());
+    w.StopScanning();
+    prompts.thenPress(ui::vbNo);
+    ASSERT_TRUE(w.StartScanning());
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Would you like to clear the scan history?"));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Question);
+    EXPECT_EQ(prompts.last().defaultButton, ui::vbNo);
+    EXPECT_EQ(texts().size(), 4);
+    w.StopScanning();
+    prompts.thenPress(ui::vbYes);
+    ASSERT_TRUE(w.StartScanning());
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Scanning started on COM2:"), QStringLiteral("History cleared")}));
+    EXPECT_EQ(w.scanStartCount(), 3);
+}
+
+TEST_P(StationWindowTest, AFailedStartNamesTheDeviceAndStaysStopped)
+{
+    setMachine(QStringLiteral("COM2"), QStringLiteral("/dev/gantro-no-such-reader"));
+    frmGantroBC& w = station();
+    EXPECT_FALSE(w.StartScanning());
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Opening Comms"));
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("/dev/gantro-no-such-reader")))
+        << prompts.last().text.toStdString();
+    EXPECT_EQ(texts().value(0), QStringLiteral("Scanning failed to start on COM2:"));
+    EXPECT_FALSE(w.scanState().Scanning);
+    EXPECT_FALSE(w.commsTimer()->isActive());
+    EXPECT_FALSE(w.portList()->locked());
+    EXPECT_EQ(w.scanStartCount(), 0);
+}
+
+TEST_P(StationWindowTest, TheCloseBoxIsRefusedWhileScanningAndAForcedCloseIsNot)
+{
+    frmGantroBC& w = scanning();
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(texts().value(0), QStringLiteral("Cannot close, still scanning"));
+    EXPECT_EQ(beeps, 1);
+
+    w.ForcedClose();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(texts().value(0), QStringLiteral("Scanning stopped on COM2. (0 good scans)"));
+    EXPECT_EQ(texts().value(1), QStringLiteral("Forced close initiated"));
+    EXPECT_FALSE(w.comms()->isOpen()) << "the port is free again";
+}
+
+TEST_P(StationWindowTest, TheFileMenuStopsScanningAndCloses)
+{
+    frmGantroBC& w = scanning();
+    w.show();
+    w.mnuFile_Click(0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.comms()->isOpen());
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_P(StationWindowTest, TheFakeScanButtonNeedsTheSettingAndShift)
+{
+    const struct {
+        const char* allow;
+        bool shift;
+        bool shown;
+    } cases[] = {{"No", true, false}, {"Yes", false, false}, {"Yes", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.allow << " shift " << c.shift);
+        setMachine(QStringLiteral("AllowFakeScan"), QString::fromLatin1(c.allow));
+        ui::ScopedKeyState keys(c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        window.reset();
+        EXPECT_EQ(station().fakeButton()->isVisibleTo(window.get()), c.shown);
+    }
+    // The first text offered is a badge number of 0, which is refused.
+    frmGantroBC& w = scanning();
+    prompts.then(ui::Answer::enter(QStringLiteral("GTOB000000-000001")));
+    w.cmdFake_Click();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Enter a Badge Barcode>"));
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Enter Fake Barcode"));
+    EXPECT_EQ(prompts.last().defaultText, QStringLiteral("GTOB000000-000001"));
+    EXPECT_EQ(texts().value(0), QStringLiteral("Scanned illegal barcode (badge ID)"));
+    EXPECT_EQ(pty.receive(3), nakReply());
+}
+
+TEST_P(StationWindowTest, TheHistoryKeepsTheNewestTwoThousandLines)
+{
+    frmGantroBC& w = station();
+    for (int i = 1; i <= mdlGantroBCMain::kHistoryMaxLines + 50; ++i)
+        w.HistoryAdd(QStringLiteral("line %1").arg(i), false);
+    const QStringList all = texts();
+    ASSERT_EQ(all.size(), mdlGantroBCMain::kHistoryMaxLines);
+    EXPECT_EQ(all.first(), QStringLiteral("line 2050"));
+    EXPECT_EQ(all.last(), QStringLiteral("line 51"));
+    EXPECT_TRUE(window->historyLines().first().startsWith(QStringLiteral("10:30:00 ")))
+        << window->historyLines().first().toStdString();
+}
+
+TEST_P(StationWindowTest, TheWindowDoesNotShrinkBelowItsSize)
+{
+    frmGantroBC& w = station();
+    w.show();
+    w.resize(100, 100);
+    ui::DoEvents();
+    EXPECT_GE(w.width(), ui::twipsToPixelsX(9000));
+    EXPECT_GE(w.height(), ui::twipsToPixelsY(3800));
+    const QRect box = w.historyBox()->geometry();
+    EXPECT_EQ(box.left(), ui::twipsToPixelsX(45));
+    EXPECT_EQ(box.right() + 1, w.centralWidget()->width() - ui::twipsToPixelsX(45));
+}
+
+} // namespace
+
+GANTRO_DB_TEST_ENGINES(StationWindowTest);
