@@ -368,6 +368,7 @@ void frmGantroMain::FormSetup()
     UISetupSitesMenu(true);
     UISetupFrameActions();
     UISetupAllPages(true);
+    UISetupFilterCombos();
     UISetupCameraButton();
     UISetupSideBarImage();
     AutoRefreshStart();

@@ -13,7 +13,8 @@
 //   frmGantroMainRights.cpp    rights gating, Sites menu, side-bar buttons, logo
 //   frmGantroMainMenus.cpp     the menu bar and the row menus
 //   frmGantroMainRefresh.cpp   refresh cycle, status messages, good-scan notice
-//   frmGantroMainLists.cpp     the four list loaders and the number of sites
+//   frmGantroMainLists.cpp     the four list loaders, filter combos, captions, number of sites
+//   frmGantroMainColumns.cpp   the four lists' columns
 //
 // Run-time state is kept in public members under the names the procedures
 // use, so every file of the window (and the tests) reads the same fields.
@@ -34,7 +35,9 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -136,7 +139,24 @@ public:
     void VISDataFutureLoad();
     void VISDataHistoryLoad();
     void VISDataBadgesLoad();
+    // The statement the page's loader runs now: the operator, the Sites
+    // menu's "View All Sites", the current site, the filter combo's code and
+    // the clock, in the main connection's engine.
+    QString VISDataStatement(int page) const;
+    // Fills the four filter combos with their entries and selects each
+    // list's default entry (its code also in the combo's "Tag").
+    void UISetupFilterCombos();
+    // The page's grid caption: the filter entry, "All Sites" before it when
+    // every site is shown, "Filtered" and "Sorted" after it when the
+    // right-click menu narrowed or sorted the list.
+    void GridCaptionUpdate(int page);
     qint32 SitesCountCached();
+
+    // ---- list columns (once per run, after a list's first load) -----------------------
+    void VISGridCurrentInit();
+    void VISGridFutureInit();
+    void VISGridHistoryInit();
+    void VISGridBadgesInit();
 
     // ---- list events ---------------------------------------------------------------------
     void tabVIS_Click();
@@ -227,9 +247,21 @@ private:
     void MenusCreate();
     void StatusDateShow();
     void ScanChannelOpen();
-    // One list's load (the frame every loader runs): page, its statement and
-    // the loader's name for error reports.
-    void VISDataListLoad(int page, const QString& statement, const QString& location);
+    // One list's load (the frame every loader runs): page and the loader's
+    // name for error reports.
+    void VISDataListLoad(int page, const QString& location);
+    // One shown column of a list: field, caption, width in mm (0 on a check
+    // box: the grid's default width) and presentation.
+    struct ShownColumn {
+        enum Kind { Plain, Date, Time, Check, Site };
+        const char* field;
+        QString caption;
+        float mm;
+        Kind kind;
+    };
+    // A grid set-up: list switches, hidden fields, shown columns in order.
+    void VISGridSetup(int page, const QString& location, std::initializer_list<const char*> hidden,
+                      const std::vector<ShownColumn>& shown);
     // Automatic loads may run now (see mAutoLoadsHeld).
     bool AutoLoadAllowed() const;
 

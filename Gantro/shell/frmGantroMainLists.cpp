@@ -1,36 +1,70 @@
-// The four lists' loaders and the cached number of sites. Each loader reads
-// its list's view into a disconnected read-only recordset when the list is
-// stale, keeps the grid's layout, filter, sort and row across a reload, and
-// keeps the refresh cycle's state: a load that succeeds restarts the five
-// minutes and serves a pending good-scan refresh; a load that fails leaves
-// the list stale and the rows shown before in place.
+// The four lists' loaders, their filter combos, the grids' captions and the
+// cached number of sites. Each loader reads its list's view into a
+// disconnected read-only recordset when the list is stale, with the
+// operator's, the site's and the filter choice's conditions; keeps the
+// grid's layout, right-click filter, sort and selected row across a reload;
+// sets the grid's columns up after the first load of the run; and keeps the
+// refresh cycle's state: a load restarts the five minutes and serves a
+// pending good-scan refresh.
+//
+// A statement that fails (its box has been shown) hands nothing to the data
+// control. On a first load the list stays stale and the refresh time keeps
+// its value, so the next load tries again. On a reload the rows read before
+// stay on show and the load counts as done: the list is not asked for again
+// until the next cycle, so a database that is down shows one box per cycle.
 
 #include "Gantro/shell/frmGantroMain.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/mdlGantroCommon.h"
+#include "Gantro/shell/GantroListStatements.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
+#include "base/mdlWyVBControlsUtilsADO.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/vb/Conversions.h"
+
+#include <QAction>
+#include <QComboBox>
 
 using namespace mdlGantroCommon;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString listStatement(const QString& select, const QString& from, const QString& order)
+// The engine behind the main connection (SQLite when it cannot be told).
+ado::Engine mainEngine()
 {
-    return select + kCrLf + from + kCrLf + order;
+    if (MainConnection.Connection)
+        return MainConnection.Connection->engine();
+    return ado::Engine::SQLite;
 }
 
 } // namespace
 
-void frmGantroMain::VISDataListLoad(int page, const QString& statement, const QString& location)
+QString frmGantroMain::VISDataStatement(int page) const
+{
+    GantroLists::StatementArgs args;
+    args.page = page;
+    args.secLevel = CurrentUserSecurity.SecLevel;
+    if (page == PageFuture && args.secLevel < GantroLists::kLevelAllBookings)
+        args.login = CurrentOperatorId(false);
+    args.viewAllSites = mnuSites.size() > 1 && mnuSites[1]->isChecked();
+    args.siteId = CurrentSiteID;
+    if (page >= 0 && page < PageCount && cboFilters[page])
+        args.filterCode = vb::CLng(mdlWyVBControlsUtilsADO::VBComboItemDataGet(*cboFilters[page], vb::Value(0)));
+    args.now = ui::Now();
+    args.engine = mainEngine();
+    return GantroLists::ListStatement(args);
+}
+
+void frmGantroMain::VISDataListLoad(int page, const QString& location)
 {
     if (!mListStale[page])
         return;
@@ -46,11 +80,16 @@ void frmGantroMain::VISDataListLoad(int page, const QString& statement, const QS
 
     bool earlier = false;
     step([&] { earlier = mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false); });
+
+    QString statement;
+    step([&] { statement = VISDataStatement(page); });
+
     mdlWyTrueDBGrid7xOleDBUtils::GRIDFormat kept;
     if (earlier) {
+        step([&] { grid->holdFields(); });
         step([&] {
-            grid->holdFields();
-            kept = mdlWyTrueDBGrid7xOleDBUtils::GRIDFormatGetBound(data, *grid, PageKeyFieldName(page));
+            kept = mdlWyTrueDBGrid7xOleDBUtils::GRIDFormatGetBound(data, *grid,
+                                                                   GantroLists::ListDefinition(page).keyField);
         });
     }
 
@@ -59,72 +98,112 @@ void frmGantroMain::VISDataListLoad(int page, const QString& statement, const QS
         rows = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement,
                                                         mdlWyADOUtils::WyADOCursorClientKeyset, true);
     });
-    if (!mdlWyADOUtils::WyADORecordsetIsOpen(rows, false)) {
-        // The statement could not run (its box has been shown): the list
-        // stays stale, the rows read before stay on show, the refresh time
-        // keeps its value, and automatic loads wait for the normal cycle.
+    const bool read = mdlWyADOUtils::WyADORecordsetIsOpen(rows, false);
+    if (read) {
+        step([&] {
+            rows->disconnect();
+            data->setRecordset(rows);
+        });
+    } else {
+        // Automatic loads (activation, restore) wait for the normal cycle, so
+        // returning from the box does not bring the box back.
         mAutoLoadsHeld = true;
         mLoadFailedAt = ui::Now();
-        return;
     }
-    step([&] {
-        rows->disconnect();
-        data->setRecordset(rows);
-    });
+    if (mUnloaded)
+        return;
+
+    bool shown = false;
+    step([&] { shown = mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false); });
+    if (!shown)
+        return; // the list stays stale
 
     mLastRefreshAt = ui::Now();
     mScanRefreshPending = false;
     mListStale[page] = false;
-    mAutoLoadsHeld = false;
+    if (read)
+        mAutoLoadsHeld = false;
 
-    if (earlier)
+    if (earlier) {
         step([&] { mdlWyTrueDBGrid7xOleDBUtils::GRIDFormatSetBound(data, *grid, kept); });
-    emit listLoaded(page);
+    } else {
+        switch (page) {
+        case PageCurrent: VISGridCurrentInit(); break;
+        case PageFuture: VISGridFutureInit(); break;
+        case PageHistory: VISGridHistoryInit(); break;
+        case PageBadges: VISGridBadgesInit(); break;
+        }
+    }
+    step([&] { GridCaptionUpdate(page); });
+    if (read)
+        emit listLoaded(page);
 }
 
 void frmGantroMain::VISDataCurrentLoad()
 {
-    VISDataListLoad(PageCurrent,
-                    listStatement(QStringLiteral("SELECT VisitID, VTIndicator, VisitorName, CompanyID, CompanyName, VehicleReg"
-                                                 ", HostID, HostName, FuncID, FunctionName"
-                                                 ", DateIn, TimeIn, IsEmployee, EmployeeID, Messages, SpecialNeeds"
-                                                 ", VisitSiteID, VisitSiteName, AlertAt, LogoutAt"),
-                                  QStringLiteral("FROM vwVisitsCurrent"), QStringLiteral("ORDER BY VisitID;")),
-                    QStringLiteral("VISDataCurrentLoad"));
+    VISDataListLoad(PageCurrent, QStringLiteral("VISDataCurrentLoad"));
 }
 
 void frmGantroMain::VISDataFutureLoad()
 {
-    VISDataListLoad(PageFuture,
-                    listStatement(QStringLiteral("SELECT BookingID, BadgeID, VTIndicator, VisitorName, CompanyID, CompanyName, "
-                                                 "HostID, HostName"
-                                                 ", BookedDate, BookedTime, CreatedAt, BadgePrinted, IsEmployee, EmployeeID"
-                                                 ", Messages, SpecialNeeds, BookedSiteID, BookedSiteName, FuncID, FunctionName"),
-                                  QStringLiteral("FROM vwVisitsFuture"),
-                                  QStringLiteral("ORDER BY BookedDate ASC, BookedTime ASC;")),
-                    QStringLiteral("VISDataFutureLoad"));
+    VISDataListLoad(PageFuture, QStringLiteral("VISDataFutureLoad"));
 }
 
 void frmGantroMain::VISDataHistoryLoad()
 {
-    VISDataListLoad(PageHistory,
-                    listStatement(QStringLiteral("SELECT HistoricID, VTIndicator, VisitorName, CompanyID, CompanyName"
-                                                 ", HostID, HostName, FuncID, FunctionName"
-                                                 ", DateIn, TimeIn, DateOut, TimeOut, BookoutMode, IsEmployee, EmployeeID"
-                                                 ", VisitSiteID, VisitSiteName"),
-                                  QStringLiteral("FROM vwVisitsHistory"),
-                                  QStringLiteral("ORDER BY DateIn DESC, TimeIn DESC;")),
-                    QStringLiteral("VISDataHistoryLoad"));
+    VISDataListLoad(PageHistory, QStringLiteral("VISDataHistoryLoad"));
 }
 
 void frmGantroMain::VISDataBadgesLoad()
 {
-    VISDataListLoad(PageBadges,
-                    listStatement(QStringLiteral("SELECT BadgeID, VisitorID, VisitorName, IsEmployee, EmployeeID, VTID, VTIndicator"
-                                                 ", CompanyID, CompanyName, BadgePrinted, BadgeSiteID, BadgeSiteName, AlertOnOverStay"
-                                                 ", Messages, SpecialNeeds, ValidFrom, ToBeExpired, ExpiresAt"),
-                                  QStringLiteral("FROM vwVisitsBadges"), QStringLiteral("ORDER BY BadgeID;")),
-                    QStringLiteral("VISDataBadgesLoad"));
+    VISDataListLoad(PageBadges, QStringLiteral("VISDataBadgesLoad"));
+}
+
+void frmGantroMain::UISetupFilterCombos()
+{
+    for (int page : {PageBadges, PageCurrent, PageFuture, PageHistory}) {
+        QComboBox* combo = cboFilters[page];
+        const GantroLists::ListDef& list = GantroLists::ListDefinition(page);
+        combo->clear();
+        int selected = -1;
+        for (const GantroLists::FilterEntry& entry : list.filters) {
+            combo->addItem(entry.text, QVariant(entry.code));
+            if (entry.code == list.defaultCode)
+                selected = combo->count() - 1;
+        }
+        combo->setCurrentIndex(selected);
+        combo->setProperty("Tag", QString::number(
+                                      vb::CLng(mdlWyVBControlsUtilsADO::VBComboItemDataGet(*combo, vb::Value(0)))));
+    }
+}
+
+void frmGantroMain::GridCaptionUpdate(int page)
+{
+    if (page < 0 || page >= PageCount)
+        throw ErrTrap::platformError(vb::errSubscriptOutOfRange);
+    QString text = cboFilters[page]->currentText().trimmed();
+    auto append = [&text](const QString& part) {
+        if (!text.trimmed().isEmpty())
+            text += QStringLiteral(", ");
+        text += part;
+    };
+    if (mnuSites.size() > 1 && mnuSites[1]->isChecked()) {
+        if (!text.trimmed().isEmpty())
+            text = QStringLiteral(", ") + text;
+        text = QStringLiteral("All Sites") + text;
+    }
+    const mdlWyADOUtils::RecordsetPtr rs = datVIS[page]->recordset();
+    if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, false)) {
+        const vb::Value filter = rs->filter();
+        const bool noFilter = filter.isEmpty() || filter.isNull() ||
+                              (mdlWyBaseNumberUtils::NumIsNumber(filter) && vb::CDbl(filter) == 0) ||
+                              (filter.isString() && vb::CStr(filter).isEmpty());
+        if (!noFilter)
+            append(QStringLiteral("Filtered"));
+        if (!rs->sort().isEmpty())
+            append(QStringLiteral("Sorted"));
+    }
+    tdbVIS[page]->setCaption(text);
 }
 
 qint32 frmGantroMain::SitesCountCached()

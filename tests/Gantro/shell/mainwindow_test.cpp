@@ -168,7 +168,10 @@ TEST_P(MainWindowTest, AnEditorSeesFourListsWithTheirRows)
 TEST_P(MainWindowTest, BelowTheEditorsLevelOnlyBookingsRemain)
 {
     signIn(74);
-    addDeskDay();
+    const DeskDay day = addDeskDay();
+    // Below the editors' level the list holds the operator's own bookings.
+    sql(QStringLiteral("UPDATE Bookings SET CreatedBy = %1 WHERE BookingID = %2")
+            .arg(text(vb::CStr(mdlGantroCommon::CurrentOperatorId()))).arg(day.booking));
     loadWindow();
     EXPECT_EQ(tabCaptions(), QStringList{QStringLiteral("Future")});
     EXPECT_EQ(tabKeys(), QStringList{QStringLiteral("VisitFuture-1")});

@@ -281,18 +281,25 @@ TEST_P(RefreshTest, AFailedFirstLoadStaysStaleAndShowsOneBoxPerCycle)
     EXPECT_EQ(loads, (std::vector<int>{1, 0, 0}));
 }
 
-TEST_P(RefreshTest, AFailedReloadKeepsTheRowsShownAndTheListStale)
+TEST_P(RefreshTest, AFailedReloadKeepsTheRowsShownAndCountsAsLoaded)
 {
     openDesk();
-    const vb::Date loadedAt = window->mLastRefreshAt;
     clock.set(fixedNow().addSecs(30));
     renameCurrentView();
     window->VISDataLoad(0, true);
     EXPECT_EQ(prompts.count(), 1u);
-    EXPECT_TRUE(loads.empty());
-    EXPECT_TRUE(window->mListStale[0]);
-    EXPECT_EQ(window->mLastRefreshAt, loadedAt);
+    EXPECT_TRUE(loads.empty()) << "nothing new was read";
+    // The rows read before stay, and the list is not asked for again until
+    // the next cycle: no box every second.
+    EXPECT_FALSE(window->mListStale[0]);
+    EXPECT_EQ(window->mLastRefreshAt, vb::fromQDateTime(fixedNow().addSecs(30)));
     EXPECT_EQ(window->tdbVIS[0]->rowCount(), 2);
+    for (int s = 31; s <= 300; s += 9)
+        tickAt(s);
+    window->Form_Activate();
+    EXPECT_EQ(prompts.count(), 1u);
+    tickAt(331);
+    EXPECT_EQ(prompts.count(), 2u);
 }
 
 TEST_P(RefreshTest, ClosingTheWindowUnderAnErrorBoxLeavesItWhole)
