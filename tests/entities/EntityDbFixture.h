@@ -60,6 +60,25 @@ protected:
         DbFixture::TearDown();
     }
 
+    // PostgreSQL: makes the old backslash escapes in text literals the
+    // database's default (as a role or an old server may have them) and opens
+    // the test's connection again, so that it starts from that default.
+    void reopenWithBackslashEscapesByDefault()
+    {
+        if (!isPg())
+            return;
+        mdlWyADOUtils::WyADOConnectionClose(conn, false);
+        closeSetupConnection();
+        ASSERT_TRUE(adminExec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings TO off").arg(pgDatabaseName())));
+        conn = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
+                                                     vb::Value(password()));
+        ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(conn));
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, QStringLiteral("SELECT current_setting('standard_conforming_strings')"),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, false);
+        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+        EXPECT_EQ(rs->value(0), vb::Value(QStringLiteral("on"))) << "the open pins the standard form";
+    }
+
     // A statement on the test's connection (fails the test when it fails).
     void sql(const QString& statement)
     {
