@@ -915,6 +915,7 @@ void Recordset::deleteCurrent()
     row->deleted = true;
     view_.erase(view_.begin() + pos_);
     --pos_;
+    clientCursorRowsDeleted();
 }
 
 } // namespace ado

@@ -212,6 +212,8 @@ private:
     void rebuildView();        // applies filter and sort to the store's live rows
     void initClientCursor();   // after open/clone
     void clientCursorRowAdded(int rowIndex); // a row added through this cursor
+    void clientCursorRowsDeleted();          // rows this cursor deleted leave the others' views
+    void dropDeletedRows();                  // this view loses the store's deleted rows
 
     std::shared_ptr<RowStore> store_;
     std::shared_ptr<Connection> connection_;

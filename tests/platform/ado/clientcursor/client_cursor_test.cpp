@@ -374,6 +374,87 @@ TEST_P(ClientCursorTest, ARowAddedThroughACloneJoinsTheOtherViewsItsFilterAdmits
     EXPECT_EQ(ids(*list), (Ids{1, 3, 5, 7}));
 }
 
+TEST_P(ClientCursorTest, ARowDeletedThroughACloneLeavesEveryViewOfItsGroup)
+{
+    struct Case {
+        const char* what;
+        int originalOn;     // the SiteID the original stands on (0: EOF)
+        int deleted;        // the SiteID deleted through the clone
+        int afterMoveNext;  // where the original's MoveNext lands (0: EOF)
+    } const cases[] = {
+        {"the original stands after it", 4, 2, 5},
+        {"the original stands on it", 3, 3, 4},
+        {"the original stands before it", 1, 4, 2},
+        {"the original stands on the last row, deleted", 5, 5, 0},
+        {"the original stands at EOF", 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec(QStringLiteral("DELETE FROM Sites"));
+        exec(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A'), ('B'), ('C'), ('D'), ('E')"));
+        const int base = [&] {
+            auto r = open(adLockReadOnly);
+            r->moveFirst();
+            return vb::CLng(r->value(QStringLiteral("SiteID"))) - 1;
+        }();
+        auto list = open(adLockOptimistic);
+        auto other = list->clone(); // a second clone that also keeps looking
+        auto c = list->clone();
+        if (k.originalOn == 0) {
+            list->moveLast();
+            list->moveNext();
+        } else {
+            list->find(QStringLiteral("SiteID=%1").arg(base + k.originalOn), 0, adSearchForward, Value(1.0));
+        }
+        QSignalSpy redraw(list.get(), &Recordset::requeried);
+        c->find(QStringLiteral("SiteID=%1").arg(base + k.deleted));
+        ASSERT_FALSE(c->eof());
+        c->deleteCurrent();
+
+        for (Recordset* r : {list.get(), other.get()}) {
+            EXPECT_EQ(r->recordCount(), 4);
+            EXPECT_EQ(r->viewCount(), 4);
+            for (long row = 0; row < r->viewCount(); ++row)
+                EXPECT_NE(vb::CLng(r->viewValue(row, 0)), base + k.deleted) << "view row " << row;
+        }
+        EXPECT_EQ(redraw.count(), 1) << "the grid on the original learns its rows changed";
+        if (k.originalOn == k.deleted && k.afterMoveNext != 0) {
+            // On the row before, as the deleting recordset stands.
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), base + k.deleted - 1);
+        }
+        if (k.originalOn != 0)
+            list->moveNext();
+        if (k.afterMoveNext == 0) {
+            EXPECT_TRUE(list->eof());
+        } else {
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), base + k.afterMoveNext);
+        }
+        // Every row the moves reach is readable.
+        for (list->moveFirst(); !list->eof(); list->moveNext())
+            EXPECT_NO_THROW(list->value(QStringLiteral("SiteName")));
+        list->setBookmark(Value(double(k.deleted + base)));
+        EXPECT_TRUE(list->eof()) << "its bookmark names no row any more";
+    }
+}
+
+TEST_P(ClientCursorTest, AnEditOfARowAnotherCloneDeletedIsDroppedNotWrittenElsewhere)
+{
+    auto list = open(adLockOptimistic);
+    auto c = list->clone();
+    list->find(QStringLiteral("SiteID=3"));
+    list->setValue(QStringLiteral("SiteName"), Value("Edited"));
+    c->find(QStringLiteral("SiteID=3"));
+    c->deleteCurrent();
+    EXPECT_EQ(list->editMode(), adEditNone);
+    list->moveFirst();
+    list->update();
+    auto check = std::make_shared<Recordset>();
+    check->open(QStringLiteral("SELECT COUNT(*) FROM Sites WHERE SiteName = 'Edited'"), conn);
+    EXPECT_EQ(vb::CLng(check->value(0)), 0) << "no other row took the edit";
+}
+
 TEST_P(ClientCursorTest, AnEditFromTheOriginalAfterResyncStillMeetsTheOptimisticCheck)
 {
     auto list = open(adLockOptimistic);
