@@ -5,9 +5,15 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/vb/RuntimeError.h"
 
+struct WyFilters::MenuRun {
+    std::unique_ptr<frmMenus> retired;
+    int depth = 0;
+};
+
 WyFilters::WyFilters(QObject* parent)
     : QObject(parent)
     , menus_(std::make_unique<frmMenus>())
+    , run_(std::make_shared<MenuRun>())
 {
     menus_->Parent = this;
     menus_->setClauseStyle(clauseStyle_);
@@ -39,16 +45,16 @@ vb::Value WyFilters::ShowFilterMenu(const vb::Value& inFieldName, const vb::Valu
     lastFieldValue_ = inFieldValue;
     menus_->FilterMenuPrepare(!lastFieldName_.isNull(), printVisible_, printEnabled_);
 
-    struct DepthGuard {
-        WyFilters* self;
-        explicit DepthGuard(WyFilters* s) : self(s) { ++self->menuDepth_; }
-        ~DepthGuard()
-        {
-            if (--self->menuDepth_ == 0)
-                self->retiredMenus_.reset();
-        }
-    } guard(this);
-    menus_->PopupAndRun();
+    // A receiver of the command's signal may shut the object down or even
+    // delete it while the menu runs: the run's state lives in a block the
+    // call holds on its own, and nothing of the object is touched after the
+    // menu returns.
+    const std::shared_ptr<MenuRun> run = run_;
+    frmMenus* menus = menus_.get();
+    ++run->depth;
+    menus->PopupAndRun();
+    if (--run->depth == 0)
+        run->retired.reset();
     return vb::Value();
 }
 
@@ -57,8 +63,8 @@ void WyFilters::Shutdown()
     if (!menus_)
         return;
     menus_->Parent = nullptr;
-    if (menuDepth_ > 0)
-        retiredMenus_ = std::move(menus_);
+    if (run_->depth > 0)
+        run_->retired = std::move(menus_);
     else
         menus_.reset();
 }

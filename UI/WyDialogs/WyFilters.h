@@ -80,11 +80,12 @@ private:
     void requireMenus() const;
 
     std::unique_ptr<frmMenus> menus_;
-    // A Shutdown from inside a command (a receiver of the command's signal)
-    // cannot delete the form that is running it: the form is kept here and
-    // deleted when the menu call unwinds.
-    std::unique_ptr<frmMenus> retiredMenus_;
-    int menuDepth_ = 0;
+    // A Shutdown from inside a command (a receiver of the command's signal),
+    // or the object's deletion there, cannot delete the form that is running
+    // it: the form is kept in the run's own block, which the menu call holds,
+    // and deleted when that call unwinds.
+    struct MenuRun;
+    std::shared_ptr<MenuRun> run_;
     vb::Value lastFieldName_ = vb::Value(QString());
     vb::Value lastFieldValue_ = vb::Value::null();
     bool printVisible_ = false;

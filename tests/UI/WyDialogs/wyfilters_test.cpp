@@ -285,6 +285,25 @@ TEST_F(WyFiltersTest, ShutdownFromInsideACommandIsSafe)
     EXPECT_THROW(filters.ShowFilterMenu(Value("HostName"), Value("x")), vb::RuntimeError);
 }
 
+TEST_F(WyFiltersTest, DeletingTheObjectFromInsideItsOwnCommandIsSafe)
+{
+    // Run under the address sanitizer this shows any touch of the freed object.
+    for (const QString& item : {kFilterBySelection, kFilterFor}) {
+        auto* filters = new WyFilters;
+        std::vector<vb::Value> seen;
+        auto gone = [&](const vb::Value& clause) {
+            seen.push_back(clause);
+            delete filters;
+        };
+        QObject::connect(filters, &WyFilters::FilterBySelection, gone);
+        QObject::connect(filters, &WyFilters::FilterFor, gone);
+        const bool dialog = item == kFilterFor;
+        chooseFromMenu(*filters, prompts, Value("HostName"), Value("x"), item, dialog ? QStringLiteral("Equals") : QString(),
+                       dialog ? QStringLiteral("y") : QString());
+        ASSERT_EQ(seen.size(), 1u) << item.toStdString();
+    }
+}
+
 TEST_F(WyFiltersTest, ProgramIdentifierTable)
 {
     const WyDialogs2x::ClassInfo* info = WyDialogs2x::FindClass(QStringLiteral("wydialogs.wyfilters"));
