@@ -2,10 +2,14 @@
 
 #include "DI/WYLUtils/mdlWylStringUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 namespace WylIni {
 
@@ -179,6 +183,29 @@ bool Document::save(const QString& file, bool inPlaceFallback) const
         return false;
     if (existed)
         QFile::setPermissions(file, permissions);
+    else
+        // Every operator of the desk reads and writes the machine's settings,
+        // whatever the umask of the one who happened to write first.
+        ::chmod(QFile::encodeName(file).constData(), kNewFileMode);
+    return true;
+}
+
+bool makeSharedFolder(const QString& folder)
+{
+    // The folders that do not exist yet, from the innermost out.
+    QStringList missing;
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(path)) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString& m : missing)
+        ::chmod(QFile::encodeName(m).constData(), kNewFolderMode);
     return true;
 }
 

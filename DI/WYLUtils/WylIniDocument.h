@@ -25,6 +25,16 @@
 
 namespace WylIni {
 
+// The modes of new settings files and folders, whatever the umask: readable
+// and writable by the group of a desk's operators; folders set-group-ID so
+// that files made in them take the folder's group.
+inline constexpr unsigned kNewFileMode = 0664;
+inline constexpr unsigned kNewFolderMode = 02775;
+
+// Makes the folder and its missing parents, each new one kNewFolderMode;
+// folders that exist keep their modes. False when it cannot be made.
+bool makeSharedFolder(const QString& folder);
+
 // A section, or std::nullopt for the entries before the first header.
 using SectionName = std::optional<QString>;
 
@@ -46,7 +56,9 @@ public:
     static std::optional<Document> load(const QString& file, bool codedNames = false);
     QByteArray serialize() const;
     // Writes the document over the file in one step (a new file renamed into
-    // place), keeping the permissions an existing file had; inPlaceFallback
+    // place), keeping the permissions an existing file had; a new file is made
+    // 0664 whatever the umask (every operator of a desk shares the machine's
+    // settings); inPlaceFallback
     // rewrites the file itself when its folder may not be written. False when
     // the file was left as it was.
     bool save(const QString& file, bool inPlaceFallback) const;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vb::Value;
@@ -429,6 +430,34 @@ const QByteArray kSampleIni = "; a comment line\r\n"
                               "a=shadowed\r\n";
 
 } // namespace
+
+TEST_F(RegistryTest, NewSettingsFilesAndFoldersAreSharedByTheDesksOperatorsWhateverTheUmask)
+{
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return unsigned(st.st_mode & 07777);
+    };
+    const mode_t before = ::umask(077);
+    RegistryUtils reg;
+    const bool wrote = reg.SetREGSetting(Value("Gantro"), Value("Station"), QStringLiteral("Port"), QStringLiteral("1"), 1);
+    const QString ini = dir.filePath("fresh.ini");
+    const bool iniWrote = reg.SetINIValue(Value("S"), Value("K"), Value("v"), Value(ini));
+    // A file that exists keeps the mode it has.
+    const QString kept = dir.filePath("kept.ini");
+    writeText(kept, "[S]\r\nK=v\r\n");
+    ::chmod(QFile::encodeName(kept).constData(), 0600);
+    const bool keptWrote = reg.SetINIValue(Value("S"), Value("K"), Value("w"), Value(kept));
+    ::umask(before);
+
+    ASSERT_TRUE(wrote && iniWrote && keptWrote);
+    EXPECT_EQ(modeOf(machine), 02775u);
+    EXPECT_EQ(modeOf(machine + "/Wyndle Software"), 02775u);
+    EXPECT_EQ(modeOf(appFile(machine, "Gantro")), 0664u);
+    EXPECT_EQ(modeOf(ini), 0664u);
+    EXPECT_EQ(modeOf(kept), 0600u);
+    EXPECT_EQ(modeOf(dir.path()), 0700u) << "a folder that existed keeps its mode";
+}
 
 TEST_F(RegistryTest, IniSectionsAreListedInFileOrder)
 {
