@@ -9,7 +9,14 @@
 // The menu lives on a hidden worker form, which the object owns from
 // creation until Shutdown. After Shutdown the menu and the clause style can
 // no longer be used (error 91); the property reads and the print flags still
-// work. Destroying the object runs Shutdown.
+// work. Destroying the object runs Shutdown, also from inside a receiver of
+// one of its own signals.
+//
+// In the ADO style, Filter By Selection on a cell holding a date with a time
+// of day filters to that day, "(F>=#day# AND F<#next day#)", and Filter
+// Excluding Selection leaves that day out, "(F<#day# OR F>=#next day#)": a
+// clause on the day alone would find midnight only, not even the row the
+// value came from. The DAO style writes the day as before.
 
 #include "UI/WyDialogs/WyDialogsExport.h"
 #include "UI/WyDialogs/WyDialogsTypes.h"

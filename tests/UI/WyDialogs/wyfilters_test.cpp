@@ -131,7 +131,7 @@ TEST_F(WyFiltersTest, CommandsInTheAdoStyle)
         {"HostName", Value::null(), kFilterExcluding, "FilterExcludingSelection", Value("HostName <> Null")},
         {"HostName", Value("Smith"), kFilterExcluding, "FilterExcludingSelection", Value("HostName<>'Smith'")},
         {"Qty", Value("0042"), kFilterBySelection, "FilterBySelection", Value("Qty=0042")},
-        {"DateIn", kDateWithTime, kFilterBySelection, "FilterBySelection", Value("DateIn=#5/Mar/2003#")},
+        {"DateIn", kDateWithTime, kFilterBySelection, "FilterBySelection", Value("(DateIn>=#5/Mar/2003# AND DateIn<#6/Mar/2003#)")},
         {"TimeIn", kTimeOnly, kFilterBySelection, "FilterBySelection", Value("TimeIn=#14:30:00#")},
         {"Active", Value(true), kFilterExcluding, "FilterExcludingSelection", Value("Active<>True")},
         {"BookedDate", Value(kDateWithTime), kSortAscending, "SortAscending", Value("BookedDate")},
