@@ -127,9 +127,14 @@ Document Document::parse(const QByteArray& input, bool codedNames)
         doc.utf8_ = false;
         text = decode1252(bytes);
     }
+    // Lines end in CR LF, LF, or CR alone (as old editors write them); the
+    // file is written back with the ending it was read with.
     if (text.contains(QStringLiteral("\r\n")))
         doc.eol_ = QStringLiteral("\r\n");
+    else if (text.contains(QLatin1Char('\r')))
+        doc.eol_ = QStringLiteral("\r");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList rows = text.split(QLatin1Char('\n'));
     // A final line end leaves one empty piece that is no line of the file.
     if (!rows.isEmpty() && rows.last().isEmpty())
@@ -295,8 +300,10 @@ void Document::ensureSection(const SectionName& section)
 {
     if (!section || findSection(section))
         return;
-    // A blank line before a new section when the file does not end in one.
-    if (!lines_.empty() && !lines_.back().raw.trimmed().isEmpty())
+    // The settings store's own files put a blank line before a new section
+    // when the file does not end in one; an INI file gets the section right
+    // after its last line, as the platform's profile functions write it.
+    if (coded_ && !lines_.empty() && !lines_.back().raw.trimmed().isEmpty())
         lines_.push_back(parseLine(QString()));
     const QString name = coded_ ? encodeName(*section) : *section;
     lines_.push_back(parseLine(QLatin1Char('[') + name + QLatin1Char(']')));

@@ -14,7 +14,10 @@
 //
 // Files are read as UTF-8 when they are valid UTF-8, else as Windows-1252,
 // and written back in the form they were read (Windows-1252 only while every
-// character fits it).
+// character fits it). Lines may end in CR LF, LF or CR alone; a write keeps
+// the file's ending. A new section goes right after the file's last line in
+// an INI file; the settings store's own files (coded names) put a blank line
+// before it.
 
 #include <QByteArray>
 #include <QString>

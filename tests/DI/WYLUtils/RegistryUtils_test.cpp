@@ -459,6 +459,29 @@ TEST_F(RegistryTest, NewSettingsFilesAndFoldersAreSharedByTheDesksOperatorsWhate
     EXPECT_EQ(modeOf(dir.path()), 0700u) << "a folder that existed keeps its mode";
 }
 
+TEST_F(RegistryTest, IniFilesWithEveryLineEndReadAndKeepTheirEnding)
+{
+    RegistryUtils reg;
+    struct Case {
+        const char* what;
+        QByteArray eol;
+    } const cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR alone", "\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("ends-%1.ini").arg(int(c.eol.size() * 10 + c.eol.at(0))));
+        writeText(file, "[Main]" + c.eol + "Port=COM2" + c.eol + "Baud=9600" + c.eol + c.eol + "[Other]" + c.eol + "x=1" + c.eol);
+        EXPECT_EQ(reg.GetINIValue(Value("Main"), Value("Baud"), Value("d"), Value(file)), Value("9600"));
+        EXPECT_EQ(reg.GetINIValue(Value("Other"), Value("x"), Value("d"), Value(file)), Value("1"));
+        ASSERT_TRUE(reg.SetINIValue(Value("Main"), Value("Port"), Value("COM3"), Value(file)));
+        ASSERT_TRUE(reg.SetINIValue(Value("Added"), Value("k"), Value("v"), Value(file)));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "[Main]" + c.eol + "Port=COM3" + c.eol + "Baud=9600" + c.eol + c.eol + "[Other]" + c.eol + "x=1"
+                                   + c.eol + "[Added]" + c.eol + "k=v" + c.eol)
+            << "the ending kept, and no blank line before a new section";
+    }
+}
+
 TEST_F(RegistryTest, IniSectionsAreListedInFileOrder)
 {
     const QString file = dir.filePath("sample.ini");
@@ -557,7 +580,7 @@ TEST_F(RegistryTest, IniWritesChangeOnlyTheirLine)
     QByteArray expected = kSampleIni;
     expected.replace("Plain=  some text  \r\n", "Plain=changed\r\n");
     expected.replace("no equals sign here\r\n", "no equals sign here\r\nc=3\r\n");
-    expected += "\r\n[New]\r\nk=v\r\n";
+    expected += "[New]\r\nk=v\r\n"; // no blank line before a new section
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected);
