@@ -311,6 +311,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
         openPostgres(path, head, pw);
     } else {
         engine_ = Engine::SQLite;
+        letterCase_ = LetterCase::AsciiOnly;
         openSqlite(path);
     }
     open_ = true;
@@ -439,6 +440,13 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
             throwLast();
         }
     }
+    // citext compares through lower(), whose reach the database's character
+    // type decides: "Ø" against "ø" tells which rule the lists must follow.
+    letterCase_ = LetterCase::AsciiOnly;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248)")) && q.next() && q.value(0).toBool())
+        letterCase_ = LetterCase::Unicode;
+    q.finish();
 }
 
 void Connection::close()

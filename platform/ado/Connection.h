@@ -40,6 +40,7 @@
 // The password is kept in memory only: connectionString() returns it masked,
 // and no error text carries it.
 
+#include "platform/ado/RowSource.h"
 #include "platform/ado/Types.h"
 #include "platform/vb/Value.h"
 
@@ -100,6 +101,12 @@ public:
     bool isOpen() { return state() == adStateOpen; }
 
     Engine engine() const { return engine_; }
+    // How the engine compares text without regard to case, so that the
+    // recordsets' Filter, Find and Sort find what SQL finds: SQLite's NOCASE
+    // and LIKE fold A to Z only; PostgreSQL's citext folds by the database's
+    // character type, every letter under a UTF-8 locale, A to Z only under
+    // the C locale (asked of the server at open).
+    LetterCase letterCase() const { return letterCase_; }
     // The connection string with every password masked.
     QString connectionString() const { return maskedConnectionString_; }
     // "Transaction DDL" and the other provider properties callers read.
@@ -166,6 +173,7 @@ private:
     int cursorLocation_ = 2;
     int level_ = 0;
     bool abortedCommit_ = false;
+    LetterCase letterCase_ = LetterCase::AsciiOnly;
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
     std::map<QString, TableInfo> tables_;

@@ -347,6 +347,7 @@ void Recordset::open(const QString& source, std::shared_ptr<Connection> connecti
     connection_ = std::move(connection);
     store_ = std::make_shared<RowStore>();
     store_->source = source;
+    store_->letterCase = connection_->letterCase();
     describe(q, statement, table);
     fetch(q, statement);
     q.finish();
@@ -374,6 +375,7 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
     store_ = std::make_shared<RowStore>();
     store_->source = name;
     store_->appendOnly = true;
+    store_->letterCase = connection_->letterCase();
     describe(q, statement, name);
     q.finish();
     initClientCursor();

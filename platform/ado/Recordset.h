@@ -87,6 +87,7 @@ struct RowStore {
     QString source;                     // the statement (or table) the rows came from
     QString table;                      // the base table writes go to; empty = read-only
     bool appendOnly = false;
+    LetterCase letterCase = LetterCase::Unicode; // the engine's rule Filter, Find and Sort follow
     quint64 nextId = 1;
 
     int indexOf(const QString& name) const; // -1 when absent

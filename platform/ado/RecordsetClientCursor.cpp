@@ -93,6 +93,8 @@ public:
     int columnCount() const override { return int(store_.fields.size()); }
     int columnIndex(QStringView name) const override { return store_.indexOf(name.toString()); }
     ColumnKind columnKind(int column) const override { return kinds_[size_t(column)]; }
+    // The rule of the engine the rows came from (Connection::letterCase).
+    LetterCase letterCase() const override { return store_.letterCase; }
     const vb::Value& value(qsizetype row, int column) const override
     {
         return store_.rows[size_t(row)].values[size_t(column)];

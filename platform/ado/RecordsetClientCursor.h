@@ -30,6 +30,10 @@
 //   before, as the recordset that deleted it does (MoveNext then reaches the
 //   row after); an edit of it is dropped. Each recordset whose view lost rows
 //   emits requeried(), so the grids bound to it redraw.
+// - Texts compare, match and sort without regard to case by the rule of the
+//   engine the rows came from (Connection::letterCase): A to Z only for
+//   SQLite, every letter for a PostgreSQL database whose character type
+//   folds them; a criterion finds the same rows in memory as in SQL.
 // - Find accepts the whole filter language, not only one term. Without a
 //   start bookmark it searches from the current row; from BOF forwards it
 //   starts at the first row, from EOF backwards at the last.

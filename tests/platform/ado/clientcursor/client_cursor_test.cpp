@@ -455,6 +455,54 @@ TEST_P(ClientCursorTest, AnEditOfARowAnotherCloneDeletedIsDroppedNotWrittenElsew
     EXPECT_EQ(vb::CLng(check->value(0)), 0) << "no other row took the edit";
 }
 
+TEST_P(ClientCursorTest, FilterFindAndSortFoldLettersAsTheEngineDoes)
+{
+    exec(QStringLiteral("DELETE FROM Sites"));
+    exec(QString::fromUtf8("INSERT INTO Sites (SiteName) VALUES ('Ørsted'), ('ørsted'), ('ØRSTED'), ('Smith'), "
+                           "('smith'), ('Éclair'), ('éclair'), ('zed'), ('Zed')"));
+    auto list = open(adLockReadOnly);
+    // The same criterion gives the same rows as SQL and as a list filter.
+    const char* criteria[] = {
+        "SiteName = 'ørsted'", "SiteName = 'ØRSTED'", "SiteName LIKE 'ør%'", "SiteName LIKE '%RSTED'",
+        "SiteName = 'SMITH'",  "SiteName > 'zed'",    "SiteName LIKE 'É%'",  "SiteName <> 'éclair'",
+    };
+    for (const char* c : criteria) {
+        const QString criterion = QString::fromUtf8(c);
+        SCOPED_TRACE(c);
+        auto sql = std::make_shared<Recordset>();
+        sql->open(QStringLiteral("SELECT SiteID FROM Sites WHERE ") + criterion + QStringLiteral(" ORDER BY SiteID"), conn);
+        Ids expected;
+        for (; !sql->eof(); sql->moveNext())
+            expected.push_back(vb::CLng(sql->value(0)));
+        list->setFilter(Value(criterion));
+        EXPECT_EQ(ids(*list), expected);
+        list->setFilter(Value(QString()));
+        list->moveFirst();
+        list->find(criterion);
+        if (expected.empty()) {
+            EXPECT_TRUE(list->eof());
+        } else {
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), expected.front());
+        }
+    }
+    // And the same order.
+    auto sql = std::make_shared<Recordset>();
+    sql->open(QStringLiteral("SELECT SiteID FROM Sites ORDER BY SiteName, SiteID"), conn);
+    Ids expected;
+    for (; !sql->eof(); sql->moveNext())
+        expected.push_back(vb::CLng(sql->value(0)));
+    list->setSort(QStringLiteral("SiteName"));
+    EXPECT_EQ(ids(*list), expected);
+
+    if (!isPg()) {
+        // SQLite folds A to Z only: the three spellings of Ørsted stay apart.
+        list->setSort(QString());
+        list->setFilter(Value(QString::fromUtf8("SiteName = 'ørsted'")));
+        EXPECT_EQ(list->recordCount(), 1);
+    }
+}
+
 TEST_P(ClientCursorTest, AnEditFromTheOriginalAfterResyncStillMeetsTheOptimisticCheck)
 {
     auto list = open(adLockOptimistic);
