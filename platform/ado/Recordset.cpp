@@ -538,7 +538,7 @@ std::vector<vb::Value> Recordset::readRow(QSqlQuery& query) const
     std::vector<vb::Value> values;
     values.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i)
-        values.push_back(readValue(columnValue(query, pg, int(i), fields[i].type), fields[i].type));
+        values.emplace_back(readValue(columnValue(query, pg, int(i), fields[i].type), fields[i].type));
     return values;
 }
 

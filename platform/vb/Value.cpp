@@ -73,10 +73,6 @@ void Value::holdArray(std::shared_ptr<ArrayData> data)
     type_ = VarType::Array;
 }
 
-Value::Value(const Value& o) { copyPayload(o); }
-
-Value::Value(Value&& o) noexcept { movePayload(o); }
-
 Value& Value::operator=(const Value& o)
 {
     if (this != &o) {

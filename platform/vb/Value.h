@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -127,9 +128,29 @@ public:
     const QString& stringValue() const { return type_ == VarType::String ? s_ : emptyText(); }
     QObject* objectValue() const { return type_ == VarType::Object ? obj_.data() : nullptr; }
 
-    ~Value() { release(); }
-    Value(const Value& other);
-    Value(Value&& other) noexcept;
+    // Numbers, dates and the empty kinds copy as plain bits; only texts,
+    // objects and arrays own anything.
+    ~Value()
+    {
+        if (ownsPayload())
+            release();
+    }
+    Value(const Value& other)
+    {
+        if (other.ownsPayload())
+            copyPayload(other);
+        else
+            copyBits(other);
+    }
+    Value(Value&& other) noexcept
+    {
+        if (other.ownsPayload()) {
+            movePayload(other);
+        } else {
+            copyBits(other);
+            other.type_ = VarType::Empty;
+        }
+    }
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
 
@@ -179,6 +200,15 @@ private:
             || type_ == VarType::Currency;
     }
     bool holdsDouble() const { return type_ == VarType::Double || type_ == VarType::Date; }
+    bool ownsPayload() const
+    {
+        return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array;
+    }
+    void copyBits(const Value& other) noexcept
+    {
+        std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof(qint64));
+        type_ = other.type_;
+    }
     static const QString& emptyText();
     void release() noexcept;                  // ends the payload of the kind held
     void copyPayload(const Value& other);     // type_ already set, no payload held
