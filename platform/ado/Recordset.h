@@ -29,7 +29,10 @@
 //
 // Rows live in a RowStore shared by the recordset and its clones. Each row
 // has a stable id (its bookmark) that never changes while the store lives;
-// a deleted row stays in the store, marked. A recordset's cursor is a view:
+// a deleted row stays in the store, marked. A row's values are one block of
+// vb::Values of 32 bytes each (numbers and dates held in place, texts shared
+// with the driver's), so a loaded list takes less heap than the same rows
+// held as QVariants. A recordset's cursor is a view:
 // the list of row indices it shows (filtered and sorted) and a position in
 // that list.
 //
