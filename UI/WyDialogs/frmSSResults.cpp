@@ -200,3 +200,8 @@ bool frmSS::GRIDHideColumns(const vb::Value& inColumns)
         return true;
     });
 }
+
+void frmSS::tgdSS_MouseUp(int button, int shift, double x, double y)
+{
+    lastMouseUp_ = mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfoMake(qint16(button), qint16(shift), float(x), float(y));
+}
