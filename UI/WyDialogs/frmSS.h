@@ -124,6 +124,15 @@ public:
     // The criterion wizard of position i, as its wizard button opens it.
     void cmdWiz_Click(int i);
 
+    // The results' commands, as the menus and buttons run them.
+    void RecordCountShow();
+    void ResultsDownloadAll();
+    void ResultsPrint();
+    void PrintPageSetup();
+    // A header click on the column of that index: sorts by its field
+    // (descending first, the same column again ascending) and adds "Sorted".
+    void tgdSS_HeadClick(int column);
+
     // The results' state.
     bool countKnown() const { return countKnown_; }
     QString lastSortColumn() const { return lastSortColumn_; }
@@ -150,6 +159,15 @@ private:
     void connectCommands();   // frmSSCommands.cpp
     void tgdSS_DblClick();
     void tgdSS_MouseUp(int button, int shift, double x, double y); // frmSSResults.cpp
+    void connectResults();
+    void connectFilterMenu();
+    void GRIDReapplyColumns();
+    void GRIDCaptionAdd(const QString& word);
+    void GRIDSortByColumn(const QString& column);
+    void resultsFilter(const vb::Value& clause);
+    void resultsSort(const vb::Value& clause);
+    void resultsFind(const vb::Value& clause);
+    void resultsRemoveFilterSort();
 
     std::array<QLabel*, kCriterionRows> lblCriterion_{};
     std::array<QLineEdit*, kCriterionRows> txtCriterion_{};

@@ -42,6 +42,7 @@ void frmSS::connectCommands()
     connect(mnuActions_[2], &QAction::triggered, this, &frmSS::ResultsSelect);
     connect(tgdSS_, &ui::DataGrid::dblClick, this, &frmSS::tgdSS_DblClick);
     connect(tgdSS_, &ui::DataGrid::mouseUp, this, &frmSS::tgdSS_MouseUp);
+    connectResults();
 }
 
 void frmSS::cmdWiz_Click(int i)

@@ -159,6 +159,7 @@ void frmSS::Form_Load()
 {
     mWyFilters_ = new WyFilters(this);
     mWyFilters_->setClauseStyle(enmWyFiltClause4ADO);
+    connectFilterMenu();
     mdlWyDialogsGlobals::DialogFormSizeSet(this, 0);
     setFixedSize(size());
     datSSBar_->setCaption(QString::fromLatin1(kNotLoaded));
