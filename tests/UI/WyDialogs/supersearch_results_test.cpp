@@ -425,3 +425,55 @@ TEST_F(Results, AllowPrintAndPrinting)
     ASSERT_EQ(printer.records().size(), 2u);
     EXPECT_EQ(printer.records()[1].kind, print::PrintRecord::PageSetup);
 }
+
+// The window with eight criteria and filtered, sorted results, shown
+// modally as the host shows it, and a printed page, for review.
+TEST_F(Results, Pictures)
+{
+    form().hide();
+    const QDir out(testOutputDir(QStringLiteral("wydialogs")));
+    struct Row {
+        const char* name;
+        SuperSearchCriteriaTypeConstants type;
+        const char* caption;
+        const char* typed;
+    } rows[] = {
+        {"Name", wySSTextGeneral, "Visitor name", "V*"},
+        {"Town", wySSTextGeneral, "Town", ""},
+        {"Badge", wySSTextNumeric, "Badge number", ">=100"},
+        {"ID", wySSTextNumeric, "Visitor ID", ""},
+        {"Seen", wySSTextDate, "Date of visit", ""},
+        {"Host", wySSTextGeneral, "Host", ""},
+        {"Company", wySSTextGeneral, "Company", ""},
+        {"Left", wySSTextDate, "Signed out", ""},
+    };
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(ss->Criteria()->Add(QString::fromLatin1(rows[i].name), qint16(i), rows[i].type));
+        ss->Criteria()->Item(Value(QString::fromLatin1(rows[i].name)))->setCaption(QString::fromLatin1(rows[i].caption));
+        form().txtCriterion(i)->setText(QString::fromLatin1(rows[i].typed));
+    }
+    ss->setAllowTopPredicate(true);
+    ss->setGridHideCols(Value(QStringLiteral("Notes")));
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        search();
+        prompts.then(ui::Answer::choose(QStringLiteral("Filter Excluding Selection")));
+        rightClick(1, QStringLiteral("Town")); // not York
+        clickHeader(QStringLiteral("Badge"));
+        EXPECT_EQ(grid().caption(), QStringLiteral(" Filtered, Sorted"));
+        EXPECT_EQ(rs()->recordCount(), 7);
+        EXPECT_TRUE(d.grab().save(out.filePath(QStringLiteral("frmSS_filtered_sorted.png"))));
+        d.close();
+    }));
+    ss->ShowDialog();
+
+    print::PrintRecorder printer;
+    printer.setOutputFolder(dir.path());
+    form().mnuActions(5)->trigger();
+    ASSERT_EQ(printer.records().size(), 1u);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                         QStringLiteral("-singlefile"), printer.records()[0].pdfFile,
+                                         out.filePath(QStringLiteral("frmSS_printed_page"))});
+    p.waitForFinished(30000);
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("frmSS_printed_page.png"))));
+}
