@@ -477,3 +477,37 @@ TEST_F(Results, Pictures)
     p.waitForFinished(30000);
     EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("frmSS_printed_page.png"))));
 }
+
+// A right-click on the header opens the menu with no field; the Actions
+// menu's Ctrl+C is Clear, except in a criterion box, where the line edit
+// takes it first as copy.
+TEST_F(Results, HeaderRightClickAndTheClearShortcut)
+{
+    search();
+    prompts.then(ui::Answer::choose(QString()));
+    const QHeaderView* hh = grid().view()->horizontalHeader();
+    QTest::mouseClick(hh->viewport(), Qt::RightButton, {},
+                      QPoint(hh->sectionViewportPosition(grid().column(QStringLiteral("Town")).index()) + 8,
+                             hh->height() / 2));
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().kind, ui::PromptKind::PopupMenu);
+    EXPECT_TRUE(form().mWyFilters()->LastFieldName().isNull());
+
+    int cleared = 0;
+    QObject::connect(ss.get(), &SuperSearch::Cleared, [&] { ++cleared; });
+    ASSERT_TRUE(ss->Criteria()->Add(QStringLiteral("Town"), 0, wySSTextGeneral));
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    QLineEdit* box = form().txtCriterion(0);
+    box->setText(QStringLiteral("Leeds"));
+    box->selectAll();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(cleared, 0) << "copy in the criterion box";
+    EXPECT_EQ(box->text(), QStringLiteral("Leeds"));
+    form().cboTop()->setEnabled(true);
+    form().cboTop()->setFocus();
+    QTest::keyClick(form().cboTop(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(cleared, 1) << "Clear elsewhere";
+    EXPECT_EQ(box->text(), QString());
+}
