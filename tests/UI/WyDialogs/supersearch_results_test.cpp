@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
 #include "tests/UI/WyDialogs/WyDialogsTestSupport.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/TestSupport.h"
@@ -510,4 +511,70 @@ TEST_F(Results, HeaderRightClickAndTheClearShortcut)
     QTest::keyClick(form().cboTop(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(cleared, 1) << "Clear elsewhere";
     EXPECT_EQ(box->text(), QString());
+}
+
+// The host's column settings on loaded results: each shape and what it does.
+TEST_F(Results, ColumnSettingsTable)
+{
+    search();
+    auto pairOf = [](const char* name, const Value& v) { return Value::arrayOf({Value(QString::fromLatin1(name)), v}); };
+    ui::DataGridColumn& id = grid().column(QStringLiteral("ID"));
+    ui::DataGridColumn& badge = grid().column(QStringLiteral("Badge"));
+
+    // Formats: Null is fine; a plain value is no pair; one pair; a list of
+    // pairs with a malformed one passed over; "check box" in any case.
+    EXPECT_TRUE(form().GRIDFormatColumns(Value::null()));
+    EXPECT_FALSE(form().GRIDFormatColumns(Value(QStringLiteral("ID"))));
+    EXPECT_EQ(id.valueItems().presentation(), ui::DataGridValueItems::Normal);
+    EXPECT_TRUE(form().GRIDFormatColumns(pairOf("ID", Value(QStringLiteral("Check Box")))));
+    EXPECT_EQ(id.valueItems().presentation(), ui::DataGridValueItems::CheckBox);
+    EXPECT_TRUE(form().GRIDFormatColumns(Value::arrayOf(
+        {pairOf("Badge", Value(QStringLiteral("#,##0.00"))), Value::arrayOf({Value(QStringLiteral("Name"))}),
+         pairOf("Town", Value(QStringLiteral("check box")))})));
+    EXPECT_EQ(badge.numberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(grid().column(QStringLiteral("Town")).valueItems().presentation(), ui::DataGridValueItems::CheckBox);
+
+    // Sizes: a width that is no number is 0.
+    EXPECT_TRUE(form().GRIDSizeColumns(Value::arrayOf({pairOf("Name", Value(2000)), pairOf("Badge", Value(QStringLiteral("wide")))})));
+    EXPECT_NEAR(grid().column(QStringLiteral("Name")).width(), 2000, 1);
+    EXPECT_NEAR(badge.width(), 0, 1);
+
+    // Hidden: one name, or a list whose empty names are skipped.
+    EXPECT_TRUE(form().GRIDHideColumns(Value(QStringLiteral("Notes"))));
+    EXPECT_FALSE(grid().column(QStringLiteral("Notes")).visible());
+    EXPECT_TRUE(form().GRIDHideColumns(Value::arrayOf({Value(QString()), Value(QStringLiteral("Town"))})));
+    EXPECT_FALSE(grid().column(QStringLiteral("Town")).visible());
+    EXPECT_TRUE(grid().column(QStringLiteral("Name")).visible());
+
+    // A column the results lack: the member's error.
+    struct Case {
+        std::function<void()> call;
+        const char* source;
+    } cases[] = {
+        {[&] { form().GRIDFormatColumns(pairOf("Nope", Value(QStringLiteral("0")))); }, "WyDialogsDLL::SuperSearch.Form-GRIDFormatColumns"},
+        {[&] { form().GRIDSizeColumns(pairOf("Nope", Value(10))); }, "WyDialogsDLL::SuperSearch.Form-GRIDSizeColumns"},
+        {[&] { form().GRIDHideColumns(Value(QStringLiteral("Nope"))); }, "WyDialogsDLL::SuperSearch.Form-GRIDHideColumns"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.source << " raised nothing";
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number, long(qint32(0x80040000u)) + 9);
+            EXPECT_EQ(e.source, QString::fromLatin1(c.source));
+        }
+    }
+}
+
+// GRIDPrint on any grid: a printer that fails is reported in its box.
+TEST_F(Results, GridPrintReportsAFailingPrinter)
+{
+    search();
+    print::PrintRecorder printer;
+    printer.setFailing(true);
+    mdlWyDialogsGridUtils::GRIDPrint(grid(), false);
+    ASSERT_EQ(printer.records().size(), 1u);
+    EXPECT_EQ(printer.records()[0].kind, print::PrintRecord::Print);
+    ASSERT_GE(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().givenTitle, QStringLiteral("GRIDPrint"));
 }
