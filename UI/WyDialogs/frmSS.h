@@ -13,7 +13,9 @@
 //                     AllowPrint, and hiding instead of closing;
 //   frmSSResults.cpp  the results grid: GRIDLoad, its layout below the rows
 //                     in use, the lock and read-only colour of every column,
-//                     the sort state, and the host's column settings;
+//                     the sort state, the host's column settings, the count,
+//                     header sorting, the right-click filter menu and its
+//                     commands, download of all rows, printing;
 //   frmSSCommands.cpp the wizard launch from the rows, Select (the
 //                     selection's key values to the owner) and the
 //                     double-click on a result row.
@@ -193,6 +195,17 @@ private:
     bool countKnown_ = false;
     QString lastSortColumn_;
     bool sortAscending_ = false;
+    // Sets a busy flag for one handler's run and clears it however it ends.
+    class BusyScope {
+    public:
+        explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+        ~BusyScope() { flag_ = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        bool& flag_;
+    };
     // The last mouse-up on the results grid, for the double-click.
     mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfo lastMouseUp_;
     // Each blocks re-entry into its own handler while it runs.

@@ -18,22 +18,6 @@
 
 #include <memory>
 
-namespace {
-
-// Sets a busy flag for one handler's run and clears it however it ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-} // namespace
-
 void frmSS::connectCommands()
 {
     for (int i = 0; i < kCriterionRows; ++i)

@@ -217,18 +217,6 @@ namespace {
 
 constexpr const char* kResetSort = "@RESET\\COL#";
 
-// Sets a busy flag for one handler's run and clears it however it ends.
-class Busy {
-public:
-    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Busy() { flag_ = false; }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    bool& flag_;
-};
-
 } // namespace
 
 void frmSS::connectResults()
@@ -294,7 +282,7 @@ void frmSS::tgdSS_HeadClick(int column)
 {
     if (busySort_)
         return;
-    Busy busy(busySort_);
+    BusyScope busy(busySort_);
     ErrTrap trap;
     QString field;
     if (trap.step([&] { field = tgdSS_->column(column).dataField(); }))
@@ -322,7 +310,7 @@ void frmSS::ResultsDownloadAll()
 {
     if (busyDownload_)
         return;
-    Busy busy(busyDownload_);
+    BusyScope busy(busyDownload_);
     setCursor(Qt::WaitCursor);
     ErrTrap trap;
     trap.step([&] {
