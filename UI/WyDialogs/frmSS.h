@@ -13,13 +13,19 @@
 //                     AllowPrint, and hiding instead of closing;
 //   frmSSResults.cpp  the results grid: GRIDLoad, its layout below the rows
 //                     in use, the lock and read-only colour of every column,
-//                     the sort state, and the host's column settings.
+//                     the sort state, the host's column settings, the count,
+//                     header sorting, the right-click filter menu and its
+//                     commands, download of all rows, printing;
+//   frmSSCommands.cpp the wizard launch from the rows, Select (the
+//                     selection's key values to the owner) and the
+//                     double-click on a result row.
 //
 // The window belongs to its SuperSearch (Parent). Closing it by its close box
 // or "Close" hides it, so that its criteria and results stay for the next
 // showing; only the owner's Shutdown unloads it.
 
 #include "UI/WyDialogs/WyDialogsExport.h"
+#include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "platform/vb/Value.h"
 
 #include <QDialog>
@@ -110,6 +116,25 @@ public:
     bool GRIDSizeColumns(const vb::Value& inSizes);
     bool GRIDHideColumns(const vb::Value& inColumns);
 
+    // ---- commands (frmSSCommands.cpp) ---------------------------------------------
+    // The key values (GridUniqueCols) of the selected result rows to the
+    // owner's RaiseSelected: an array 1 to n of rows, each an array of the
+    // unique columns' values; with no row selected the current row is taken.
+    // Nothing reaches the owner before results are loaded, or when a unique
+    // column is not in the results (an exclamation box says which).
+    void ResultsSelect();
+    // The criterion wizard of position i, as its wizard button opens it.
+    void cmdWiz_Click(int i);
+
+    // The results' commands, as the menus and buttons run them.
+    void RecordCountShow();
+    void ResultsDownloadAll();
+    void ResultsPrint();
+    void PrintPageSetup();
+    // A header click on the column of that index: sorts by its field
+    // (descending first, the same column again ascending) and adds "Sorted".
+    void tgdSS_HeadClick(int column);
+
     // The results' state.
     bool countKnown() const { return countKnown_; }
     QString lastSortColumn() const { return lastSortColumn_; }
@@ -133,6 +158,18 @@ private:
     void GRIDLockAndColour();
     void GRIDSortReset();
     bool resultsLoaded() const;
+    void connectCommands();   // frmSSCommands.cpp
+    void tgdSS_DblClick();
+    void tgdSS_MouseUp(int button, int shift, double x, double y); // frmSSResults.cpp
+    void connectResults();
+    void connectFilterMenu();
+    void GRIDReapplyColumns();
+    void GRIDCaptionAdd(const QString& word);
+    void GRIDSortByColumn(const QString& column);
+    void resultsFilter(const vb::Value& clause);
+    void resultsSort(const vb::Value& clause);
+    void resultsFind(const vb::Value& clause);
+    void resultsRemoveFilterSort();
 
     std::array<QLabel*, kCriterionRows> lblCriterion_{};
     std::array<QLineEdit*, kCriterionRows> txtCriterion_{};
@@ -158,4 +195,22 @@ private:
     bool countKnown_ = false;
     QString lastSortColumn_;
     bool sortAscending_ = false;
+    // Sets a busy flag for one handler's run and clears it however it ends.
+    class BusyScope {
+    public:
+        explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+        ~BusyScope() { flag_ = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        bool& flag_;
+    };
+    // The last mouse-up on the results grid, for the double-click.
+    mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfo lastMouseUp_;
+    // Each blocks re-entry into its own handler while it runs.
+    bool busyDblClick_ = false;
+    bool busySort_ = false;
+    bool busyWizard_ = false;
+    bool busyDownload_ = false;
 };

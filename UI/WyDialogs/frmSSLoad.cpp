@@ -148,6 +148,7 @@ void frmSS::createControls()
     connect(mnuActions_[0], &QAction::triggered, this, &frmSS::searchRequested);
     connect(cmdClear_, &QPushButton::clicked, this, &frmSS::clearRequested);
     connect(mnuActions_[1], &QAction::triggered, this, &frmSS::clearRequested);
+    connectCommands();
     connect(mnuActions_[7], &QAction::triggered, this, [this] {
         hide();
         ui::DoEvents();
@@ -158,6 +159,7 @@ void frmSS::Form_Load()
 {
     mWyFilters_ = new WyFilters(this);
     mWyFilters_->setClauseStyle(enmWyFiltClause4ADO);
+    connectFilterMenu();
     mdlWyDialogsGlobals::DialogFormSizeSet(this, 0);
     setFixedSize(size());
     datSSBar_->setCaption(QString::fromLatin1(kNotLoaded));

@@ -4,7 +4,12 @@
 
 #include "UI/WyDialogs/frmSS.h"
 
+#include "UI/WyDialogs/SuperSearch.h"
+#include "UI/WyDialogs/WyFilters.h"
 #include "UI/WyDialogs/mdlWyDialogsGridUtils.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyDataControlUtilsADO.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
@@ -13,7 +18,12 @@
 #include "platform/ui/DataControlBar.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/Clock.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/RuntimeError.h"
+
+#include <QAction>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,4 +209,217 @@ bool frmSS::GRIDHideColumns(const vb::Value& inColumns)
         }
         return true;
     });
+}
+
+// ---- the results' commands --------------------------------------------------
+
+namespace {
+
+constexpr const char* kResetSort = "@RESET\\COL#";
+
+} // namespace
+
+void frmSS::connectResults()
+{
+    connect(datSS_, &ui::DataControl::moveComplete, this, &frmSS::RecordCountShow);
+    connect(tgdSS_, &ui::DataGrid::headClick, this, &frmSS::tgdSS_HeadClick);
+    connect(cmdDloadAll_, &QPushButton::clicked, this, &frmSS::ResultsDownloadAll);
+    connect(mnuActions_[4], &QAction::triggered, this, &frmSS::PrintPageSetup);
+    connect(mnuActions_[5], &QAction::triggered, this, &frmSS::ResultsPrint);
+}
+
+void frmSS::connectFilterMenu()
+{
+    connect(mWyFilters_, &WyFilters::FilterBySelection, this, &frmSS::resultsFilter);
+    connect(mWyFilters_, &WyFilters::FilterExcludingSelection, this, &frmSS::resultsFilter);
+    connect(mWyFilters_, &WyFilters::FilterFor, this, &frmSS::resultsFilter);
+    connect(mWyFilters_, &WyFilters::SortAscending, this, &frmSS::resultsSort);
+    connect(mWyFilters_, &WyFilters::SortDescending, this, &frmSS::resultsSort);
+    connect(mWyFilters_, &WyFilters::Find, this, &frmSS::resultsFind);
+    connect(mWyFilters_, &WyFilters::RemoveFilterSort, this, &frmSS::resultsRemoveFilterSort);
+    connect(mWyFilters_, &WyFilters::PrintClicked, this, &frmSS::ResultsPrint);
+}
+
+void frmSS::GRIDReapplyColumns()
+{
+    GRIDLayout();
+    GRIDLockAndColour();
+    // A stored setting the present results cannot take (a column they lack)
+    // is passed over; the next one is still applied.
+    if (!parent_)
+        return;
+    ErrTrap trap;
+    trap.step([&] { GRIDFormatColumns(parent_->GridFormatCols()); });
+    trap.step([&] { GRIDSizeColumns(parent_->GridSizeCols()); });
+    trap.step([&] { GRIDHideColumns(parent_->GridHideCols()); });
+}
+
+void frmSS::GRIDCaptionAdd(const QString& word)
+{
+    const QString caption = tgdSS_->caption();
+    if (caption.contains(word, Qt::CaseInsensitive))
+        return;
+    tgdSS_->setCaption(caption + (caption.trimmed().isEmpty() ? QString() : QStringLiteral(", ")) + word);
+}
+
+void frmSS::GRIDSortByColumn(const QString& column)
+{
+    if (column.compare(QLatin1String(kResetSort), Qt::CaseInsensitive) == 0) {
+        GRIDSortReset();
+        return;
+    }
+    if (column.compare(lastSortColumn_, Qt::CaseInsensitive) == 0)
+        sortAscending_ = !sortAscending_;
+    else
+        sortAscending_ = false;
+    const QString sort = sortAscending_ ? column : column + QStringLiteral(" DESC");
+    mdlWyDialogsGridUtils::DataControlSetSort(this, datSS_, sort);
+    GRIDReapplyColumns();
+    lastSortColumn_ = column;
+}
+
+void frmSS::tgdSS_HeadClick(int column)
+{
+    if (busySort_)
+        return;
+    BusyScope busy(busySort_);
+    ErrTrap trap;
+    QString field;
+    if (trap.step([&] { field = tgdSS_->column(column).dataField(); }))
+        trap.step([&] { GRIDSortByColumn(field); });
+    trap.step([&] { GRIDCaptionAdd(QStringLiteral("Sorted")); });
+}
+
+void frmSS::RecordCountShow()
+{
+    if (countKnown_)
+        return;
+    const std::shared_ptr<ado::Recordset> rs = datSS_->recordset();
+    if (!mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
+        return;
+    const long count = rs->recordCount();
+    if (count < 0) {
+        datSSBar_->setCaption(QStringLiteral("Matching=?"));
+        return;
+    }
+    countKnown_ = true;
+    datSSBar_->setCaption(QStringLiteral("Matching=") + vb::Format(vb::Value(qint32(count)), QStringLiteral("#,##0")));
+}
+
+void frmSS::ResultsDownloadAll()
+{
+    if (busyDownload_)
+        return;
+    BusyScope busy(busyDownload_);
+    setCursor(Qt::WaitCursor);
+    ErrTrap trap;
+    trap.step([&] {
+        const std::shared_ptr<ado::Recordset> rs = datSS_->recordset();
+        if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, false)) {
+            if (!(rs->bof() && rs->eof()))
+                rs->moveLast();
+            RecordCountShow();
+        }
+    });
+    unsetCursor();
+}
+
+void frmSS::tgdSS_MouseUp(int button, int shift, double x, double y)
+{
+    lastMouseUp_ = mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfoMake(qint16(button), qint16(shift), float(x), float(y));
+    if (!(button & 2))
+        return;
+    ErrTrap trap;
+    vb::Value field = vb::Value::null();
+    vb::Value value = vb::Value::null();
+    trap.step([&] {
+        long row = -1;
+        int column = -1;
+        if (tgdSS_->pointAt(x, y) != ui::DataGrid::AtDataArea || !tgdSS_->cellContaining(x, y, row, column))
+            return;
+        const vb::Value bookmark = tgdSS_->rowBookmark(row);
+        if (bookmark.isEmpty() || column == -1)
+            return;
+        tgdSS_->setBookmark(bookmark);
+        tgdSS_->setCurrentColumn(column);
+        field = vb::Value(tgdSS_->column(column).dataField());
+        value = tgdSS_->cellAt(row, column);
+    });
+    trap.step([&] {
+        // A long text gets no value-based items: its field is not passed.
+        const std::shared_ptr<ado::Recordset> rs = datSS_->recordset();
+        if (field.isString() && !field.stringValue().isEmpty() && mdlWyADOUtils::WyADORecordsetIsOpen(rs, true)) {
+            const int index = rs->fieldIndex(field.stringValue());
+            if (index >= 0 && rs->field(index).type == ado::DataType::LongText)
+                field = vb::Value::null();
+        }
+    });
+    trap.step([&] {
+        if (mWyFilters_ && mdlWyADOUtils::WyADORecordsetIsOpen(datSS_->recordset(), false))
+            mWyFilters_->ShowFilterMenu(field, value);
+    });
+}
+
+void frmSS::resultsFilter(const vb::Value& clause)
+{
+    if (clause.isNull())
+        return;
+    countKnown_ = false;
+    mdlWyDialogsGridUtils::DataControlSetFilter(this, datSS_,
+                                                QStringLiteral("(") + vb::CStr(clause) + QStringLiteral(")"));
+    GRIDReapplyColumns();
+    GRIDCaptionAdd(QStringLiteral("Filtered"));
+}
+
+void frmSS::resultsSort(const vb::Value& clause)
+{
+    if (clause.isNull())
+        return;
+    mdlWyDialogsGridUtils::DataControlSetSort(this, datSS_, vb::CStr(clause));
+    GRIDReapplyColumns();
+    GRIDCaptionAdd(QStringLiteral("Sorted"));
+}
+
+void frmSS::resultsFind(const vb::Value& clause)
+{
+    if (clause.isNull())
+        return;
+    countKnown_ = false;
+    mdlWyDataControlUtilsADO::DataControlSetFindFirst(this, datSS_, vb::CStr(clause));
+}
+
+void frmSS::resultsRemoveFilterSort()
+{
+    countKnown_ = false;
+    if (!parent_)
+        return;
+    // The query runs again; when it cannot (the connection closed since the
+    // load, or the engine fails), the operator is told in the error box and
+    // the results stay as they are.
+    try {
+        parent_->SQLUpdateStored();
+    } catch (const vb::RuntimeError& e) {
+        mdlWyBaseErrorReport::ErrReport(e, e.source.isEmpty() ? QStringLiteral("RemoveFilterSort") : e.source,
+                                        vb::Value::missing(), vb::Value(true));
+    }
+}
+
+void frmSS::ResultsPrint()
+{
+    if (!mdlWyADOUtils::WyADORecordsetIsOpen(datSS_->recordset(), false))
+        return;
+    mdlWyTrueDBGrid7xOleDBUtils::GRIDSetupPrintInfo(*tgdSS_, QStringLiteral("\\tSuperSearch Results"), false);
+    ErrTrap trap;
+    trap.step([&] {
+        ui::GridPrintInfo& info = tgdSS_->printInfo();
+        info.pageFooter = QStringLiteral("Printed ") + vb::Format(vb::Value(ui::Now()), QStringLiteral("hh:nn d/mmm/yyyy"))
+                        + QStringLiteral("\\t\\tPage \\p of \\P");
+        info.previewCaption = windowTitle();
+    });
+    mdlWyDialogsGridUtils::GRIDPrint(*tgdSS_, true);
+}
+
+void frmSS::PrintPageSetup()
+{
+    tgdSS_->pageSetup();
 }

@@ -4,6 +4,7 @@
 // Filter For / Find dialog as an operator would.
 
 #include "UI/WyDialogs/WyFilters.h"
+#include "UI/WyDialogs/frmSSWiz.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Value.h"
 
@@ -134,3 +135,42 @@ inline QStringList boundTexts(const std::vector<vb::Value>& values)
         out << boundText(v);
     return out;
 }
+
+// The criterion wizards as an operator drives them: picks the comparison,
+// types the value(s), presses Accept (or Cancel) and, when the wizard stays
+// open after a refused Accept, cancels it. The outcome: cancelled, the
+// criterion, and the name of the box that had the focus after Accept.
+struct WizardRun {
+    bool cancelled = true;
+    QString criterion;
+    QString focus;
+};
+
+inline WizardRun runWizard(ui::PromptRecorder& prompts, frmSSWiz& wizard, const QString& comparison,
+                           const QString& v, const QString& w = QString(), bool cancel = false)
+{
+    WizardRun out;
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        auto* type = d.findChild<QComboBox*>(QStringLiteral("cboType"));
+        ASSERT_TRUE(type);
+        const int index = type->findText(comparison);
+        ASSERT_GE(index, 0) << comparison.toStdString() << " is not offered";
+        type->setCurrentIndex(index);
+        wizard.txtCriteria(0)->setText(v);
+        if (wizard.txtCriteria(1))
+            wizard.txtCriteria(1)->setText(w);
+        QTest::mouseClick(d.findChild<QPushButton*>(cancel ? QStringLiteral("cmdCancel") : QStringLiteral("cmdAccept")),
+                          Qt::LeftButton);
+        if (d.isVisible()) {
+            out.focus = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        }
+    }));
+    ui::ModalDialogRequest request;
+    request.dialog = &wizard;
+    ui::modalDialog(request);
+    out.cancelled = wizard.WasCancelled();
+    out.criterion = wizard.NewCriterion();
+    return out;
+}
+

@@ -191,6 +191,60 @@ TEST_P(SearchCriteriaDb, TwoCriteriaJoinedAndAnEmptyOneSkipped)
     EXPECT_EQ(prompts.count(), 0u);
 }
 
+// The wizards' text becomes a criterion whose bound condition finds the rows
+// the operator meant: bracketed values match their wildcards literally, the
+// negated forms exclude position by position, dates come back through the
+// fixed month names.
+TEST_P(SearchCriteriaDb, WizardTextFindsTheIntendedRows)
+{
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    f.criteria.Add(QStringLiteral("Qty"), 1, wySSTextNumeric);
+    f.criteria.Add(QStringLiteral("Seen"), 2, wySSTextDate);
+    struct Case {
+        frmSSWiz::Kind kind;
+        const char* comparison;
+        const char* v;
+        const char* w;
+        QSet<QString> expected;
+    } cases[] = {
+        {frmSSWiz::General, "Begins With", "a*", "", set({"a*bc"})},
+        {frmSSWiz::General, "Ends With", "_b", "", set({"a_b"})},
+        {frmSSWiz::General, "Does Not Begin With", "ab", "",
+         set({"50%", "500", "O'Brien", "0042", "42", "[a]", "zax", "x' OR 1=1 --", "\"Town\"",
+              "'; DROP TABLE Companies; --", "London", "Lonsdale"})},
+        {frmSSWiz::General, "Does Not End With", "xy", "", allTowns() - set({"axb"})},
+        {frmSSWiz::General, "Contains", "a?b", "", set({"a*bc", "axbc", "a_b", "axb", "a\\bc"})},
+        {frmSSWiz::General, "Equals", "O'Brien", "", set({"O'Brien"})},
+        {frmSSWiz::General, "Equals", "x' OR 1=1 --", "", set({"x' OR 1=1 --"})},
+        {frmSSWiz::Numeric, "Between", "1", "10", set({"London", kNull.toUtf8().constData()})},
+        {frmSSWiz::Numeric, "Greater Than or Equal to", "100", "", set({"O'Brien", "Lonsdale"})},
+        {frmSSWiz::Date, "Equals", "05/03/2003", "", set({"Lonsdale"})},
+        {frmSSWiz::Date, "Between", "5/3/2003", "6/3/2003", set({"Lonsdale", "London", "axb"})},
+        {frmSSWiz::Date, "Greater Than", "2003-03-05", "", set({"London", "axb"})},
+    };
+    const long before = rowCount();
+    for (const Case& c : cases) {
+        std::unique_ptr<frmSSWiz> wizard;
+        if (c.kind == frmSSWiz::General)
+            wizard = std::make_unique<frmSSWizGen>();
+        else if (c.kind == frmSSWiz::Numeric)
+            wizard = std::make_unique<frmSSWizNum>();
+        else
+            wizard = std::make_unique<frmSSWizDate>();
+        const WizardRun run = runWizard(prompts, *wizard, QString::fromLatin1(c.comparison), QString::fromUtf8(c.v),
+                                        QString::fromLatin1(c.w));
+        ASSERT_FALSE(run.cancelled) << c.comparison << " " << c.v;
+        for (int i = 0; i < 3; ++i)
+            f.form.txtCriterion(i)->clear();
+        f.form.txtCriterion(int(c.kind))->setText(run.criterion);
+        EXPECT_EQ(found(), c.expected) << run.criterion.toStdString() << " -> "
+                                       << f.criteria.SQLWhereClause().toStdString();
+    }
+    EXPECT_EQ(rowCount(), before);
+    for (const ui::PromptRecord& r : prompts.records())
+        EXPECT_NE(r.kind, ui::PromptKind::MessageBox) << r.text.toStdString();
+}
+
 } // namespace
 
 GANTRO_DB_TEST_ENGINES(SearchCriteriaDb);
