@@ -586,7 +586,7 @@ void VisitPickLists::EDITHost()
 
 void VisitPickLists::ADDFunc()
 {
-    reportingStep(QStringLiteral("ADDFunc"), [&] {
+    auto work = [&] {
         bool changed = false;
         const vb::Value made = mdlGantroCommon::FunctionADD(connection_, changed);
         if (!changed)
@@ -595,7 +595,15 @@ void VisitPickLists::ADDFunc()
         const qint32 id = NumToLong(made);
         if (!lists_[Functions]->locked() && id > 0)
             lists_[Functions]->setBoundText(QString::number(id));
-    });
+    };
+    if (binding_.reportAddFuncErrors) {
+        reportingStep(QStringLiteral("ADDFunc"), work);
+        return;
+    }
+    try {
+        work();
+    } catch (const std::exception&) {
+    }
 }
 
 void VisitPickLists::EDITFunc()

@@ -72,6 +72,9 @@ public:
         std::function<void()> dataChanged;      // DataChanged := True
         // A list's rows were read again (nullptr when the read failed).
         std::function<void(int index, const mdlWyADOUtils::RecordsetPtr& rows)> rowsLoaded;
+        // An error inside ADDFunc is reported (box and log); the booking
+        // dialog passes False and the error is dropped without a word.
+        bool reportAddFuncErrors = true;
         StackUtils* stack = nullptr;            // the suspend-events guard
         bool* suspendEvents = nullptr;
     };

@@ -12,6 +12,7 @@
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/editors/EditorHelpers.h"
+#include "Gantro/visits/DialogWindowSetup.h"
 #include "Gantro/visits/SuspendEventsGuard.h"
 #include "Gantro/visits/VisitIcons.h"
 #include "base/mdlWyBaseControlsUtils.h"
@@ -378,14 +379,7 @@ void frmGantroVisitAE::FormLoad()
 void frmGantroVisitAE::UISetupExtraDetails(bool show)
 {
     extraShown_ = show;
-    frames_[5]->setVisible(show);
-    const double outerHeight = ui::pixelsToTwipsY(frameGeometry().height());
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (!mdlWyFormUtils::FormResizeMaintainCentre(this, show ? kWideWidth : kNarrowWidth, outerHeight))
-        resize(ui::twipsToPixelsX(show ? kWideWidth : kNarrowWidth), height());
-    setFixedSize(size());
-    repositionStrip();
+    GantroVisits::UISetupExtraDetails(*this, *frames_[5], *strip_, show, kNarrowWidth, kWideWidth);
 }
 
 bool frmGantroVisitAE::ExtraDetailsShown() const { return extraShown_; }
@@ -405,16 +399,7 @@ void frmGantroVisitAE::UISetupRegion()
                      lblCarReg_->y());
 }
 
-void frmGantroVisitAE::UISetupControls()
-{
-    txtMessages_->setBackColor(quint32(ui::kOleEditableGreen));
-    ui::TextBox* company = lists_->companyNameBox();
-    company->setLocked(true);
-    company->setFocusPolicy(Qt::NoFocus);
-    company->setBackColor(quint32(ui::kOleReadOnlyYellow));
-    strip_->setApplyEnabled(true);
-    strip_->setApplyToolTip(QStringLiteral("Saves the new visit, and clears for a new visitor"));
-}
+void frmGantroVisitAE::UISetupControls() { GantroVisits::UISetupControls(*lists_, *txtMessages_, *strip_); }
 
 void frmGantroVisitAE::UISetupDateTimeInputs()
 {
@@ -435,17 +420,7 @@ void frmGantroVisitAE::UISetupDateTimeInputs()
 
 void frmGantroVisitAE::UISetupSnapshot() { cmdSnapshot_[1]->setEnabled(mdlWyGTAppsCamUtils::CamIsPresent()); }
 
-void frmGantroVisitAE::UISetupCompanyGrid()
-{
-    // Errors ignored: a grid that cannot be placed stays where it was built.
-    try {
-        ui::DataGrid* grid = lists_->tdbVIS();
-        grid->setCaption(QString());
-        const QSize f = frames_[0]->size();
-        grid->setGeometry(0, 0, f.width(), std::max(0, f.height() - ui::twipsToPixelsY(530)));
-    } catch (...) {
-    }
-}
+void frmGantroVisitAE::UISetupCompanyGrid() { GantroVisits::UISetupCompanyGrid(*lists_, *frames_[0]); }
 
 // ---- filling the window ----------------------------------------------------------------------
 

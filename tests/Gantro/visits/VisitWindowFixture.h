@@ -107,10 +107,11 @@ protected:
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
-    static ui::DropDownList* list(frmGantroVisitAE& w, int index) { return w.pickLists().tcbVisit(index); }
+    static ui::DropDownList* list(auto& w, int index) { return w.pickLists().tcbVisit(index); }
 
+    // (The helpers below serve the visit and booking windows alike.)
     // The operator types criteria into the quick search and presses Enter.
-    static void quickSearch(frmGantroVisitAE& w, const QString& criteria)
+    static void quickSearch(auto& w, const QString& criteria)
     {
         auto* combo = child<QComboBox>(w, QStringLiteral("cboQuickSearch"));
         ASSERT_NE(combo, nullptr);
@@ -119,7 +120,7 @@ protected:
         QTest::keyClicks(combo, criteria);
         QTest::keyClick(combo, Qt::Key_Return);
     }
-    static QStringList gridNames(frmGantroVisitAE& w)
+    static QStringList gridNames(auto& w)
     {
         QStringList names;
         ui::DataGrid* grid = w.pickLists().tdbVIS();
@@ -132,7 +133,7 @@ protected:
         return names;
     }
     // The operator double-clicks the company's row in the grid.
-    static void doubleClickCompany(frmGantroVisitAE& w, const QString& name)
+    static void doubleClickCompany(auto& w, const QString& name)
     {
         ui::DataGrid* grid = w.pickLists().tdbVIS();
         const QStringList names = gridNames(w);
