@@ -13,6 +13,7 @@
 #include "Gantro/properties/frmGantroProperties.h"
 #include "Gantro/visits/frmGantroBookingAE.h"
 #include "Gantro/visits/frmGantroVisitAE.h"
+#include "platform/devices/CameraTestPattern.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
@@ -302,6 +303,14 @@ TEST_P(SideBarTest, AReprintWithShiftHeldShowsAPreview)
         ASSERT_FALSE(printer.records().empty());
         EXPECT_EQ(printer.records().back().kind, shift ? print::PrintRecord::Preview : print::PrintRecord::Print);
     }
+}
+
+TEST_P(SideBarTest, TheCameraButtonIsOnWhenACaptureDeviceExists)
+{
+    devices::TestPatternCamera camera;
+    openDesk();
+    EXPECT_TRUE(window->cmdAction[0]->isVisible());
+    EXPECT_TRUE(window->cmdAction[0]->isEnabled());
 }
 
 // ---- pictures ------------------------------------------------------------------------------
