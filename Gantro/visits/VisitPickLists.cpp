@@ -509,10 +509,9 @@ void VisitPickLists::CriteriaChanged(const QString& criteria) { DATALoadCompanie
 
 void VisitPickLists::GridDblClick()
 {
-    if (!grid_->selectedBookmarks().isEmpty() || grid_->hasCurrentRow()) {
-        if (grid_->hasCurrentRow() && binding_.editable())
-            CompanySelectFromGrid();
-    }
+    // A row must be under the double click, and the record open for editing.
+    if (grid_->hasCurrentRow() && binding_.editable())
+        CompanySelectFromGrid();
 }
 
 // ---- commands ------------------------------------------------------------------------------

@@ -347,6 +347,28 @@ TEST_P(VisitWindowTest, CommandsThatOpenOtherDialogs)
         EXPECT_EQ(rows("Visits"), 0);
         prompts.clear();
     }
+    // A function added through its prompt becomes the visit's function.
+    {
+        frmGantroVisitAE& w = window();
+        prompts.thenEnter(QStringLiteral("Fire Drill"));
+        w.pickLists().cmdAdd(4)->click();
+        const qint32 drill = count(QStringLiteral("SELECT FuncID FROM Functions WHERE FunctionName = 'Fire Drill'"));
+        ASSERT_GT(drill, 0) << boxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(list(w, VisitPickLists::Functions)->boundText(), QString::number(drill));
+        EXPECT_EQ(mdlWyBaseNumberUtils::NumToLong(w.logic().WorkVisit.Function.ID), drill);
+        prompts.clear();
+    }
+    // Without a camera the Capture button is enabled again by the load and
+    // gives the snapshot dialog's no-camera box.
+    {
+        frmGantroVisitAE& w = window();
+        EXPECT_TRUE(w.cmdSnapshot(1)->isEnabled());
+        w.cmdSnapshot(1)->click();
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().text, mdlWyGTAppsCamUtils::NoCameraText());
+        EXPECT_FALSE(w.imgSnapshot(1)->hasPicture());
+        prompts.clear();
+    }
     // Clear erases the stored picture at once; No leaves it.
     {
         const qint32 bob = addVisitor(QStringLiteral("Bob Stored"), acme);
