@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace GantroVisits {
 
 using mdlGantroEditors::placeTwips;
@@ -426,6 +428,10 @@ void frmGantroBookingAE::BadgeUILoad()
             text = QStringLiteral("  New Badge  ");
         lblBadgeMessage_->setText(text);
         lblBadgeMessage_->adjustSize();
+        // Sized to its text, and kept inside the pane.
+        const int room = frames_[5]->width() - ui::twipsToPixelsX(60) - lblBadgeMessage_->width();
+        lblBadgeMessage_->move(std::max(ui::twipsToPixelsX(60), std::min(ui::twipsToPixelsX(1305), room)),
+                               lblBadgeMessage_->y());
     });
     step([&] {
         txtMessages_->setLocked(readOnly);
