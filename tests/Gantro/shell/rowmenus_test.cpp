@@ -6,6 +6,7 @@
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
 
+#include "UI/WyDialogs/WyFilters.h"
 #include "base/mdlWyVBControlsUtilsADO.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/DataControl.h"
@@ -425,6 +426,93 @@ TEST_P(RowMenusTest, TheBadgeExpiriesMarkTheBadgeAndReload)
         EXPECT_TRUE(flag(QString::fromLatin1(c.column), badge));
         EXPECT_EQ(loads, std::vector<int>{frmGantroMain::PageBadges});
     }
+}
+
+// ---- the data area, the header and the left button ----------------------------------------
+
+TEST_P(RowMenusTest, DataAreaClicksOfferTheFieldUnderThePointer)
+{
+    const qint32 visit = visitAt(QStringLiteral("Alice Archer"), 9);
+    sql(QStringLiteral("UPDATE Visitors SET SpecialNeeds = 'Wheelchair' WHERE VisitorID = "
+                       "(SELECT VisitorID FROM Badges WHERE BadgeID = %1)").arg(badgeOfVisit(visit)));
+    openDesk();
+    reload(frmGantroMain::PageCurrent);
+    ui::DataGrid& g = grid(frmGantroMain::PageCurrent);
+    auto cellPoint = [&](const QString& field) -> std::optional<std::pair<double, double>> {
+        for (int y = 1; y < g.height() - 1; ++y)
+            for (int x = 1; x < g.width() - 1; x += 2) {
+                const double tx = ui::pixelsToTwipsX(x), ty = ui::pixelsToTwipsY(y);
+                long row = -1;
+                int column = -1;
+                if (g.pointAt(tx, ty) == ui::DataGrid::AtDataArea && g.cellContaining(tx, ty, row, column) && row == 0 &&
+                    g.column(column).dataField() == field)
+                    return std::make_pair(tx, ty);
+            }
+        return std::nullopt;
+    };
+    struct Case {
+        const char* field;
+        bool fieldOffered;   // the menu's field items
+    };
+    const Case cases[] = {
+        {"SpecialNeeds", false},
+        {"Messages", false},
+        {"VisitorName", true},
+        {"HostName", true}, // empty: the field with a Null value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto at = cellPoint(QString::fromLatin1(c.field));
+        ASSERT_TRUE(at);
+        prompts.clear();
+        window->tdbVIS_MouseUp(frmGantroMain::PageCurrent, 2, 0, at->first, at->second);
+        ASSERT_EQ(prompts.records().size(), 1u);
+        EXPECT_EQ(prompts.records()[0].kind, ui::PromptKind::PopupMenu);
+        EXPECT_EQ(window->mWyFilters->LastFieldName().isNull(), !c.fieldOffered);
+        if (QString::fromLatin1(c.field) == QLatin1String("VisitorName")) {
+            EXPECT_EQ(vb::CStr(window->mWyFilters->LastFieldValue()), QStringLiteral("Alice Archer"));
+        } else {
+            EXPECT_TRUE(window->mWyFilters->LastFieldValue().isNull());
+        }
+        EXPECT_TRUE(prompts.records()[0].menuItems.contains(QStringLiteral("Print...")) ||
+                    std::any_of(prompts.records()[0].menuItems.begin(), prompts.records()[0].menuItems.end(),
+                                [](const QString& t) { return t.contains(QStringLiteral("Print")); }))
+            << "the print item at the editors' level";
+        EXPECT_EQ(window->mFilterListIndex, frmGantroMain::PageCurrent);
+    }
+
+    // A column header: no menu, yet the list is the filter menu's list.
+    const auto header = pointIn(frmGantroMain::PageCurrent, ui::DataGrid::AtColumnHeader);
+    ASSERT_TRUE(header);
+    prompts.clear();
+    window->mFilterListIndex = -1;
+    window->tdbVIS_MouseUp(frmGantroMain::PageCurrent, 2, 0, header->first, header->second);
+    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_EQ(window->mFilterListIndex, frmGantroMain::PageCurrent);
+
+    // The left button only remembers the release.
+    const auto selector = pointIn(frmGantroMain::PageCurrent, ui::DataGrid::AtRowSelector, 0);
+    ASSERT_TRUE(selector);
+    window->mFilterListIndex = -1;
+    window->tdbVIS_MouseUp(frmGantroMain::PageCurrent, 1, 0, selector->first, selector->second);
+    EXPECT_TRUE(prompts.records().empty());
+    EXPECT_EQ(window->mFilterListIndex, -1);
+    EXPECT_EQ(window->mGridMouse[frmGantroMain::PageCurrent].Button, 1);
+}
+
+TEST_P(RowMenusTest, BelowTheEditorsLevelTheFilterMenuHasNoPrintItem)
+{
+    bookingFor(QStringLiteral("Bruno Baker"), 14, true);
+    openDesk(74);
+    reload(frmGantroMain::PageFuture);
+    const auto at = pointIn(frmGantroMain::PageFuture, ui::DataGrid::AtDataArea, 0);
+    ASSERT_TRUE(at);
+    window->tdbVIS_MouseUp(frmGantroMain::PageFuture, 2, 0, at->first, at->second);
+    const ui::PromptRecord& menu = lastMenu();
+    EXPECT_FALSE(std::any_of(menu.menuItems.begin(), menu.menuItems.end(),
+                             [](const QString& t) { return t.contains(QStringLiteral("Print")); }));
+    EXPECT_FALSE(window->mWyFilters->PrintVisible());
+    EXPECT_FALSE(window->mWyFilters->PrintEnabled());
 }
 
 // ---- selecting a row by its key ------------------------------------------------------------
