@@ -19,7 +19,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/TimeInput.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/RuntimeError.h"
 
 #include <QAction>
@@ -27,6 +29,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -215,6 +219,52 @@ TEST_P(SideBarTest, EditingAVisitFromItsRowSavesReloadsAndSelectsIt)
     EXPECT_EQ(loads, std::vector<int>{frmGantroMain::PageCurrent});
     EXPECT_EQ(currentKey(frmGantroMain::PageCurrent), visit);
     EXPECT_TRUE(window->mListStale[frmGantroMain::PageHistory]) << "every other list is stale";
+}
+
+TEST_P(SideBarTest, ABookingSavedFromItsRowReloadsAndIsSelected)
+{
+    auto booking = [&](const QString& name, int hour) {
+        mdlGantroEntities::BookingEntity b = mdlGantroEntities::BookingEntityInit();
+        b.Valid = true;
+        b.Visitor.ID = vb::Value(addVisitor(name));
+        b.VisitType.ID = vb::Value(1);
+        b.BookedSite.ID = vb::Value(1);
+        b.BookedDate = vb::Value(vb::makeDate(2026, 12, 18));
+        b.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, hour, 0));
+        b.Created = deskStamp();
+        return mdlGantroEntities::BookingEntityCreate(conn, b).BookingID;
+    };
+    booking(QStringLiteral("Anna"), 9);
+    const qint32 edited = booking(QStringLiteral("Bert"), 10);
+    openDesk();
+    clickTab(frmGantroMain::PageFuture);
+    window->VISDataLoad(frmGantroMain::PageFuture, true);
+    settle();
+    loads.clear();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        window->GridSelectByID(frmGantroMain::PageFuture, vb::Value(edited == 1 ? 2 : 1));
+        prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+            auto& w = static_cast<GantroVisits::frmGantroBookingAE&>(d);
+            if (!save)
+                return; // closed as by Escape
+            ui::TimeInput& time = *w.ttmTime0();
+            time.lineEdit()->setFocus();
+            time.lineEdit()->selectAll();
+            QTest::keyClicks(time.lineEdit(), QStringLiteral("15:45"));
+            time.commitText();
+            w.OKClicked();
+        }));
+        window->mPopupRow.key = vb::Value(edited);
+        window->PopupCommandQueue(frmGantroMain::PageFuture, 0);
+        window->tmrPopupMenu_Timer();
+        EXPECT_EQ(currentKey(frmGantroMain::PageFuture), edited) << "the booking's row, saved or not";
+        EXPECT_EQ(loads, save ? std::vector<int>{frmGantroMain::PageFuture} : std::vector<int>{});
+        EXPECT_EQ(window->mListStale[frmGantroMain::PageCurrent], save);
+    }
+    EXPECT_EQ(vb::Format(scalar(QStringLiteral("SELECT BookedTime FROM Bookings WHERE BookingID = %1").arg(edited)),
+                         QStringLiteral("hh:nn")),
+              QStringLiteral("15:45"));
 }
 
 TEST_P(SideBarTest, SiteChangeChosenAndCancelled)
