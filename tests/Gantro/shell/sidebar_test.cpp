@@ -367,15 +367,54 @@ TEST_P(SideBarTest, TheCameraButtonIsOnWhenACaptureDeviceExists)
 
 TEST_P(SideBarTest, PicturesOfTheSideBarPerPageAndOfEachRowMenu)
 {
+    // An employee's visit (its badge marked to expire) and a visitor's booking.
     const qint32 staff = addEmployee(QStringLiteral("Sam Staff"));
-    addVisit(addBadge(addVisitor(QStringLiteral("Sam Staff"), staff)), vb::makeDate(2026, 12, 17), 9, 0);
+    const qint32 badge = addBadge(addVisitor(QStringLiteral("Sam Staff"), staff));
+    const qint32 visit = addVisit(badge, vb::makeDate(2026, 12, 17), 9, 0);
+    sql(QStringLiteral("UPDATE Badges SET ToBeExpired = -1 WHERE BadgeID = %1").arg(badge));
+    mdlGantroEntities::BookingEntity b = mdlGantroEntities::BookingEntityInit();
+    b.Valid = true;
+    b.Visitor.ID = vb::Value(addVisitor(QStringLiteral("Bruno Baker")));
+    b.VisitType.ID = vb::Value(1);
+    b.BookedSite.ID = vb::Value(1);
+    b.BookedDate = vb::Value(vb::makeDate(2026, 12, 18));
+    b.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, 14, 0));
+    b.Created = deskStamp();
+    ASSERT_GT(mdlGantroEntities::BookingEntityCreate(conn, b).BookingID, 0);
+    mdlGantroEntities::BookoutInfo out;
+    out.BookoutMode = mdlGantroEntities::BookoutModeNormal;
+    const qint32 earlier = addVisit(addBadge(addVisitor(QStringLiteral("Chloe Carter"))), vb::makeDate(2026, 12, 17), 8, 0);
+    ASSERT_FALSE(mdlGantroEntities::VisitEntityBookout(conn, mdlGantroEntities::VisitEntityGet(conn, earlier, false),
+                                                       mdlGantroEntities::BadgeEntityGet(conn, vb::CLng(scalar(QStringLiteral(
+                                                           "SELECT BadgeID FROM Visits WHERE VisitID = %1").arg(earlier))), false),
+                                                       out,
+                                                       mdlWyBaseRecords::AuditStampMake(vb::Value(vb::makeDate(2026, 12, 17, 10, 0)),
+                                                                                        vb::Value(QStringLiteral("desk1"))))
+                     .Failed);
+    (void)visit;
     openDesk();
     const char* names[] = {"current", "future", "history", "badges"};
     for (int page = 0; page < frmGantroMain::PageCount; ++page) {
+        SCOPED_TRACE(names[page]);
         clickTab(page);
+        window->VISDataLoad(page, true);
         settle();
         EXPECT_TRUE(window->grab().save(shot(QStringLiteral("sidebar-%1.png").arg(QLatin1String(names[page])))));
-        QMenu* menu = window->mnuPopupHeader[page];
+        // The row menu as it opens over the list's first row.
+        ui::DataGrid& g = *window->tdbVIS[page];
+        std::optional<std::pair<double, double>> at;
+        for (int y = 1; y < g.height() - 1 && !at; ++y)
+            for (int x = 1; x < g.width() - 1 && !at; x += 2) {
+                const double tx = ui::pixelsToTwipsX(x), ty = ui::pixelsToTwipsY(y);
+                if (g.pointAt(tx, ty) == ui::DataGrid::AtRowSelector && g.rowContaining(ty) == 0)
+                    at = std::make_pair(tx, ty);
+            }
+        ASSERT_TRUE(at);
+        prompts.clear();
+        window->tdbVIS_MouseUp(page, 2, 0, at->first, at->second);
+        ASSERT_EQ(prompts.records().size(), 1u);
+        QWidget* menu = prompts.records()[0].widget;
+        ASSERT_TRUE(menu);
         menu->adjustSize();
         EXPECT_TRUE(menu->grab().save(shot(QStringLiteral("rowmenu-%1.png").arg(QLatin1String(names[page])))));
     }
