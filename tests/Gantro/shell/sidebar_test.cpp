@@ -305,7 +305,11 @@ TEST_P(SideBarTest, PropertiesSavedWithoutANewFolderSetTheWindowUpAgainWithoutAR
         slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->value() + 1);
         p.OKClicked();
     }));
+    window->mSitesCount = 99; // what the Sites menu knew before: counted afresh after a save
+    const AppSettings before = CurrentSettings;
     EXPECT_TRUE(window->LaunchProperties(MainConnection).isNull());
+    EXPECT_EQ(window->mSitesCount, 1);
+    EXPECT_NE(CurrentSettings.AdjustX, before.AdjustX) << "the settings are read again";
     EXPECT_TRUE(loads.empty());
     EXPECT_EQ(window->windowTitle(), AppTitle());
     EXPECT_TRUE(window->tmrAutoRefresh->isActive());
