@@ -2,6 +2,7 @@
 // sequence, Activate, Resize and Unload, and the Qt events behind them.
 
 #include "Gantro/shell/frmGantroMain.h"
+#include "Gantro/shell/GantroListMarks.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -236,6 +237,7 @@ void frmGantroMain::CreateControls()
         tdbVIS[page] = new ui::DataGrid(frame);
         tdbVIS[page]->setObjectName(QStringLiteral("tdbVIS_%1").arg(page));
         tdbVIS[page]->setDataControl(datVIS[page]);
+        GantroListMarks::ListMarksInstall(page, *tdbVIS[page]);
         auto* combo = new QComboBox(client);
         combo->setObjectName(QStringLiteral("cboFilters_%1").arg(page));
         combo->setEditable(false);
