@@ -158,6 +158,15 @@ public:
     void VISGridHistoryInit();
     void VISGridBadgesInit();
 
+    // ---- help ------------------------------------------------------------------------------
+    // Opens the operator's guide; a missing guide or a refusing desktop gives
+    // the box that says where a PDF reader can be had.
+    void HelpDocumentShow();
+    // The guide beside the program.
+    static QString HelpDocumentPath();
+    // The About box, modal, with the refresh timer paused while it is up.
+    void AboutShow();
+
     // ---- list events ---------------------------------------------------------------------
     void tabVIS_Click();
 
