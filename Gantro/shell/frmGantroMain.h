@@ -158,6 +158,17 @@ public:
     void VISGridHistoryInit();
     void VISGridBadgesInit();
 
+    // ---- printing ------------------------------------------------------------------------
+    // Previews one list for printing, read again first, on the list printer
+    // of the machine settings; the panic list without the messages and
+    // special-needs columns. An empty list gives "Nothing to print!".
+    void ControlPrintGrid(int page, bool panic);
+    // The panic list: every current visitor of the sites the operator may
+    // see, by site and name; the current list is put back afterwards.
+    void PanicListPrint();
+    // The report title of a page (the panic list's with the time and date now).
+    static QString PrintTitle(int page, bool panic);
+
     // ---- help ------------------------------------------------------------------------------
     // Opens the operator's guide; a missing guide or a refusing desktop gives
     // the box that says where a PDF reader can be had.
