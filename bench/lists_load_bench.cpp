@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -263,8 +264,8 @@ void BM_CurrentBare(benchmark::State& s) { bareLoop(s, frmGantroMain::PageCurren
 void BM_HistoryAllReload(benchmark::State& s) { reload(s, frmGantroMain::PageHistory, true, kFinishedVisits); }
 void BM_HistoryAllBare(benchmark::State& s) { bareLoop(s, frmGantroMain::PageHistory, true, kFinishedVisits); }
 
-BENCHMARK(BM_CurrentBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_CurrentReload)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CurrentBare)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_CurrentReload)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK(BM_HistoryAllBare)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_HistoryAllReload)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
@@ -279,9 +280,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     createData(dir.path());
     desk();
+    // The two sides' repetitions take turns, so a busy machine slows both
+    // alike rather than whichever ran while it was busy.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    int count = int(args.size());
     const int status = gantro_bench::runAndReport(
-        argc, argv,
-        {{"lists_load_current", "BM_CurrentReload/repeats:5", "BM_CurrentBare/repeats:5", 1.5},
+        count, args.data(),
+        {{"lists_load_current", "BM_CurrentReload/repeats:9", "BM_CurrentBare/repeats:9", 1.5},
          {"lists_load_history_all", "BM_HistoryAllReload/repeats:3", "BM_HistoryAllBare/repeats:3", 1.5}});
     desk().window.reset();
     mdlWyADOUtils::WyADOConnectionClose(mdlGantroCommon::MainConnection, false);

@@ -272,7 +272,7 @@ private:
     void VISDataListLoad(int page, const QString& location);
     // One shown column of a list: field, caption, width in mm (0 on a check
     // box: the grid's default width) and presentation.
-    struct ColumnSpec {
+    struct ShownColumn {
         enum Kind { Plain, Date, Time, Check, Site };
         const char* field;
         QString caption;
@@ -281,7 +281,7 @@ private:
     };
     // A grid set-up: list switches, hidden fields, shown columns in order.
     void VISGridSetup(int page, const QString& location, std::initializer_list<const char*> hidden,
-                      const std::vector<ColumnSpec>& shown);
+                      const std::vector<ShownColumn>& shown);
     // Automatic loads may run now (see mAutoLoadsHeld).
     bool AutoLoadAllowed() const;
 

@@ -23,7 +23,7 @@ using namespace mdlGantroCommon;
 using namespace mdlWyTrueDBGrid7xOleDBUtils;
 
 void frmGantroMain::VISGridSetup(int page, const QString& location, std::initializer_list<const char*> hidden,
-                                 const std::vector<ColumnSpec>& shown)
+                                 const std::vector<ShownColumn>& shown)
 {
     ui::DataGrid& grid = *tdbVIS[page];
     ErrTrap trap;
@@ -50,31 +50,31 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
         step([&] { GRIDColumnHide(grid.column(QString::fromLatin1(field)), true, false); });
 
     int position = 0;
-    for (const ColumnSpec& spec : shown) {
-        const QString field = QString::fromLatin1(spec.field);
-        step([&] { grid.column(field).setCaption(spec.caption); });
+    for (const ShownColumn& shownColumn : shown) {
+        const QString field = QString::fromLatin1(shownColumn.field);
+        step([&] { grid.column(field).setCaption(shownColumn.caption); });
         step([&] { grid.column(field).setOrder(position); });
         ++position;
-        switch (spec.kind) {
-        case ColumnSpec::Plain:
-            step([&] { grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(spec.mm)); });
+        switch (shownColumn.kind) {
+        case ShownColumn::Plain:
+            step([&] { grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(shownColumn.mm)); });
             break;
-        case ColumnSpec::Date:
+        case ShownColumn::Date:
             step([&] {
                 ui::DataGridColumn& column = grid.column(field);
-                GRIDColumnAsDate(column, spec.mm, dateFormat);
+                GRIDColumnAsDate(column, shownColumn.mm, dateFormat);
                 GRIDColumnWidthAutoSetDate(column, *this);
             });
             break;
-        case ColumnSpec::Time:
-            step([&] { GRIDColumnAsTime(grid.column(field), spec.mm, QStringLiteral("hh:nn")); });
+        case ShownColumn::Time:
+            step([&] { GRIDColumnAsTime(grid.column(field), shownColumn.mm, QStringLiteral("hh:nn")); });
             break;
-        case ColumnSpec::Check:
+        case ShownColumn::Check:
             step([&] {
-                GRIDColumnAsCheckbox(grid.column(field), spec.mm > 0 ? vb::Value(double(spec.mm)) : vb::Value::missing());
+                GRIDColumnAsCheckbox(grid.column(field), shownColumn.mm > 0 ? vb::Value(double(shownColumn.mm)) : vb::Value::missing());
             });
             break;
-        case ColumnSpec::Site:
+        case ShownColumn::Site:
             // A one-site installation shows no site column.
             step([&] {
                 const double mm = SitesCountCached() == 1 ? 0 : 15;
@@ -88,7 +88,7 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
 
 void frmGantroMain::VISGridCurrentInit()
 {
-    using C = ColumnSpec;
+    using C = ShownColumn;
     const QString vehicle = CurrentSettings.Region == 2 ? QStringLiteral("Auto Lic. No") : QStringLiteral("Vehicle Reg");
     VISGridSetup(PageCurrent, QStringLiteral("VISGridCurrentInit"),
                  {"VisitID", "HostID", "FuncID", "EmployeeID", "CompanyID", "VisitSiteID", "AlertAt", "LogoutAt"},
@@ -108,7 +108,7 @@ void frmGantroMain::VISGridCurrentInit()
 
 void frmGantroMain::VISGridFutureInit()
 {
-    using C = ColumnSpec;
+    using C = ShownColumn;
     VISGridSetup(PageFuture, QStringLiteral("VISGridFutureInit"),
                  {"BookingID", "BadgeID", "HostID", "FuncID", "EmployeeID", "CompanyID", "BookedSiteID"},
                  {{"VTIndicator", QStringLiteral("VT"), 5, C::Plain},
@@ -128,7 +128,7 @@ void frmGantroMain::VISGridFutureInit()
 
 void frmGantroMain::VISGridHistoryInit()
 {
-    using C = ColumnSpec;
+    using C = ShownColumn;
     VISGridSetup(PageHistory, QStringLiteral("VISGridHistoryInit"),
                  {"HistoricID", "HostID", "FuncID", "EmployeeID", "CompanyID", "VisitSiteID"},
                  {{"VTIndicator", QStringLiteral("VT"), 5, C::Plain},
@@ -147,7 +147,7 @@ void frmGantroMain::VISGridHistoryInit()
 
 void frmGantroMain::VISGridBadgesInit()
 {
-    using C = ColumnSpec;
+    using C = ShownColumn;
     VISGridSetup(PageBadges, QStringLiteral("VISGridBadgesInit"),
                  {"BadgeID", "VisitorID", "VTID", "BadgeSiteID", "CompanyID", "EmployeeID", "AlertOnOverStay"},
                  {{"VTIndicator", QStringLiteral("VT"), 5, C::Plain},

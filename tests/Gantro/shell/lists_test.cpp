@@ -24,8 +24,7 @@
 using namespace mdlGantroCommon;
 using mdlWyBaseNumberUtils::NumMMToTwips;
 
-namespace {
-
+// Not in an anonymous namespace: the PostgreSQL run includes this file.
 class ListsTest : public MainWindowFixture {
 protected:
     // An editor's window over a desk's day with every list read once.
@@ -74,8 +73,6 @@ struct ColumnRow {
     double mm;       // the set width; date columns may be wider
     char kind;       // p plain, d date, t time, c check box (width -1: the grid's default)
 };
-
-} // namespace
 
 TEST_P(ListsTest, FilterCombosHoldTheirEntriesAndDefaults)
 {

@@ -128,8 +128,6 @@ TEST(ListStatementText, APageOutsideTheFourIsASubscriptError)
 }
 #endif
 
-namespace {
-
 // Two sites; an employee and a visitor; rows of every list on the bounds of
 // its filters, with the clock at Thursday 17 December 2026, 10:30:00.
 class ListRowsTest : public ShellDbFixture {
@@ -224,8 +222,6 @@ private:
                 .arg(id).arg(badgeId).arg(QLatin1String(dateIn), QLatin1String(timeIn)).arg(site));
     }
 };
-
-} // namespace
 
 TEST_P(ListRowsTest, EachListLevelSiteChoiceAndFilterGivesItsRowsInOrder)
 {
