@@ -176,13 +176,14 @@ frmGantroMain::frmGantroMain(QWidget* parent) : QMainWindow(parent)
     CreateControls();
     CreateStatusBar();
     MenusCreate();
+    CommandsConnect();
     mScanReceiver = new os::NoticeReceiver(this);
     connect(mScanReceiver, &os::NoticeReceiver::received, this, [this] { BCScanGood(); });
 
     // Initialize.
     mPopupMenuIndex = -1;
     mPopupItemIndex = -1;
-    mPopupBookmark = vb::Value::null();
+    mPopupRow = PopupRow{};
     mFilterListIndex = -1;
     mScanRefreshPending = false;
 }

@@ -26,6 +26,7 @@
 // finds itself deleted underneath.
 
 #include "Gantro/shell/GantroMainGuards.h"
+#include "base/mdlWyADOUtils.h"
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "platform/vb/Value.h"
 
@@ -181,6 +182,51 @@ public:
     // ---- list events ---------------------------------------------------------------------
     void tabVIS_Click();
 
+    // ---- side bar and launchers --------------------------------------------------------
+    // A side-bar button's click: 0 the camera window, 1 Book In, 2 the panic
+    // list. A second click while the first one's dialog is open does nothing.
+    void cmdAction_Click(int index);
+    // A new visit on "Current", a new booking on "Future"; the grid then moves
+    // to the row the dialog ended on.
+    void BookIn();
+    // The visit dialog: mode 1 a new (id 0) or current visit, 2 a booking
+    // turned into a visit, 6 a finished visit viewed. The ID of the visit or
+    // finished visit the dialog ended on, or Null. Below level 75: Null and
+    // nothing else happens.
+    vb::Value LaunchVisitForm(qint32 id, qint16 mode);
+    // The booking dialog for a booking (Null: a new one); the booking's ID
+    // afterwards, or Null.
+    vb::Value LaunchBookingForm(const vb::Value& id);
+    // The properties window; what it saved is read again (settings, operator,
+    // rights, Sites menu, caption). A new data folder that cannot be
+    // connected ends the run. Always Null.
+    vb::Value LaunchProperties(mdlWyADOUtils::ADOConnectionInfo& connection);
+    // The site chooser: a chosen site becomes the current one, the lists are
+    // read again.
+    void SiteChange();
+
+    // ---- mouse and row menus -------------------------------------------------------------
+    // The row a right-click on a row selector remembered: its key in the list
+    // (VisitID, BookingID, HistoricID or BadgeID) and the employee behind it
+    // (Null when the row is not an employee's). key Null: none.
+    struct PopupRow {
+        vb::Value key = vb::Value::null();
+        vb::Value employeeId = vb::Value::null();
+    };
+    void tdbVIS_MouseUp(int index, int button, int shift, double x, double y);
+    void GridRightClick(int page, double x, double y);
+    // Moves the page's grid to the row of that key; an ID not above 0, not
+    // numeric or not in the list (as filtered) leaves the grid where it is.
+    void GridSelectByID(int page, const vb::Value& id);
+    void PopupCommandQueue(int menu, int item);
+    void tmrPopupMenu_Timer();
+    void PopupCommandRun(const PopupRow& row, int menu, int item);
+    // Books a current visit out, "Normal" or "Admin"; the lists reload, or an
+    // exclamation box says why it could not.
+    void VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin);
+    // The items of a page's row menu, separators included.
+    const QList<QAction*>& PopupItems(int page) const;
+
     // The status bar's panel by key ("Messages", "Login", "Caps", "Num",
     // "INS", "Date"); nullptr for another key.
     QLabel* StatusPanel(const QString& key) const;
@@ -224,7 +270,7 @@ public:
     std::array<mdlWyTrueDBGrid7xOleDBUtils::GRIDMouseInfo, PageCount> mGridMouse{};
     qint16 mPopupMenuIndex = -1;
     qint16 mPopupItemIndex = -1;
-    vb::Value mPopupBookmark = vb::Value::null();
+    PopupRow mPopupRow;
     vb::Date mLastRefreshAt{};
     vb::Date mScanRefreshDueAt{};
     vb::Date mStatusShownAt{};
@@ -265,6 +311,9 @@ private:
     void CreateControls();
     void CreateStatusBar();
     void MenusCreate();
+    // The grids' mouse, the side bar and the pop-up timer to their handlers.
+    void CommandsConnect();
+    void PopupEmployeeCommand(const PopupRow& row, int page);
     void StatusDateShow();
     void ScanChannelOpen();
     // One list's load (the frame every loader runs): page and the loader's

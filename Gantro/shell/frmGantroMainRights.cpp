@@ -5,6 +5,7 @@
 
 #include "Gantro/shell/frmGantroMain.h"
 
+#include "Gantro/badges/mdlWyGTAppsCamUtils.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
@@ -65,9 +66,7 @@ void frmGantroMain::UISetupSitesMenu(bool reset)
 
 void frmGantroMain::UISetupCameraButton()
 {
-    // Whether a capture device exists is asked by the camera's own code,
-    // which this window does not have yet: until then the button stays off.
-    cmdAction[0]->setEnabled(false);
+    cmdAction[0]->setEnabled(mdlWyGTAppsCamUtils::CamIsPresent());
 }
 
 void frmGantroMain::UISetupSideBarImage()

@@ -1,5 +1,7 @@
 #include "Gantro/visits/VisitAELogic.h"
 
+#include "Gantro/visits/DialogEndOfWork.h"
+
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
@@ -31,17 +33,6 @@ const QString& crlf()
 {
     static const QString s = QStringLiteral("\r\n");
     return s;
-}
-
-// Runs one step of a procedure that traps and goes on: an error is reported
-// under the procedure's name at once, and the next step runs.
-template <class F>
-bool trapStep(ErrTrap& trap, const QString& location, F&& f)
-{
-    if (trap.step(std::forward<F>(f)))
-        return true;
-    trap.report(location);
-    return false;
 }
 
 // The platform's Trim: spaces off both ends, nothing else.
@@ -93,12 +84,9 @@ void VisitAELogic::FormLoad(bool jpegAvailable)
     DefaultVisit.VisitSite.ID = vb::Value(mdlGantroCommon::CurrentSiteID);
 }
 
-QString VisitAELogic::DataChangedText() { return QStringLiteral("Data changed, do you wish to save?"); }
+QString VisitAELogic::DataChangedText() { return GantroVisits::DataChangedText(); }
 
-QString VisitAELogic::SaveFailedText()
-{
-    return QStringLiteral("Save failed - please try again or contact system adminstrator of the problem persists");
-}
+QString VisitAELogic::SaveFailedText() { return GantroVisits::SaveFailedText(); }
 
 // ---- properties ---------------------------------------------------------------------
 
@@ -170,15 +158,15 @@ void VisitAELogic::FormEntityLoad()
     ErrTrap trap;
     bool showMultiEntry = false;
     if (!mHistoricID.isNull()) {
-        trapStep(trap, where, [&] { HistoricDataLoad(); });
+        TrapStep(trap, where, [&] { HistoricDataLoad(); });
     } else if (mVisitID.isNull()) {
-        trapStep(trap, where, [&] { VisitDataNew(); });
+        TrapStep(trap, where, [&] { VisitDataNew(); });
         showMultiEntry = mBookingID.isNull();
     } else {
-        trapStep(trap, where, [&] { VisitDataLoad(); });
+        TrapStep(trap, where, [&] { VisitDataLoad(); });
     }
-    trapStep(trap, where, [&] { mView.MultiEntryVisibleSet(showMultiEntry); });
-    trapStep(trap, where, [&] { mView.UIRefresh(); });
+    TrapStep(trap, where, [&] { mView.MultiEntryVisibleSet(showMultiEntry); });
+    TrapStep(trap, where, [&] { mView.UIRefresh(); });
 }
 
 void VisitAELogic::FormBookingLoad()
@@ -214,24 +202,24 @@ void VisitAELogic::VisitDataLoad()
 {
     const QString where = QStringLiteral("VisitDataLoad");
     ErrTrap trap;
-    trapStep(trap, where, [&] { FormMode = FormModeEdit; });
-    trapStep(trap, where, [&] { WorkVisit = VisitEntityGet(mConnection, vb::CLng(mVisitID), false); });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] { FormMode = FormModeEdit; });
+    TrapStep(trap, where, [&] { WorkVisit = VisitEntityGet(mConnection, vb::CLng(mVisitID), false); });
+    TrapStep(trap, where, [&] {
         FromBooking = false;
         LoadedVisit = WorkVisit;
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         SnapshotPending = false;
         mView.SnapshotLoadVisitor(VisitorIDGet());
         ui::DoEvents();
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(VisitorIDGet()))
             SnapshotPending = true;
     });
-    trapStep(trap, where, [&] { BadgeDataLoad(true); });
-    trapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
-    trapStep(trap, where, [&] { mView.ActionStripStyleSet(0); });
+    TrapStep(trap, where, [&] { BadgeDataLoad(true); });
+    TrapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
+    TrapStep(trap, where, [&] { mView.ActionStripStyleSet(0); });
 }
 
 void VisitAELogic::BookingDataLoad()
@@ -277,19 +265,19 @@ void VisitAELogic::HistoricDataLoad()
 {
     const QString where = QStringLiteral("HistoricDataLoad");
     ErrTrap trap;
-    trapStep(trap, where, [&] { FormMode = FormModeView; });
-    trapStep(trap, where, [&] { WorkHistoric = HistoricEntityGet(mConnection, vb::CLng(mHistoricID), false); });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] { FormMode = FormModeView; });
+    TrapStep(trap, where, [&] { WorkHistoric = HistoricEntityGet(mConnection, vb::CLng(mHistoricID), false); });
+    TrapStep(trap, where, [&] {
         SnapshotPending = false;
         mView.SnapshotLoadVisitor(VisitorIDGet());
         ui::DoEvents();
         if (JpegAvailable && mView.SnapshotStoredAsBitmapOnly(VisitorIDGet()))
             SnapshotPending = true;
     });
-    trapStep(trap, where, [&] { LoadedVisit = VisitEntityInit(); });
-    trapStep(trap, where, [&] { BadgeDataLoad(true); });
-    trapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
-    trapStep(trap, where, [&] { mView.ActionStripStyleSet(1); });
+    TrapStep(trap, where, [&] { LoadedVisit = VisitEntityInit(); });
+    TrapStep(trap, where, [&] { BadgeDataLoad(true); });
+    TrapStep(trap, where, [&] { snapshotClearButtonRefresh(); });
+    TrapStep(trap, where, [&] { mView.ActionStripStyleSet(1); });
 }
 
 void VisitAELogic::VisitorSelected(qint32 visitorId)
@@ -318,19 +306,19 @@ void VisitAELogic::BadgeDataLoad(bool keepCopy)
     const QString where = QStringLiteral("BadgeDataLoad");
     ErrTrap trap;
     bool mayMakeNew = false;
-    trapStep(trap, where, [&] { mdlGantroCommon::GantroBadgesExpiredCheck(mConnection, vb::Value(VisitorIDGet())); });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] { mdlGantroCommon::GantroBadgesExpiredCheck(mConnection, vb::Value(VisitorIDGet())); });
+    TrapStep(trap, where, [&] {
         mayMakeNew = FormMode == FormModeEdit && mdlGantroCommon::CurrentUserSecurity.SecLevel >= 75;
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         const qint32 badgeId = FormMode == FormModeView ? WorkHistoric.BadgeID : WorkVisit.BadgeID;
         WorkBadge = BadgeEntityGet(mConnection, badgeId, false);
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         if (WorkBadge.Loaded && !WorkBadge.IsExpired)
             mayMakeNew = false;
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         const qint32 visitorId = VisitorIDGet();
         if (visitorId <= 0 || FormMode != FormModeEdit || !mayMakeNew)
             return;
@@ -353,7 +341,7 @@ void VisitAELogic::BadgeDataLoad(bool keepCopy)
             }
         }
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         if (FormMode != FormModeEdit || !mayMakeNew)
             return;
         WorkVisit.BadgeID = 0;
@@ -373,7 +361,7 @@ void VisitAELogic::BadgeDataLoad(bool keepCopy)
         badge.Created = mdlGantroCommon::AuditStampNow();
         WorkBadge = badge;
     });
-    trapStep(trap, where, [&] {
+    TrapStep(trap, where, [&] {
         if (keepCopy)
             LoadedBadge = WorkBadge;
     });
@@ -427,17 +415,9 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
 {
     if (FormMode == FormModeView)
         return true;
-    QString missing;
-    QString reasons;
-    bool failed = false;
-    auto fail = [&](const QString& reason) {
-        reasons += reason;
-        failed = true;
-    };
-    auto missingField = [&](const QString& field) {
-        missing = field;
-        failed = true;
-    };
+    InvalidRecordMessage message;
+    auto fail = [&](const QString& reason) { message.reason(reason); };
+    auto missingField = [&](const QString& field) { message.missing(field); };
 
     const qint32 company = CompanyIDGet();
     const qint32 visitor = VisitorIDGet();
@@ -458,20 +438,12 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
             if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
                 fail(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
         }
-        if (!failed) {
-            const VisitorEntity person = VisitorEntityGet(connection, visitor, false);
-            if (!person.Valid) {
-                fail(QStringLiteral("Cannot file visitor details!") + crlf());
-            } else if (person.IsBarred) {
-                const QString question = QStringLiteral("Visitor '") + person.VisitorName + QStringLiteral("' was barred by ")
-                    + QStringLiteral("'") + StrFromVar(person.Barred.By) + QStringLiteral("' on ")
-                    + vb::Format(person.Barred.At, mdlGantroCommon::SystemDateFormat(true)) + QStringLiteral(".")
-                    + crlf() + crlf() + QStringLiteral("Do you wish to continue with visit?");
-                if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
-                    fail(QStringLiteral("Visitor is barred!") + crlf());
-            }
+        if (!message.failed()) {
+            const QString reason = VisitorRecordCheck(connection, visitor);
+            if (!reason.isEmpty())
+                fail(reason);
         }
-        if (!failed) {
+        if (!message.failed()) {
             const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
             if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
                 const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
@@ -480,7 +452,7 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
                      + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
             }
         }
-        if (!failed && isDate(WorkVisit.AlertAt)) {
+        if (!message.failed() && isDate(WorkVisit.AlertAt)) {
             const vb::Value start = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, WorkVisit.TimeIn);
             if (isDate(start) && vb::CDate(WorkVisit.AlertAt).serial < vb::CDate(start).serial)
                 fail(QStringLiteral("Expected Leave time cannot be earlier than Time In") + crlf());
@@ -490,13 +462,7 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
     if (!expiry.isEmpty())
         fail(expiry);
 
-    QString message;
-    if (!missing.isEmpty())
-        message = QStringLiteral("Please select a ") + missing + crlf();
-    message += reasons;
-    if (!message.isEmpty())
-        ui::MsgBox(message, ui::vbInformation, QStringLiteral("Invalid Visit Record"));
-    return !failed;
+    return message.show();
 }
 
 bool VisitAELogic::visitRecordIsDirty(const VisitEntity& work, const VisitEntity& loaded, bool fromBooking,
@@ -550,30 +516,16 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     if (FormMode == FormModeView)
         return true;
     const QString where = QStringLiteral("VisitDataSave");
-    ErrTrap trap;
-    bool ok = true;
-    // Each step that raises is reported and fails the save; the steps after it
-    // still run, so the transaction is always ended.
-    auto step = [&](auto&& f) {
-        if (!trapStep(trap, where, f))
-            ok = false;
-    };
-
     const AuditStamp stamp = mdlGantroCommon::AuditStampNow();
     // Written from copies: the working records change only after the commit.
     BadgeEntity badge = WorkBadge;
     VisitEntity visit = WorkVisit;
 
-    bool begun = false;
-    step([&] {
-        const qint32 depth = connection.TransactionDepth;
-        begun = mdlWyADOUtils::WyADOTransactionBeginTrans(connection) && connection.TransactionDepth > depth;
-        if (!begun)
-            ok = false;
-    });
-
-    step([&] {
-        if (!ok || !(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
+    // Each step that raises is reported and fails the save; nothing is
+    // committed unless every step went well.
+    SaveTransaction save(connection, where);
+    save.step([&] {
+        if (!(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
             return;
         BadgeEntity written;
         if (badge.BadgeID > 0) {
@@ -583,15 +535,15 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             written = BadgeEntityCreate(connection, badge);
         }
         if (!written.Valid || written.Failed) {
-            ok = false;
+            save.fail();
         } else {
             badge = written;
             visit.BadgeID = written.BadgeID;
         }
     });
 
-    step([&] {
-        if (!ok || !visitRecordIsDirty(visit, LoadedVisit, FromBooking, SnapshotPending))
+    save.step([&] {
+        if (!visitRecordIsDirty(visit, LoadedVisit, FromBooking, SnapshotPending))
             return;
         VisitEntity written;
         if (visit.VisitID > 0) {
@@ -601,7 +553,7 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             written = VisitEntityCreate(connection, visit);
         }
         if (!written.Valid || written.Failed)
-            ok = false;
+            save.fail();
         else
             visit = written;
     });
@@ -609,22 +561,12 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     // A booking whose deletion fails would stay in the future list beside the
     // visit made of it, and could be signed in a second time: the whole save
     // fails instead (a booking already gone counts as deleted).
-    step([&] {
-        if (ok && !mBookingID.isNull() && !BookingEntityDelete(connection, vb::CLng(mBookingID)))
-            ok = false;
+    save.step([&] {
+        if (!mBookingID.isNull() && !BookingEntityDelete(connection, vb::CLng(mBookingID)))
+            save.fail();
     });
 
-    if (begun) {
-        if (trap.failed() || !ok) {
-            ok = false;
-            mdlWyADOUtils::WyADOTransactionRollback(connection);
-        } else if (!mdlWyADOUtils::WyADOTransactionCommitTrans(connection)) {
-            // A check deferred to the commit refused it: nothing was stored.
-            ok = false;
-            mdlWyADOUtils::WyADOTransactionRollback(connection);
-        }
-    }
-    if (!ok)
+    if (!save.finish())
         return false;
 
     // Committed. What follows cannot undo the save: its errors are reported
@@ -634,26 +576,26 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     WorkVisit = visit;
     FromBooking = false;
     mDataChanged = true;
-    trapStep(after, where, [&] {
+    TrapStep(after, where, [&] {
         if (!IsMultiEntry())
             mVisitID = vb::Value(WorkVisit.VisitID);
     });
-    trapStep(after, where, [&] {
+    TrapStep(after, where, [&] {
         const VisitEntity reread = VisitEntityGet(connection, WorkVisit.VisitID, false);
         if (reread.Valid)
             WorkVisit = reread;
     });
-    trapStep(after, where, [&] {
+    TrapStep(after, where, [&] {
         if (WorkVisit.BadgeID != LoadedVisit.BadgeID)
             mdlGantroCommon::GantroBadgeIncrementUsage(connection, WorkVisit.BadgeID);
     });
-    trapStep(after, where, [&] {
+    TrapStep(after, where, [&] {
         if (SnapshotPending) {
             mView.SnapshotStore(VisitorIDGet());
             SnapshotPending = false;
         }
     });
-    trapStep(after, where, [&] {
+    TrapStep(after, where, [&] {
         if (sameId(WorkBadge.Visitor.ID, LoadedBadge.Visitor.ID) && LoadedBadge.Loaded
             && LoadedBadge.BadgeID != WorkVisit.BadgeID)
             ui::MsgBox(QStringLiteral("WARNING:") + crlf() + QStringLiteral("Badge '") + BadgeEntityDescribe(LoadedBadge)
@@ -675,13 +617,13 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
     if (VisitDataIsDirty()) {
         save = true;
         if (!noPrompt) {
-            switch (ui::MsgBox(DataChangedText(), ui::vbYesNoCancel | ui::vbQuestion, QStringLiteral("Data Changed"))) {
-            case ui::vbYes:
+            switch (DataChangedAsk()) {
+            case DataChangedChoice::Save:
                 break;
-            case ui::vbNo:
+            case DataChangedChoice::Discard:
                 save = false;
                 break;
-            default:
+            case DataChangedChoice::Stay:
                 save = false;
                 goOn = false;
                 break;
@@ -701,7 +643,7 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
                     mBadgePrinted = true;
             }
         } else {
-            ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
+            SaveFailedShow();
             goOn = false;
         }
     }

@@ -125,7 +125,7 @@ TEST_P(MainWindowTest, AnEditorSeesFourListsWithTheirRows)
                            QStringLiteral("Cancel Future Booking"), QStringLiteral("-"),
                            QStringLiteral("Pre-&Print Badge (+<SHIFT> for preview)")}));
     EXPECT_FALSE(window->cmdAction[0]->isHidden());
-    EXPECT_FALSE(window->cmdAction[0]->isEnabled()); // no capture device can be asked for yet
+    EXPECT_FALSE(window->cmdAction[0]->isEnabled()); // this machine has no capture device
     // Camera, Book In and Panic List stacked from the Camera button's place.
     EXPECT_EQ(window->cmdAction[1]->y(), window->cmdAction[0]->y() + window->cmdAction[0]->height());
     EXPECT_EQ(window->cmdAction[2]->y(), window->cmdAction[1]->y() + window->cmdAction[1]->height());

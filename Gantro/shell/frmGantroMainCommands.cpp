@@ -1,0 +1,237 @@
+// The side bar's commands and the launchers of the main window's dialogs:
+// the visit dialog, the booking dialog and the properties window, each shown
+// modally over the window with the refresh timer paused, and the site
+// chooser of the Sites menu. A launcher that saved something marks every
+// list stale and reloads the visible one; the visit and booking launchers
+// hand back the row the dialog ended on, for the caller to select.
+
+#include "Gantro/shell/frmGantroMain.h"
+
+#include "Gantro/badges/mdlWyGTAppsCamUtils.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroGoodScanNotice.h"
+#include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/mdlGantroCommon.h"
+#include "Gantro/editors/GantroLaunchers.h"
+#include "Gantro/properties/frmGantroProperties.h"
+#include "Gantro/shell/mdlGantroMain.h"
+#include "Gantro/visits/frmGantroBookingAE.h"
+#include "Gantro/visits/frmGantroVisitAE.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyBaseNumberUtils.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace mdlGantroCommon;
+using mdlWyBaseNumberUtils::NumToLong;
+
+namespace {
+
+// "Traps and goes on" under one location: each failing step is reported at
+// once and the next one runs.
+class ReportingTrap {
+public:
+    explicit ReportingTrap(QString location) : location_(std::move(location)) {}
+    template <class F>
+    bool step(F&& f)
+    {
+        if (trap_.step(std::forward<F>(f)))
+            return true;
+        trap_.report(location_);
+        trap_.clear();
+        return false;
+    }
+
+private:
+    QString location_;
+    ErrTrap trap_;
+};
+
+// A dialog deleted when the launcher returns, whatever happened.
+template <class D>
+struct OwnedDialog {
+    QPointer<D> dialog;
+    ~OwnedDialog() { delete dialog.data(); }
+    D& operator*() const
+    {
+        if (!dialog)
+            throw vb::RuntimeError(91);
+        return *dialog;
+    }
+};
+
+} // namespace
+
+void frmGantroMain::cmdAction_Click(int index)
+{
+    ReentryGuard guard(SideBarBusy);
+    if (!guard.entered())
+        return;
+    switch (index) {
+    case 0:
+        mdlWyGTAppsCamUtils::LaunchCameraConfig(this);
+        break;
+    case 1:
+        BookIn();
+        break;
+    case 2:
+        // "&Panic List": the list printing's own code runs it.
+        break;
+    default:
+        break;
+    }
+}
+
+void frmGantroMain::BookIn()
+{
+    int page = -1;
+    const QString key = SelectedTabKey();
+    if (key.isEmpty())
+        return;
+    page = PageIndexFromKey(key);
+    vb::Value result = vb::Value::null();
+    if (page == PageCurrent)
+        result = LaunchVisitForm(0, 1);
+    else if (page == PageFuture)
+        result = LaunchBookingForm(vb::Value::null());
+    else
+        return;
+    if (vb::IsNumeric(result))
+        GridSelectByID(page, result);
+}
+
+vb::Value frmGantroMain::LaunchVisitForm(qint32 id, qint16 mode)
+{
+    vb::Value result = vb::Value::null();
+    if (CurrentUserSecurity.SecLevel < kLevelEditor)
+        return result;
+    AutoRefreshPause pause(*this);
+    ReportingTrap trap(QStringLiteral("LaunchVisitForm"));
+    OwnedDialog<GantroVisits::frmGantroVisitAE> form;
+    const bool created = trap.step([&] { form.dialog = new GantroVisits::frmGantroVisitAE(this); });
+    bool toShow = false;
+    trap.step([&] {
+        switch (mode) {
+        case 1:
+            (*form).setVisitID(id == 0 ? vb::Value::null() : vb::Value(id));
+            toShow = true;
+            break;
+        case 2:
+            if (id > 0) {
+                (*form).setBookingID(vb::Value(id));
+                toShow = true;
+            }
+            break;
+        case 6:
+            if (id > 0) {
+                (*form).setHistoricID(vb::Value(id));
+                toShow = true;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    trap.step([&] {
+        (*form).setDataChanged(false);
+        (*form).setBadgePrinted(false);
+    });
+    if (created && toShow)
+        trap.step([&] { ui::modalDialog(ui::ModalDialogRequest{&*form}); });
+    bool changed = false;
+    trap.step([&] { changed = (*form).DataChanged(); });
+    qint32 newId = 0;
+    trap.step([&] {
+        if (mode == 1 || mode == 2)
+            newId = NumToLong((*form).VisitID());
+        else if (mode == 6)
+            newId = NumToLong((*form).HistoricID());
+    });
+    delete form.dialog.data();
+    if (changed)
+        trap.step([&] { VISDataMarkStale(true); });
+    if (newId != 0)
+        result = vb::Value(newId);
+    return result;
+}
+
+vb::Value frmGantroMain::LaunchBookingForm(const vb::Value& id)
+{
+    vb::Value result = vb::Value::null();
+    // No rights test here: the booking dialog itself decides what the
+    // operator may change.
+    AutoRefreshPause pause(*this);
+    ReportingTrap trap(QStringLiteral("LaunchBookingForm"));
+    OwnedDialog<GantroVisits::frmGantroBookingAE> form;
+    const bool created = trap.step([&] { form.dialog = new GantroVisits::frmGantroBookingAE(this); });
+    trap.step([&] {
+        (*form).setBookingID(id);
+        (*form).setDataChanged(false);
+        (*form).setReadOnly(false);
+        (*form).setBadgePrinted(false);
+    });
+    if (created)
+        trap.step([&] { ui::modalDialog(ui::ModalDialogRequest{&*form}); });
+    bool changed = false;
+    trap.step([&] { changed = (*form).DataChanged(); });
+    qint32 newId = 0;
+    trap.step([&] { newId = NumToLong((*form).BookingID()); });
+    delete form.dialog.data();
+    if (changed)
+        trap.step([&] { VISDataMarkStale(true); });
+    if (newId != 0)
+        result = vb::Value(newId);
+    return result;
+}
+
+vb::Value frmGantroMain::LaunchProperties(mdlWyADOUtils::ADOConnectionInfo& connection)
+{
+    AutoRefreshPause pause(*this);
+    bool reload = false;
+    bool changed = false;
+    const QString oldPath = CurrentSettings.DataPath;
+    {
+        auto form = std::make_unique<mdlGantroProperties::frmGantroProperties>(this);
+        form->Form_Load();
+        form->setDataChanged(false);
+        ui::modalDialog(ui::ModalDialogRequest{form.get()});
+        changed = form->DataChanged();
+    }
+    if (changed) {
+        CurrentSettings = SettingsLoad(connection);
+        GantvoLoadUserDetails(MainConnection, CurrentOperatorId(), false, false);
+        UISetupRights();
+        mSitesCount = 0;
+        UISetupSitesMenu(false);
+        // Folder names on this system differ by case: "/srv/Gantro/" and
+        // "/srv/gantro/" are two folders, so the paths compare exactly.
+        if (CurrentSettings.DataPath != oldPath) {
+            if (!mdlGantroMain::DATAConnect(MainConnection, false)) {
+                // The data folder chosen cannot be reached: the run ends at
+                // once, nothing more of this window runs.
+                EndRun();
+                return vb::Value::null();
+            }
+            reload = true;
+        }
+        setWindowTitle(AppTitle());
+    }
+    if (reload)
+        VISDataMarkStale(true);
+    return vb::Value::null();
+}
+
+void frmGantroMain::SiteChange()
+{
+    qint32 selected = 0;
+    if (!mdlGantroEditors::LaunchSiteChanger(vb::Value(CurrentSiteID), this, selected))
+        return;
+    CurrentSiteID = selected > 0 ? selected : 1;
+    VISDataMarkStale(true);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What the booking dialog's logic (BookingAELogic) needs of its window, and
+// no more: the logic holds the records, the rights and the procedures; the
+// window fills and locks its controls, hands back what the operator entered
+// as one plain record, and keeps the visitor's stored picture. Tests drive
+// the logic through a small recording view.
+
+#include "platform/vb/Value.h"
+
+#include <QString>
+
+namespace GantroVisits {
+
+// The controls' values, read at every OK, Apply, Cancel and Close.
+struct BookingUIValues {
+    vb::Value BookedDate = vb::Value::null(); // the booked-date input's value; Null when empty
+    vb::Value BookedTime = vb::Value::null(); // the booked-time input's value; Null when empty
+    QString Messages;                         // the badge's Messages box, as typed
+    vb::Value ValidFrom = vb::Value::null();  // "Badge Valid From"; Null when empty
+    vb::Value ExpiresAt = vb::Value::null();  // "Badge Expires at"; Null when it holds no date
+};
+
+class BookingAEView {
+public:
+    virtual ~BookingAEView() = default;
+
+    // ---- filling the window from the records ---------------------------------
+    // Every list and input from WorkBooking, locked and coloured by the edit
+    // right, and the seven Add and Edit buttons enabled by it
+    // (BookingAELogic::CommandRightsGet).
+    virtual void BookedDataToUI() = 0;
+    // The badge's part of the window from WorkBadge.
+    virtual void BadgeUILoad() = 0;
+    // "Badge Valid From" := value (set although the input is read-only).
+    virtual void BadgeValidFromSet(const vb::Value& value) = 0;
+    // Selects the visit type in its pick list; False (and the list emptied)
+    // when the list does not hold it.
+    virtual bool SetSelectedVisType(const vb::Value& vtid) = 0;
+    virtual void CaptionSet(const QString& caption) = 0;
+
+    // ---- reading the window back -----------------------------------------------
+    virtual BookingUIValues BookingUIValuesGet() const = 0;
+
+    // ---- single controls ---------------------------------------------------------
+    virtual bool MultiEntryChecked() const = 0;
+    virtual void MultiEntryVisibleSet(bool visible) = 0;
+    // The button strip's Style: 0 OK and Cancel, 1 the Close button alone.
+    virtual void ActionStripStyleSet(qint32 style) = 0;
+    // Ends the modal show (the dialog is hidden, never unloaded by itself).
+    virtual void DialogHide() = 0;
+
+    // ---- the stored-snapshot picture ------------------------------------------
+    virtual void SnapshotEmpty() = 0;
+    // The visitor's stored picture, or an empty frame when there is none.
+    virtual void SnapshotLoadVisitor(qint32 visitorId) = 0;
+    virtual bool SnapshotHoldsPicture() const = 0;
+    // The visitor's picture is stored only as a bitmap (so a save stores it
+    // again, as JPEG where the picture store can).
+    virtual bool SnapshotStoredAsBitmapOnly(qint32 visitorId) = 0;
+    // Writes the stored-snapshot picture to the picture store for the visitor.
+    virtual bool SnapshotStore(qint32 visitorId) = 0;
+    virtual void SnapshotClearEnabledSet(bool enabled) = 0;
+};
+
+} // namespace GantroVisits

@@ -1,0 +1,98 @@
+#pragma once
+// The end of work the visit and booking dialogs share: a step that traps and
+// goes on, the "Invalid Visit Record" message, the check of the visitor's own
+// record (missing, or barred with the operator's word to go on), the question
+// on closing a changed dialog, and the transaction that writes a dialog's
+// records from copies and is committed only when every step went well.
+
+#include "base/ErrTrap.h"
+#include "base/mdlWyADOUtils.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace GantroVisits {
+
+// Runs one step of a procedure that traps and goes on: an error is reported
+// under the procedure's name at once, and the next step runs. True when the
+// step completed.
+template <class F>
+bool TrapStep(ErrTrap& trap, const QString& location, F&& f)
+{
+    if (trap.step(std::forward<F>(f)))
+        return true;
+    trap.report(location);
+    return false;
+}
+
+// The validation message of both dialogs: "Please select a " + the first
+// missing field + CR LF when one was named, then every reason in the order
+// given, in an information box titled "Invalid Visit Record".
+class InvalidRecordMessage {
+public:
+    // The first field found missing (later ones are not named).
+    void missing(const QString& field);
+    // A reason, as given (each ends in CR LF).
+    void reason(const QString& text);
+    bool failed() const { return failed_; }
+    QString text() const;
+    // Shows the box when there is anything to say; true when nothing failed.
+    bool show() const;
+
+private:
+    QString missing_;
+    QString reasons_;
+    bool failed_ = false;
+};
+
+// The visitor's own record: "Cannot file visitor details!" CR LF when it
+// cannot be read; for a barred visitor the question "Visitor '<name>' was
+// barred by '<by>' on <day>." ... "Do you wish to continue with visit?"
+// (Yes and No, No the default), where No gives "Visitor is barred!" CR LF.
+// "" when the visit may go on.
+QString VisitorRecordCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitorId);
+
+// What the operator chose on closing a changed dialog.
+enum class DataChangedChoice { Save, Discard, Stay };
+// "Data changed, do you wish to save?" titled "Data Changed", Yes, No and Cancel.
+DataChangedChoice DataChangedAsk();
+QString DataChangedText(); // "Data changed, do you wish to save?"
+QString SaveFailedText();  // "Save failed - please try again or contact system adminstrator of the problem persists"
+// The exclamation box of a failed save, titled "Data Save".
+void SaveFailedShow();
+
+// One transaction of a dialog's save. Begun at construction (a transaction
+// that cannot be begun fails the save and nothing is written); each step runs
+// only while the save is still good, and a step that raises is reported
+// under the location and fails the save. finish() commits when all went well
+// and rolls back otherwise; a commit the engine refuses is rolled back too
+// and fails the save, since nothing was stored.
+class SaveTransaction {
+public:
+    SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location);
+    ~SaveTransaction();
+    SaveTransaction(const SaveTransaction&) = delete;
+    SaveTransaction& operator=(const SaveTransaction&) = delete;
+
+    template <class F>
+    void step(F&& f)
+    {
+        if (ok_ && !TrapStep(trap_, location_, std::forward<F>(f)))
+            ok_ = false;
+    }
+    void fail() { ok_ = false; }
+    bool ok() const { return ok_; }
+    // Ends the transaction; true only when it was committed.
+    bool finish();
+
+private:
+    mdlWyADOUtils::ADOConnectionInfo& connection_;
+    QString location_;
+    ErrTrap trap_;
+    bool begun_ = false;
+    bool ended_ = false;
+    bool ok_ = true;
+};
+
+} // namespace GantroVisits

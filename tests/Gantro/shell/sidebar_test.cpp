@@ -1,0 +1,336 @@
+// The main window's side-bar commands and dialog launchers with the real
+// dialogs: Book In per page and level, the visit launcher's modes, the
+// refresh timer paused exactly while a dialog is open (errors included),
+// the properties window saved with and without a new data folder, the site
+// chooser, the reprint with Shift held, and pictures of the side bar per
+// page and of each row menu (build/test-output/shell).
+
+#include "tests/Gantro/shell/MainWindowFixture.h"
+
+#include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/GantroGoodScanNotice.h"
+#include "Gantro/editors/frmGantroSiteChange.h"
+#include "Gantro/properties/frmGantroProperties.h"
+#include "Gantro/visits/frmGantroBookingAE.h"
+#include "Gantro/visits/frmGantroVisitAE.h"
+#include "platform/devices/CameraTestPattern.h"
+#include "platform/print/Printer.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDownList.h"
+#include "platform/ui/KeyState.h"
+#include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace mdlGantroCommon;
+
+class SideBarTest : public MainWindowFixture {
+protected:
+    void openDesk(int level = 75, bool canChangeSite = false)
+    {
+        signIn(level, canChangeSite);
+        loadWindow();
+        window->show();
+        settle();
+        loads.clear();
+        prompts.clear();
+        setEndRunHandler([this] { ++endRuns; });
+    }
+    void TearDown() override
+    {
+        setEndRunHandler({});
+        MainWindowFixture::TearDown();
+    }
+    void setWindowTitleProbe() { window->setWindowTitle(QStringLiteral("probe")); }
+    int endRuns = 0;
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    qint32 visitAt(const QString& name, int hour)
+    {
+        return addVisit(addBadge(addVisitor(name)), vb::makeDate(2026, 12, 17), hour, 0);
+    }
+    qint32 currentKey(int page)
+    {
+        ui::DataGrid& g = *window->tdbVIS[page];
+        return g.hasCurrentRow() ? vb::CLng(g.column(frmGantroMain::PageKeyFieldName(page)).value()) : 0;
+    }
+    int dialogsShown()
+    {
+        int n = 0;
+        for (const auto& r : prompts.records())
+            n += r.kind == ui::PromptKind::ModalDialog;
+        return n;
+    }
+    QString shot(const QString& name) { return testOutputDir(QStringLiteral("shell")) + QLatin1Char('/') + name; }
+};
+
+namespace {
+
+TEST_P(SideBarTest, BookInOpensThePagesDialogWithTheTimerPaused)
+{
+    struct Case {
+        const char* name;
+        int page;
+        const char* dialog; // object name of the dialog shown; "" none
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"a new visit", frmGantroMain::PageCurrent, "frmGantroVisitAE", "Visit"},
+        {"a new booking", frmGantroMain::PageFuture, "frmGantroBookingAE", "Booking"},
+        {"history", frmGantroMain::PageHistory, "", "Visit"},
+        {"badges", frmGantroMain::PageBadges, "", "Badge"},
+    };
+    openDesk();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickTab(c.page);
+        settle();
+        EXPECT_EQ(window->cmdAction[1]->text(), QString::fromLatin1(c.caption));
+        loads.clear();
+        bool timerInside = true;
+        QString shown;
+        prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+            timerInside = window->tmrAutoRefresh->isActive();
+            shown = d.objectName();
+            d.reject();
+        }));
+        window->cmdAction_Click(1);
+        if (*c.dialog) {
+            EXPECT_EQ(shown, QString::fromLatin1(c.dialog));
+            EXPECT_FALSE(timerInside) << "no refresh under the dialog";
+        } else {
+            EXPECT_EQ(dialogsShown(), 0);
+        }
+        EXPECT_TRUE(window->tmrAutoRefresh->isActive()) << "the timer runs again";
+        EXPECT_TRUE(loads.empty()) << "nothing saved, nothing reloaded";
+        EXPECT_FALSE(window->SideBarBusy);
+        prompts.clear();
+    }
+}
+
+TEST_P(SideBarTest, BookInBelowTheEditorsLevelOpensTheBookingDialog)
+{
+    openDesk(70);
+    ASSERT_EQ(window->tabVIS->count(), 1);
+    EXPECT_EQ(window->cmdAction[1]->text(), QStringLiteral("Booking"));
+    QString shown;
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) { shown = d.objectName(); }));
+    window->cmdAction_Click(1);
+    EXPECT_EQ(shown, QStringLiteral("frmGantroBookingAE"));
+    EXPECT_TRUE(loads.empty());
+}
+
+TEST_P(SideBarTest, TheVisitLauncherByModeAndLevel)
+{
+    const qint32 visit = visitAt(QStringLiteral("Alice Archer"), 9);
+    openDesk();
+    struct Case {
+        qint32 id;
+        qint16 mode;
+        bool shown;
+        vb::Value result;
+    };
+    const Case cases[] = {
+        {0, 2, false, vb::Value::null()},
+        {-1, 6, false, vb::Value::null()},
+        {visit, 9, false, vb::Value::null()},
+        // Closed without saving: the visit it was opened for, to select again.
+        {visit, 1, true, vb::Value(visit)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + "," + std::to_string(c.mode));
+        prompts.clear();
+        loads.clear();
+        const vb::Value result = window->LaunchVisitForm(c.id, c.mode);
+        EXPECT_EQ(dialogsShown(), c.shown ? 1 : 0);
+        EXPECT_EQ(result.isNull(), c.result.isNull());
+        if (!c.result.isNull()) {
+            EXPECT_EQ(vb::CLng(result), vb::CLng(c.result));
+        }
+        EXPECT_TRUE(loads.empty());
+        EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+    }
+}
+
+TEST_P(SideBarTest, BelowTheEditorsLevelTheVisitLauncherTouchesNothing)
+{
+    openDesk(70);
+    window->AutoRefreshSuspend(); // an outer pause the launcher must leave alone
+    EXPECT_TRUE(window->LaunchVisitForm(0, 1).isNull());
+    EXPECT_EQ(dialogsShown(), 0);
+    EXPECT_FALSE(window->tmrAutoRefresh->isActive());
+    window->AutoRefreshResume();
+    EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+}
+
+TEST_P(SideBarTest, AnErrorInsideTheDialogIsReportedAndTheTimerRunsAgain)
+{
+    openDesk();
+    for (const bool visit : {true, false}) {
+        SCOPED_TRACE(visit ? "visit" : "booking");
+        prompts.clear();
+        prompts.then(ui::Answer::fillDialog([](QDialog&) { throw vb::RuntimeError(5, QStringLiteral("Invalid procedure call")); }));
+        const vb::Value result = visit ? window->LaunchVisitForm(0, 1) : window->LaunchBookingForm(vb::Value::null());
+        EXPECT_TRUE(result.isNull());
+        EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+        bool reported = false;
+        for (const auto& r : prompts.records())
+            reported |= r.kind == ui::PromptKind::MessageBox &&
+                        r.text.startsWith(QStringLiteral("Error Number=<5>"));
+        EXPECT_TRUE(reported);
+    }
+}
+
+TEST_P(SideBarTest, EditingAVisitFromItsRowSavesReloadsAndSelectsIt)
+{
+    visitAt(QStringLiteral("Alice Archer"), 8);
+    const qint32 visit = visitAt(QStringLiteral("Bob Brown"), 9);
+    openDesk();
+    clickTab(frmGantroMain::PageCurrent);
+    window->VISDataLoad(frmGantroMain::PageCurrent, true);
+    settle();
+    loads.clear();
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        auto& w = static_cast<GantroVisits::frmGantroVisitAE&>(d);
+        w.setDataChanged(true); // the dialog's own save sets it; here the launcher's part is under test
+        w.OKClicked();
+    }));
+    window->mPopupRow.key = vb::Value(visit);
+    window->PopupCommandQueue(frmGantroMain::PageCurrent, 0);
+    window->tmrPopupMenu_Timer();
+    EXPECT_EQ(dialogsShown(), 1);
+    EXPECT_EQ(loads, std::vector<int>{frmGantroMain::PageCurrent});
+    EXPECT_EQ(currentKey(frmGantroMain::PageCurrent), visit);
+    EXPECT_TRUE(window->mListStale[frmGantroMain::PageHistory]) << "every other list is stale";
+}
+
+TEST_P(SideBarTest, SiteChangeChosenAndCancelled)
+{
+    sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('North Gate')"));
+    const qint32 north = count(QStringLiteral("SELECT MAX(SiteID) FROM Sites"));
+    openDesk(75, true);
+    const qint32 before = CurrentSiteID;
+    ASSERT_NE(before, north);
+
+    prompts.then(ui::Answer::fillDialog([](QDialog& d) { static_cast<mdlGantroEditors::frmGantroSiteChange&>(d).CancelClicked(); }));
+    window->SiteChange();
+    EXPECT_EQ(CurrentSiteID, before);
+    EXPECT_TRUE(loads.empty());
+
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        auto& w = static_cast<mdlGantroEditors::frmGantroSiteChange&>(d);
+        w.sitesList()->setBoundText(QString::number(north));
+        w.OKClicked();
+    }));
+    window->SiteChange();
+    EXPECT_EQ(CurrentSiteID, north);
+    EXPECT_EQ(loads.size(), 1u);
+}
+
+TEST_P(SideBarTest, PropertiesSavedWithoutANewFolderSetTheWindowUpAgainWithoutAReload)
+{
+    openDesk();
+    // The settings as the start-up read them.
+    CurrentSettings = SettingsLoad(MainConnection);
+    setWindowTitleProbe();
+    bool timerInside = true;
+    prompts.thenPress(ui::vbOK); // "Report printer not found, set to default!": this machine has none
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        timerInside = window->tmrAutoRefresh->isActive();
+        auto& p = static_cast<mdlGantroProperties::frmGantroProperties&>(d);
+        QSlider* slider = p.sldPrintAdjust(0);
+        slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->value() + 1);
+        p.OKClicked();
+    }));
+    EXPECT_TRUE(window->LaunchProperties(MainConnection).isNull());
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(window->windowTitle(), AppTitle());
+    EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+    EXPECT_EQ(endRuns, 0);
+    EXPECT_FALSE(timerInside);
+}
+
+TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedEndTheRun)
+{
+    openDesk();
+    setWindowTitleProbe();
+    // A folder that looks like a data folder, whose data file is no database.
+    const QString folder = shell.scratch() + QStringLiteral("/Broken/");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
+    QFile data(folder + DataFileName());
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("not a data file");
+    data.close();
+
+    prompts.thenPress(ui::vbOK); // "Report printer not found, set to default!"
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        auto& p = static_cast<mdlGantroProperties::frmGantroProperties&>(d);
+        prompts.thenEnter(folder);
+        p.NWPathChange();
+        p.OKClicked();
+    }));
+    window->LaunchProperties(MainConnection);
+    EXPECT_EQ(endRuns, 1);
+    EXPECT_TRUE(loads.empty()) << "no reload";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "no caption";
+    EXPECT_FALSE(window->isFormUnloaded()) << "no Unload handler";
+}
+
+TEST_P(SideBarTest, AReprintWithShiftHeldShowsAPreview)
+{
+    const qint32 visit = visitAt(QStringLiteral("Alice Archer"), 9);
+    openDesk();
+    print::PrintRecorder printer;
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift" : "no Shift");
+        ui::ScopedKeyState keys(shift ? Qt::KeyboardModifiers(Qt::ShiftModifier) : Qt::KeyboardModifiers());
+        window->mPopupRow.key = vb::Value(visit);
+        window->PopupCommandQueue(frmGantroMain::PageCurrent, 6);
+        window->tmrPopupMenu_Timer();
+        ASSERT_FALSE(printer.records().empty());
+        EXPECT_EQ(printer.records().back().kind, shift ? print::PrintRecord::Preview : print::PrintRecord::Print);
+    }
+}
+
+TEST_P(SideBarTest, TheCameraButtonIsOnWhenACaptureDeviceExists)
+{
+    devices::TestPatternCamera camera;
+    openDesk();
+    EXPECT_TRUE(window->cmdAction[0]->isVisible());
+    EXPECT_TRUE(window->cmdAction[0]->isEnabled());
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+TEST_P(SideBarTest, PicturesOfTheSideBarPerPageAndOfEachRowMenu)
+{
+    const qint32 staff = addEmployee(QStringLiteral("Sam Staff"));
+    addVisit(addBadge(addVisitor(QStringLiteral("Sam Staff"), staff)), vb::makeDate(2026, 12, 17), 9, 0);
+    openDesk();
+    const char* names[] = {"current", "future", "history", "badges"};
+    for (int page = 0; page < frmGantroMain::PageCount; ++page) {
+        clickTab(page);
+        settle();
+        EXPECT_TRUE(window->grab().save(shot(QStringLiteral("sidebar-%1.png").arg(QLatin1String(names[page])))));
+        QMenu* menu = window->mnuPopupHeader[page];
+        menu->adjustSize();
+        EXPECT_TRUE(menu->grab().save(shot(QStringLiteral("rowmenu-%1.png").arg(QLatin1String(names[page])))));
+    }
+}
+
+} // namespace
+
+GANTRO_DB_TEST_ENGINES(SideBarTest);
