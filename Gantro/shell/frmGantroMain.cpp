@@ -176,6 +176,7 @@ frmGantroMain::frmGantroMain(QWidget* parent) : QMainWindow(parent)
     CreateControls();
     CreateStatusBar();
     MenusCreate();
+    MenuCommandsConnect();
     CommandsConnect();
     mScanReceiver = new os::NoticeReceiver(this);
     connect(mScanReceiver, &os::NoticeReceiver::received, this, [this] { BCScanGood(); });
@@ -385,6 +386,7 @@ void frmGantroMain::FiltersCreate()
         auto filters = std::make_unique<WyFilters>();
         filters->setClauseStyle(enmWyFiltClause4ADO);
         mWyFilters = std::move(filters);
+        FilterEventsConnect();
     } catch (const std::exception&) {
     }
 }
