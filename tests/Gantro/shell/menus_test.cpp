@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -63,8 +65,22 @@ TEST_P(MenusTest, EachItemHasItsCaptionShortcutAndCommand)
         {&frmGantroMain::mnuHelp, 0, "&Contents", "F1"},
         {&frmGantroMain::mnuHelp, 2, "&About", "Shift+F1"},
     };
+    // The guide's shortcut table says what the menus do.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), frmGantroMain::HelpDocumentPath(), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    // The renderer's font joins "fi" and "fl".
+    const QString guide = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                              .replace(QChar(0xFB01), QStringLiteral("fi"))
+                              .replace(QChar(0xFB02), QStringLiteral("fl"));
     for (const auto& item : items) {
         SCOPED_TRACE(item.caption);
+        if (*item.shortcut) {
+            const QString caption = QString::fromLatin1(item.caption).remove(QLatin1Char('&'));
+            const QRegularExpression row(QRegularExpression::escape(caption) + QStringLiteral("\\s+")
+                                         + QRegularExpression::escape(QLatin1String(item.shortcut)) + QStringLiteral("\\s*\\n"));
+            EXPECT_TRUE(guide.contains(row)) << "the guide's shortcut table";
+        }
         QAction* a = ((*window).*(item.list)).at(item.index);
         EXPECT_EQ(a->text(), QLatin1String(item.caption));
         EXPECT_EQ(a->shortcut().toString(), QLatin1String(item.shortcut));
@@ -101,6 +117,11 @@ TEST_P(MenusTest, EachItemHasItsCaptionShortcutAndCommand)
     EXPECT_FALSE(loads.empty());
     EXPECT_TRUE(window->tdbVIS[0]->caption().contains(QStringLiteral("All Sites"))) << window->tdbVIS[0]->caption().toStdString();
     EXPECT_TRUE(prompts.records().empty());
+
+    // About: the box, modal over the main window.
+    window->mnuHelp[2]->trigger();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.records()[0].kind, ui::PromptKind::ModalDialog);
 }
 
 TEST_P(MenusTest, ReportsMenuOnlyFromEditorLevel)
