@@ -191,6 +191,15 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
     if (WyADOConnectionIsOpen(connection)) {
         try {
             if (transactionsSupported(connection)) {
+                // A commit that failed because the server had already
+                // aborted the transaction has rolled it back: the caller's
+                // rollback that follows finds nothing left to undo.
+                if (!commit && connection.TransactionDepth > 0 && connection.Connection->transactionLevel() == 0
+                    && connection.Connection->abortedCommit()) {
+                    connection.TransactionDepth = 0;
+                    connection.LastUsed = ui::Now();
+                    return true;
+                }
                 // Made whatever the depth says: with no transaction active
                 // the provider's refusal is reported like any error.
                 if (commit)

@@ -262,7 +262,7 @@ bool ErrLogAppend(const QString& fileName, const QString& line)
     const QByteArray data = (line + kCRLF).toUtf8();
     int fd;
     do {
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;

@@ -122,7 +122,9 @@ QString ErrLogLine(const ErrLogLineParts& parts);
 // folder (with ErrPathAddSlash) + "Err-" + YYMM of at + ".log".
 QString ErrLogFileName(const QString& folder, vb::Date at);
 // Appends line + CR LF with one write on an O_APPEND descriptor (created
-// 0666 less the umask when missing); false when the whole line was not written.
+// 0666 less the umask when missing); false when the whole line was not
+// written, and false for a log that is a symbolic link (the log folder may
+// be shared: a link there must not redirect the writes to another file).
 bool ErrLogAppend(const QString& fileName, const QString& line);
 
 // The folder the log goes to when none was set up: the program's own folder.

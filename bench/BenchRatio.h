@@ -66,4 +66,13 @@ inline int runAndReport(int argc, char** argv, const std::vector<Figure>& figure
     return status;
 }
 
+// Prints a figure measured otherwise than by time (memory, say) in the same
+// form; 0 when it is within its limit.
+inline int reportFigure(const char* name, double ratio, double limit)
+{
+    std::printf("BENCH %s ratio=%.3f limit=%.2f\n", name, ratio, limit);
+    std::fflush(stdout);
+    return ratio <= limit ? 0 : 1;
+}
+
 } // namespace gantro_bench

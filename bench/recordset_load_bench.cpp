@@ -1,6 +1,12 @@
 // Loading 100,000 rows of 20 columns (6 integers, 8 texts, 4 date-times,
 // 2 Yes/No) into a Recordset, against a bare forward-only QSqlQuery loop
-// that reads the same rows into QVariants and converts the dates the same way.
+// that reads the same rows into QVariants and converts the dates the same way
+// (recordset_load, time).
+//
+// recordset_memory: the heap bytes the loaded recordset holds, over those of
+// the same rows held as a QVector<QVariant> per row, as the driver hands them
+// over (a plain Qt program's way). Counted with mallinfo2 around each load,
+// after a first load of each has brought SQLite's page cache to its size.
 
 #include "bench/BenchRatio.h"
 #include "platform/ado/Connection.h"
@@ -11,6 +17,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <QVector>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -108,6 +118,61 @@ void BM_RecordsetLoad(benchmark::State& state)
     }
 }
 
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The heap bytes a recordset of the rows holds.
+double recordsetBytes()
+{
+    auto conn = std::make_shared<ado::Connection>();
+    conn->open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(dataFile));
+    double held = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t before = heapInUse();
+        auto rs = std::make_unique<ado::Recordset>();
+        rs->open(QStringLiteral("SELECT * FROM Bench"), conn, ado::adOpenStatic, ado::adLockReadOnly);
+        held = double(heapInUse()) - double(before);
+        benchmark::DoNotOptimize(rs.get());
+    }
+    return held;
+}
+
+// The heap bytes the same rows hold as a QVector<QVariant> each.
+double variantRowsBytes()
+{
+    const QString name = QStringLiteral("bench_memory");
+    double held = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dataFile);
+        db.open();
+        for (int pass = 0; pass < 2; ++pass) {
+            const size_t before = heapInUse();
+            auto rows = std::make_unique<QVector<QVector<QVariant>>>();
+            {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                q.exec(QStringLiteral("SELECT * FROM Bench"));
+                const int n = q.record().count();
+                while (q.next()) {
+                    QVector<QVariant> row;
+                    row.reserve(n);
+                    for (int i = 0; i < n; ++i)
+                        row.append(q.value(i));
+                    rows->append(std::move(row));
+                }
+            }
+            held = double(heapInUse()) - double(before);
+            benchmark::DoNotOptimize(rows.get());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return held;
+}
+
 BENCHMARK(BM_BareQueryLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RecordsetLoad)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
@@ -119,6 +184,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     dataFile = dir.filePath(QStringLiteral("GantroDAT.MDB"));
     createData(dataFile);
-    return gantro_bench::runAndReport(argc, argv,
-                                      {{"recordset_load", "BM_RecordsetLoad/repeats:5", "BM_BareQueryLoop/repeats:5", 1.5}});
+    int status = gantro_bench::runAndReport(
+        argc, argv, {{"recordset_load", "BM_RecordsetLoad/repeats:5", "BM_BareQueryLoop/repeats:5", 1.25}});
+    const double ours = recordsetBytes(), plain = variantRowsBytes();
+    std::printf("recordset rows: %.1f MB, QVector<QVariant> rows: %.1f MB\n", ours / 1e6, plain / 1e6);
+    status |= gantro_bench::reportFigure("recordset_memory", plain > 0 ? ours / plain : 99.0, 1.0);
+    return status;
 }

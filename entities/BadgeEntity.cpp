@@ -4,6 +4,10 @@
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
+#include "base/mdlWyBaseStringUtils.h"
+#include "base/ErrTrap.h"
+#include "platform/ui/Clock.h"
+#include "platform/vb/RuntimeError.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
@@ -60,12 +64,6 @@ private:
     ErrTrap trap_{ErrTrap::StopAtFirst};
 };
 
-void closeQuietly(const RecordsetPtr& rs)
-{
-    EntityCancelPending(rs);
-    WyADOObjectClose(rs);
-}
-
 bool setFlagOnce(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& given, const QString& column,
                  const QString& location)
 {
@@ -75,23 +73,21 @@ bool setFlagOnce(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp
     bool result = false;
     AuditStamp stamp;
     s.step([&] { stamp = EntityStampOrNow(given); });
-    const QString sql = QStringLiteral("SELECT BadgeID, ") + column + QStringLiteral(", UpdatedAt, UpdatedBy") + CRLF()
-        + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (")
-        + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(")");
+    const QString sql = QStringLiteral("SELECT BadgeID, ") + column + CRLF() + QStringLiteral("FROM Badges") + CRLF()
+        + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(")");
     RecordsetPtr rs;
-    s.step([&] { rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic); });
+    s.step([&] { rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorClientStatic, true); });
     if (!s.failed() && WyADORecordsetIsOpen(rs, true)) {
         result = true;
         bool already = false;
-        s.step([&] { already = mdlWyBaseNumberUtils::NumToBool(rs->originalValue(column)); });
+        s.step([&] { already = mdlWyBaseNumberUtils::NumToBool(rs->value(column)); });
         // A badge already marked keeps its Updated stamp: nothing is written.
-        if (!already) {
-            s.step([&] { rs->setValue(column, vb::Value(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true))))); });
-            s.step([&] { mdlWyBaseRecords::AuditStampToRS(rs.get(), stamp, QStringLiteral("Updated"), true); });
-            s.step([&] { rs->update(); });
-        }
+        // One marked by another desk since the read is the same: the update
+        // matches no row, and that is not an error.
+        if (!already)
+            s.step([&] { BadgeEntityMarkIfClear(connection, badgeId, column, stamp); });
     }
-    closeQuietly(rs);
+    WyADOObjectClose(rs);
     return result && !s.failed();
 }
 
@@ -167,34 +163,65 @@ bool BadgeEntitySetToBeExpired(ADOConnectionInfo& connection, qint32 badgeId, co
                        QStringLiteral("BadgeEntitySetToBeExpired"));
 }
 
+long BadgeEntityMarkIfClear(ADOConnectionInfo& connection, qint32 badgeId, const QString& column,
+                            const AuditStamp& stamp)
+{
+    // The column is one of the two flags, never text from outside.
+    if (column.compare(QLatin1String("IsExpired"), Qt::CaseInsensitive) != 0
+        && column.compare(QLatin1String("ToBeExpired"), Qt::CaseInsensitive) != 0)
+        throw vb::RuntimeError(vb::errInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"),
+                               QStringLiteral("BadgeEntityMarkIfClear"));
+    if (!WyADOConnectionIsOpen(connection))
+        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Connection"));
+    const vb::Value at = stamp.At.type() == vb::VarType::Date ? stamp.At : vb::Value(ui::Today());
+    const QString sql = QStringLiteral("UPDATE Badges SET ") + column + QStringLiteral(" = ?, UpdatedAt = ?, UpdatedBy = ?")
+        + CRLF() + QStringLiteral("WHERE (BadgeID = ? AND ")
+        + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value(column)) + QStringLiteral(")");
+    const long changed = connection.Connection->execute(
+        sql, {vb::Value(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true)))), at,
+              mdlWyBaseStringUtils::VarBlankToNull(stamp.By), vb::Value(badgeId)});
+    connection.RecordsAffected = qint32(changed);
+    connection.LastUsed = ui::Now();
+    return changed;
+}
+
 bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId, const AuditStamp& given)
 {
     if (!GenericREFIsSet(visitorId))
         return false;
-    ReportingSteps s(QStringLiteral("BadgeEntitySetExpiredByVisitor"));
+    const QString location = QStringLiteral("BadgeEntitySetExpiredByVisitor");
+    ReportingSteps s(location);
     bool result = false;
     AuditStamp stamp;
     s.step([&] { stamp = EntityStampOrNow(given); });
-    const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, IsExpired, UpdatedAt, UpdatedBy") + CRLF()
-        + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (")
-        + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID")) + QStringLiteral(" AND ")
-        + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(")");
+    const QString sql = QStringLiteral("SELECT BadgeID") + CRLF() + QStringLiteral("FROM Badges") + CRLF()
+        + QStringLiteral("WHERE (") + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID")) + QStringLiteral(" AND ")
+        + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(")")
+        + CRLF() + QStringLiteral("ORDER BY BadgeID");
     RecordsetPtr rs;
-    s.step([&] { rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic); });
+    QList<qint32> ids;
+    s.step([&] { rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorClientStatic, true); });
     if (!s.failed() && WyADORecordsetIsOpen(rs, false)) {
         result = true;
-        const vb::Value expired(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true))));
-        // Stops at the first error: a row that cannot be saved is not passed
-        // over into a half-expired visitor without a report.
-        while (!s.failed() && !rs->eof()) {
-            s.step([&] { rs->setValue(QStringLiteral("IsExpired"), expired); });
-            s.step([&] { mdlWyBaseRecords::AuditStampToRS(rs.get(), stamp, QStringLiteral("Updated"), true); });
-            s.step([&] { rs->update(); });
-            s.step([&] { rs->moveNext(); });
-        }
+        s.step([&] {
+            for (; !rs->eof(); rs->moveNext())
+                ids << vb::CLng(rs->value(0));
+        });
     }
-    closeQuietly(rs);
-    return result && !s.failed();
+    WyADOObjectClose(rs);
+    if (s.failed())
+        return false;
+    // Every badge is tried: one that cannot be saved is passed over, the
+    // failure reported once when the rest are done.
+    ErrTrap rows;
+    for (qint32 id : ids)
+        rows.step([&] { BadgeEntityMarkIfClear(connection, id, QStringLiteral("IsExpired"), stamp); });
+    if (rows.failed()) {
+        rows.report(location);
+        return false;
+    }
+    return result;
 }
 
 QString BadgeEntityDescribe(const BadgeEntity& badge)

@@ -41,7 +41,16 @@ BadgeEntity BadgeEntityCreate(ADOConnectionInfo& connection, BadgeEntity& badge)
 // untouched. True when the badge row was found.
 bool BadgeEntitySetExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp);
 bool BadgeEntitySetToBeExpired(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp& stamp);
-// Expires every unexpired badge of the visitor. True when the statement opened.
+// Sets a badge's IsExpired or ToBeExpired with the Updated stamp in one
+// statement, only while the flag is still clear; answers the rows it changed:
+// 0 when the badge is gone or another desk or the scanning station marked it
+// first, which is nothing to do rather than an error. Throws on a failure.
+long BadgeEntityMarkIfClear(ADOConnectionInfo& connection, qint32 badgeId, const QString& column,
+                            const AuditStamp& stamp);
+// Expires every unexpired badge of the visitor. A badge that cannot be saved
+// is passed over and the rest are still expired (a barred visitor's later
+// badges must not stay usable); the failure is reported once at the end and
+// the answer is then False. True when every badge was expired or already was.
 bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId,
                                     const AuditStamp& stamp);
 // One line naming the badge: "Unknown", "#000042", "Name - #000042" or

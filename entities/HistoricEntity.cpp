@@ -112,7 +112,7 @@ HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEn
                                     const BookoutInfo& bookout, const AuditStamp& stamp)
 {
     const bool ok = visit.Valid && GenericREFIsSet(vb::Value(visit.VisitID)) && GenericREFIsSet(vb::Value(visit.BadgeID))
-        && GenericREFIsSet(visit.VisitSite.ID) && !visit.DateIn.isNull() && !visit.TimeIn.isNull()
+        && GenericREFIsSet(visit.VisitSite.ID) && !visit.DateIn.isAbsent() && !visit.TimeIn.isAbsent()
         && bookout.BookoutMode != BookoutModeNone;
     if (!ok)
         return failedRecord();

@@ -53,8 +53,8 @@ QString visitGetSQL(const QString& keyTerm)
 // the database, with a badge, a site and the moment of arrival.
 bool visitComplete(const VisitEntity& v)
 {
-    return v.Valid && GenericREFIsSet(vb::Value(v.BadgeID)) && GenericREFIsSet(v.VisitSite.ID) && !v.DateIn.isNull()
-        && !v.TimeIn.isNull();
+    return v.Valid && GenericREFIsSet(vb::Value(v.BadgeID)) && GenericREFIsSet(v.VisitSite.ID) && !v.DateIn.isAbsent()
+        && !v.TimeIn.isAbsent();
 }
 
 void writeVisitColumns(EntityRowWriter& w, const VisitEntity& v, bool creating)

@@ -3,6 +3,7 @@
 #include "BaseUI/WySolvaneUIGizmos/ScopedFlag.h"
 #include "platform/ui/Twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -201,6 +202,13 @@ bool QuickSearchUI::eventFilter(QObject* watched, QEvent* event)
     if ((watched == cboQuickSearch_ || watched == cboQuickSearch_->lineEdit()) && isEnterKey(event)) {
         event->accept();
         QuickSearchCommit();
+        return true;
+    }
+    // A wheel turn over the closed box would step to another entry and
+    // commit it (the visit dialog would reload its company list as the
+    // pointer passes): the wheel does nothing there.
+    if (watched == cboQuickSearch_ && event->type() == QEvent::Wheel && !cboQuickSearch_->view()->isVisible()) {
+        event->ignore();
         return true;
     }
     return GizmoControl::eventFilter(watched, event);

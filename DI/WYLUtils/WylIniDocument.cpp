@@ -2,10 +2,14 @@
 
 #include "DI/WYLUtils/mdlWylStringUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 namespace WylIni {
 
@@ -123,9 +127,14 @@ Document Document::parse(const QByteArray& input, bool codedNames)
         doc.utf8_ = false;
         text = decode1252(bytes);
     }
+    // Lines end in CR LF, LF, or CR alone (as old editors write them); the
+    // file is written back with the ending it was read with.
     if (text.contains(QStringLiteral("\r\n")))
         doc.eol_ = QStringLiteral("\r\n");
+    else if (text.contains(QLatin1Char('\r')))
+        doc.eol_ = QStringLiteral("\r");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList rows = text.split(QLatin1Char('\n'));
     // A final line end leaves one empty piece that is no line of the file.
     if (!rows.isEmpty() && rows.last().isEmpty())
@@ -179,6 +188,29 @@ bool Document::save(const QString& file, bool inPlaceFallback) const
         return false;
     if (existed)
         QFile::setPermissions(file, permissions);
+    else
+        // Every operator of the desk reads and writes the machine's settings,
+        // whatever the umask of the one who happened to write first.
+        ::chmod(QFile::encodeName(file).constData(), kNewFileMode);
+    return true;
+}
+
+bool makeSharedFolder(const QString& folder)
+{
+    // The folders that do not exist yet, from the innermost out.
+    QStringList missing;
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(path)) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString& m : missing)
+        ::chmod(QFile::encodeName(m).constData(), kNewFolderMode);
     return true;
 }
 
@@ -268,8 +300,10 @@ void Document::ensureSection(const SectionName& section)
 {
     if (!section || findSection(section))
         return;
-    // A blank line before a new section when the file does not end in one.
-    if (!lines_.empty() && !lines_.back().raw.trimmed().isEmpty())
+    // The settings store's own files put a blank line before a new section
+    // when the file does not end in one; an INI file gets the section right
+    // after its last line, as the platform's profile functions write it.
+    if (coded_ && !lines_.empty() && !lines_.back().raw.trimmed().isEmpty())
         lines_.push_back(parseLine(QString()));
     const QString name = coded_ ? encodeName(*section) : *section;
     lines_.push_back(parseLine(QLatin1Char('[') + name + QLatin1Char(']')));

@@ -14,7 +14,10 @@
 //
 // Files are read as UTF-8 when they are valid UTF-8, else as Windows-1252,
 // and written back in the form they were read (Windows-1252 only while every
-// character fits it).
+// character fits it). Lines may end in CR LF, LF or CR alone; a write keeps
+// the file's ending. A new section goes right after the file's last line in
+// an INI file; the settings store's own files (coded names) put a blank line
+// before it.
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +27,16 @@
 #include <vector>
 
 namespace WylIni {
+
+// The modes of new settings files and folders, whatever the umask: readable
+// and writable by the group of a desk's operators; folders set-group-ID so
+// that files made in them take the folder's group.
+inline constexpr unsigned kNewFileMode = 0664;
+inline constexpr unsigned kNewFolderMode = 02775;
+
+// Makes the folder and its missing parents, each new one kNewFolderMode;
+// folders that exist keep their modes. False when it cannot be made.
+bool makeSharedFolder(const QString& folder);
 
 // A section, or std::nullopt for the entries before the first header.
 using SectionName = std::optional<QString>;
@@ -46,7 +59,9 @@ public:
     static std::optional<Document> load(const QString& file, bool codedNames = false);
     QByteArray serialize() const;
     // Writes the document over the file in one step (a new file renamed into
-    // place), keeping the permissions an existing file had; inPlaceFallback
+    // place), keeping the permissions an existing file had; a new file is made
+    // 0664 whatever the umask (every operator of a desk shares the machine's
+    // settings); inPlaceFallback
     // rewrites the file itself when its folder may not be written. False when
     // the file was left as it was.
     bool save(const QString& file, bool inPlaceFallback) const;

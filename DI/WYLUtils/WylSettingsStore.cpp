@@ -112,7 +112,7 @@ bool modify(const QString& file, bool create, const std::function<bool(WylIni::D
 {
     const QFileInfo info(file);
     if (!info.dir().exists()) {
-        if (!create || !QDir().mkpath(info.absolutePath()))
+        if (!create || !WylIni::makeSharedFolder(info.absolutePath()))
             return false;
     }
     QLockFile lock(file + QStringLiteral(".lock"));

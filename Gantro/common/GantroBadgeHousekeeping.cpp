@@ -5,8 +5,10 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseRecords.h"
 #include "base/mdlWyBaseSQLUtils.h"
+#include "entities/BadgeEntity.h"
 #include "entities/EntityFrame.h"
 #include "platform/ui/Clock.h"
+#include "platform/vb/Conversions.h"
 
 namespace mdlGantroCommon {
 
@@ -39,42 +41,48 @@ qint32 GantroBadgesExpiredCheck(ADOConnectionInfo& connection, const vb::Value& 
 {
     const QString location = QStringLiteral("GantroBadgesExpiredCheck");
     qint32 count = 0;
-    ErrTrap trap(ErrTrap::StopAtFirst);
     // One stamp for the whole run: every badge expired by it carries the
     // moment the check started.
     const mdlWyBaseRecords::AuditStamp stamp =
         mdlWyBaseRecords::AuditStampMake(vb::Value(ui::Now()), vb::Value(QStringLiteral("Automatic")));
-    RecordsetPtr rs;
-    trap.step([&] {
-        QString condition = SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(" AND ")
-            + QStringLiteral("(ExpiresAt < ") + mdlWyBaseSQLUtils::SQLDate(vb::Value(ui::Today()), false, true)
-            + QStringLiteral(" OR ") + SQLBool(vb::Value(true), vb::Value(QStringLiteral("ToBeExpired")))
-            + QStringLiteral(")");
-        if (!visitorId.isMissing() && GenericREFIsSet(visitorId))
-            condition += QStringLiteral(" AND ") + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID"));
-        const QString sql = QStringLiteral("SELECT BadgeID, VisitorID, IsExpired, ExpiresAt, ToBeExpired, UpdatedAt, UpdatedBy")
-            + CRLF() + QStringLiteral("FROM Badges") + CRLF() + QStringLiteral("WHERE (") + condition + QStringLiteral(")");
-        rs = WyADORecordsetGetUpdatable(connection, sql, WyADOCursorClientKeyset, true, ado::adLockOptimistic);
-    });
-    if (!trap.failed() && WyADORecordsetIsOpen(rs, true)) {
-        const vb::Value expired(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true))));
-        while (!trap.failed() && !rs->eof()) {
-            bool wasExpired = false;
-            trap.step([&] { wasExpired = mdlWyBaseNumberUtils::NumToBool(rs->originalValue(QStringLiteral("IsExpired"))); });
-            if (!wasExpired) {
-                trap.step([&] { rs->setValue(QStringLiteral("IsExpired"), expired); });
-                trap.step([&] { mdlWyBaseRecords::AuditStampToRS(rs.get(), stamp, QStringLiteral("Updated"), true); });
-                if (trap.step([&] { rs->update(); }))
-                    ++count;
-            }
-            trap.step([&] { rs->moveNext(); });
+    QList<qint32> due;
+    {
+        ErrTrap trap(ErrTrap::StopAtFirst);
+        RecordsetPtr rs;
+        trap.step([&] {
+            QString condition = SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(" AND ")
+                + QStringLiteral("(ExpiresAt < ") + mdlWyBaseSQLUtils::SQLDate(vb::Value(ui::Today()), false, true)
+                + QStringLiteral(" OR ") + SQLBool(vb::Value(true), vb::Value(QStringLiteral("ToBeExpired")))
+                + QStringLiteral(")");
+            if (!visitorId.isMissing() && GenericREFIsSet(visitorId))
+                condition += QStringLiteral(" AND ") + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID"));
+            const QString sql = QStringLiteral("SELECT BadgeID") + CRLF() + QStringLiteral("FROM Badges") + CRLF()
+                + QStringLiteral("WHERE (") + condition + QStringLiteral(")") + CRLF() + QStringLiteral("ORDER BY BadgeID");
+            rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorClientStatic, true);
+        });
+        if (!trap.failed() && WyADORecordsetIsOpen(rs, false))
+            trap.step([&] {
+                for (; !rs->eof(); rs->moveNext())
+                    due << vb::CLng(rs->value(0));
+            });
+        WyADOObjectClose(rs);
+        if (trap.failed()) {
+            trap.report(location);
+            return count;
         }
     }
-    if (trap.failed()) {
-        trap.report(location);
-        mdlGantroEntities::EntityCancelPending(rs);
+    // Another desk or the scanning station may expire the same badges at the
+    // same time: a badge already expired when its turn comes is nothing to
+    // do. Only the badges this run expired are counted; one that cannot be
+    // saved does not keep the rest usable, and is reported once at the end.
+    ErrTrap rows;
+    for (qint32 id : due) {
+        long changed = 0;
+        if (rows.step([&] { changed = mdlGantroEntities::BadgeEntityMarkIfClear(connection, id, QStringLiteral("IsExpired"), stamp); }))
+            count += qint32(changed);
     }
-    WyADOObjectClose(rs);
+    if (rows.failed())
+        rows.report(location);
     return count;
 }
 

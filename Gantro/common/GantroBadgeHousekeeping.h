@@ -12,9 +12,11 @@ namespace mdlGantroCommon {
 // Marks expired every unexpired badge whose ExpiresAt lies before today at
 // midnight or that is flagged ToBeExpired; only the visitor's badges when a
 // visitor ID of 1 or more is given. Each is stamped "Automatic" with the time
-// the check started. Returns how many were written: the loop ends at the
-// first error (that row not counted), and a query that cannot be opened
-// gives 0.
+// the check started. Returns how many this check expired: a badge another
+// desk or the scanning station expired in the meantime is skipped without a
+// word and not counted; a badge that cannot be saved is passed over (not
+// counted), the others are still expired, and the error is reported once at
+// the end; a query that cannot be opened gives 0.
 qint32 GantroBadgesExpiredCheck(mdlWyADOUtils::ADOConnectionInfo& connection,
                                 const vb::Value& visitorId = vb::Value::missing());
 

@@ -9,7 +9,14 @@
 // The menu lives on a hidden worker form, which the object owns from
 // creation until Shutdown. After Shutdown the menu and the clause style can
 // no longer be used (error 91); the property reads and the print flags still
-// work. Destroying the object runs Shutdown.
+// work. Destroying the object runs Shutdown, also from inside a receiver of
+// one of its own signals.
+//
+// In the ADO style, Filter By Selection on a cell holding a date with a time
+// of day filters to that day, "(F>=#day# AND F<#next day#)", and Filter
+// Excluding Selection leaves that day out, "(F<#day# OR F>=#next day#)": a
+// clause on the day alone would find midnight only, not even the row the
+// value came from. The DAO style writes the day as before.
 
 #include "UI/WyDialogs/WyDialogsExport.h"
 #include "UI/WyDialogs/WyDialogsTypes.h"
@@ -80,11 +87,12 @@ private:
     void requireMenus() const;
 
     std::unique_ptr<frmMenus> menus_;
-    // A Shutdown from inside a command (a receiver of the command's signal)
-    // cannot delete the form that is running it: the form is kept here and
-    // deleted when the menu call unwinds.
-    std::unique_ptr<frmMenus> retiredMenus_;
-    int menuDepth_ = 0;
+    // A Shutdown from inside a command (a receiver of the command's signal),
+    // or the object's deletion there, cannot delete the form that is running
+    // it: the form is kept in the run's own block, which the menu call holds,
+    // and deleted when that call unwinds.
+    struct MenuRun;
+    std::shared_ptr<MenuRun> run_;
     vb::Value lastFieldName_ = vb::Value(QString());
     vb::Value lastFieldValue_ = vb::Value::null();
     bool printVisible_ = false;

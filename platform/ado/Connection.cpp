@@ -327,6 +327,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
         openPostgres(path, head, pw);
     } else {
         engine_ = Engine::SQLite;
+        letterCase_ = LetterCase::AsciiOnly;
         openSqlite(path);
     }
     open_ = true;
@@ -441,9 +442,27 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     // The password is not needed again; keep it out of the driver's memory.
     db.setPassword(QString());
     execPlain(QStringLiteral("SET client_min_messages TO error"));
-    // Dates are read from the server's text: pin its form, whatever the
-    // server's own default.
-    execPlain(QStringLiteral("SET DateStyle TO ISO, YMD"));
+    // Text literals are written with their quotes doubled and nothing else,
+    // which is safe only while backslashes are ordinary characters in them;
+    // a role or database may default to the old escaping, so pin it. Dates
+    // are read from the server's text: pin their form too. A server that
+    // refuses either is not one this program can use safely.
+    for (const QString& set : {QStringLiteral("SET standard_conforming_strings TO on"),
+                               QStringLiteral("SET DateStyle TO ISO, YMD")}) {
+        if (!execPlain(set)) {
+            const QList<ProviderError> failure = errors_;
+            close();
+            errors_ = failure;
+            throwLast();
+        }
+    }
+    // citext compares through lower(), whose reach the database's character
+    // type decides: "Ø" against "ø" tells which rule the lists must follow.
+    letterCase_ = LetterCase::AsciiOnly;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248)")) && q.next() && q.value(0).toBool())
+        letterCase_ = LetterCase::Unicode;
+    q.finish();
 }
 
 void Connection::close()
@@ -527,6 +546,7 @@ static void requireOpenConnection(Connection& c, bool open)
 int Connection::beginTrans()
 {
     requireOpenConnection(*this, open_);
+    abortedCommit_ = false;
     const QString sql = level_ == 0
         ? (engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
         : QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1);
@@ -544,6 +564,21 @@ void Connection::commitTrans()
         if (!execPlain(QStringLiteral("COMMIT")))
             throwLast();
         return;
+    }
+    if (level_ == 1 && engine_ == Engine::PostgreSQL) {
+        // A COMMIT of a transaction a failed statement aborted is answered
+        // with a rollback that the driver reports as success: the writes
+        // would be gone without a word. Ask the server first and fail it.
+        PGconn* c = pgHandle(database());
+        if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
+            execPlain(QStringLiteral("ROLLBACK"));
+            level_ = 0;
+            abortedCommit_ = true;
+            tables_.clear();
+            fail(sqlStateNumber(QStringLiteral("25P02")),
+                 QStringLiteral("current transaction is aborted, the transaction was rolled back"),
+                 QStringLiteral("25P02"));
+        }
     }
     const QString sql = level_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_);
     if (!execPlain(sql))

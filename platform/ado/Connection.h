@@ -24,7 +24,14 @@
 // it back rolls back to it. On PostgreSQL every statement inside a
 // transaction runs under a savepoint of its own, so one failing statement
 // does not abort the rest of the transaction (Jet's behaviour). Commit or
-// rollback with no transaction is a provider error on both engines.
+// rollback with no transaction is a provider error on both engines. A commit
+// of a PostgreSQL transaction that an unguarded statement aborted fails
+// (25P02) after rolling it back, so the connection is out of transaction;
+// abortedCommit() tells that case until the next beginTrans.
+//
+// On PostgreSQL the open pins standard_conforming_strings on (backslashes are
+// ordinary characters in text literals, whatever the role's or database's
+// default) and the ISO date style; a server refusing either is refused.
 //
 // Errors: every failing call throws vb::RuntimeError (number, description,
 // source of the first provider error) and leaves the provider errors of that
@@ -50,6 +57,7 @@
 // The password is kept in memory only: connectionString() returns it masked,
 // and no error text carries it.
 
+#include "platform/ado/RowSource.h"
 #include "platform/ado/Types.h"
 #include "platform/vb/Value.h"
 
@@ -112,6 +120,12 @@ public:
     bool isOpen() { return state() == adStateOpen; }
 
     Engine engine() const { return engine_; }
+    // How the engine compares text without regard to case, so that the
+    // recordsets' Filter, Find and Sort find what SQL finds: SQLite's NOCASE
+    // and LIKE fold A to Z only; PostgreSQL's citext folds by the database's
+    // character type, every letter under a UTF-8 locale, A to Z only under
+    // the C locale (asked of the server at open).
+    LetterCase letterCase() const { return letterCase_; }
     // The connection string with every password masked.
     QString connectionString() const { return maskedConnectionString_; }
     // "Transaction DDL" and the other provider properties callers read.
@@ -123,6 +137,8 @@ public:
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const { return level_; }
+    // The last commitTrans found the transaction aborted and rolled it back.
+    bool abortedCommit() const { return abortedCommit_; }
 
     // Runs a statement that returns no rows, with positional '?' parameters;
     // returns the number of rows it affected.
@@ -180,6 +196,8 @@ private:
     bool open_ = false;
     int cursorLocation_ = 2;
     int level_ = 0;
+    bool abortedCommit_ = false;
+    LetterCase letterCase_ = LetterCase::AsciiOnly;
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
     std::map<QString, TableInfo> tables_;

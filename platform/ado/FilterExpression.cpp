@@ -40,7 +40,44 @@ struct LikePattern {
     std::vector<QString> pieces;
     bool anchoredStart = true;
     bool anchoredEnd = true;
+    bool asciiCase = false; // fold A to Z only
 };
+
+// ---- letter case ---------------------------------------------------------------
+
+inline char16_t foldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Compares without regard to case by the engine's rule.
+int compareText(QStringView a, QStringView b, bool asciiCase)
+{
+    if (!asciiCase)
+        return a.compare(b, Qt::CaseInsensitive);
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldAscii(a[i].unicode()), y = foldAscii(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool sameText(QStringView a, QStringView b, bool asciiCase)
+{
+    return a.size() == b.size() && compareText(a, b, asciiCase) == 0;
+}
+
+qsizetype indexOfText(QStringView s, QStringView piece, qsizetype from, bool asciiCase)
+{
+    if (!asciiCase)
+        return s.indexOf(piece, from, Qt::CaseInsensitive);
+    for (qsizetype i = from; i + piece.size() <= s.size(); ++i)
+        if (sameText(s.mid(i, piece.size()), piece, true))
+            return i;
+    return -1;
+}
 
 } // namespace
 
@@ -55,6 +92,7 @@ struct FilterExpression::Program {
         qint64 seconds = 0, seconds2 = 0;
         QString text, text2;
         LikePattern pattern;
+        bool asciiCase = false; // texts compare by SQLite's rule: A to Z only
     };
     struct Node {
         enum Kind : std::uint8_t { And, Or, Not, Leaf } kind = Leaf;
@@ -752,7 +790,7 @@ bool likeMatches(const LikePattern& p, QStringView s)
     qsizetype last = qsizetype(p.pieces.size());
     if (p.anchoredStart) {
         const QString& a = p.pieces.front();
-        if (!s.startsWith(a, Qt::CaseInsensitive))
+        if (s.size() < a.size() || !sameText(s.left(a.size()), a, p.asciiCase))
             return false;
         pos = a.size();
         first = 1;
@@ -762,14 +800,14 @@ bool likeMatches(const LikePattern& p, QStringView s)
     qsizetype endLimit = s.size();
     if (p.anchoredEnd && last > first) {
         const QString& z = p.pieces.back();
-        if (s.size() - z.size() < pos || !s.endsWith(z, Qt::CaseInsensitive))
+        if (s.size() - z.size() < pos || !sameText(s.right(z.size()), z, p.asciiCase))
             return false;
         endLimit = s.size() - z.size();
         --last;
     }
     for (qsizetype i = first; i < last; ++i) {
         const QString& piece = p.pieces[size_t(i)];
-        const qsizetype at = s.left(endLimit).indexOf(piece, pos, Qt::CaseInsensitive);
+        const qsizetype at = indexOfText(s.left(endLimit), piece, pos, p.asciiCase);
         if (at < 0)
             return false;
         pos = at + piece.size();
@@ -944,10 +982,9 @@ bool FilterExpression::Program::evalTerm(const RowSource& rows, qsizetype row, c
         if (t.op == Op::Like) {
             result = likeMatches(t.pattern, s);
         } else if (t.op == Op::Between) {
-            result = QStringView(s).compare(t.text, Qt::CaseInsensitive) >= 0
-                && QStringView(s).compare(t.text2, Qt::CaseInsensitive) <= 0;
+            result = compareText(s, t.text, t.asciiCase) >= 0 && compareText(s, t.text2, t.asciiCase) <= 0;
         } else {
-            result = opHolds(t.op, QStringView(s).compare(t.text, Qt::CaseInsensitive));
+            result = opHolds(t.op, compareText(s, t.text, t.asciiCase));
         }
         break;
     }
@@ -1049,6 +1086,7 @@ FilterExpression FilterExpression::compile(QStringView text, const RowSource& co
         if (t.column < 0)
             raiseItemNotFound();
         t.kind = columns.columnKind(t.column);
+        t.asciiCase = columns.letterCase() == LetterCase::AsciiOnly;
         t.op = pt.op;
         t.negated = pt.negated;
         switch (pt.op) {
@@ -1060,6 +1098,7 @@ FilterExpression FilterExpression::compile(QStringView text, const RowSource& co
             if (t.kind == ColumnKind::Other)
                 raiseArgumentsError();
             t.pattern = makePattern(pt.value.text);
+            t.pattern.asciiCase = t.asciiCase;
             break;
         case Op::Between:
             if (!convertLiteral(pt.value, t.kind, t.number, t.seconds, t.text)

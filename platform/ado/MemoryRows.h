@@ -38,6 +38,8 @@ public:
         return -1;
     }
     ColumnKind columnKind(int column) const override { return columns_[size_t(column)].kind; }
+    LetterCase letterCase() const override { return letterCase_; }
+    void setLetterCase(LetterCase rule) { letterCase_ = rule; }
     const vb::Value& value(qsizetype row, int column) const override
     {
         return rows_[size_t(row)][size_t(column)];
@@ -46,6 +48,7 @@ public:
 private:
     std::vector<Column> columns_;
     std::vector<std::vector<vb::Value>> rows_;
+    LetterCase letterCase_ = LetterCase::Unicode;
 };
 
 } // namespace ado

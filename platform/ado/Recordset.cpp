@@ -362,6 +362,7 @@ void Recordset::open(const QString& source, const std::vector<vb::Value>& params
     store_ = std::make_shared<RowStore>();
     store_->source = source;
     store_->params = params;
+    store_->letterCase = connection_->letterCase();
     if (connection_->engine() == Engine::ODBC) {
         describeDriverColumns(q);
         fetchDriverRows(q);
@@ -394,6 +395,7 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
     store_ = std::make_shared<RowStore>();
     store_->source = name;
     store_->appendOnly = true;
+    store_->letterCase = connection_->letterCase();
     describe(q, statement, name);
     q.finish();
     initClientCursor();
@@ -556,7 +558,7 @@ std::vector<vb::Value> Recordset::readRow(QSqlQuery& query) const
     std::vector<vb::Value> values;
     values.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i)
-        values.push_back(readValue(columnValue(query, pg, int(i), fields[i].type), fields[i].type));
+        values.emplace_back(readValue(columnValue(query, pg, int(i), fields[i].type), fields[i].type));
     return values;
 }
 
@@ -935,6 +937,7 @@ void Recordset::deleteCurrent()
     row->deleted = true;
     view_.erase(view_.begin() + pos_);
     --pos_;
+    clientCursorRowsDeleted();
 }
 
 } // namespace ado

@@ -29,7 +29,10 @@
 //
 // Rows live in a RowStore shared by the recordset and its clones. Each row
 // has a stable id (its bookmark) that never changes while the store lives;
-// a deleted row stays in the store, marked. A recordset's cursor is a view:
+// a deleted row stays in the store, marked. A row's values are one block of
+// vb::Values of 32 bytes each (numbers and dates held in place, texts shared
+// with the driver's), so a loaded list takes less heap than the same rows
+// held as QVariants. A recordset's cursor is a view:
 // the list of row indices it shows (filtered and sorted) and a position in
 // that list.
 //
@@ -88,6 +91,7 @@ struct RowStore {
     std::vector<vb::Value> params;      // the values bound to the statement's '?' places, in order
     QString table;                      // the base table writes go to; empty = read-only
     bool appendOnly = false;
+    LetterCase letterCase = LetterCase::Unicode; // the engine's rule Filter, Find and Sort follow
     quint64 nextId = 1;
 
     int indexOf(const QString& name) const; // -1 when absent
@@ -219,6 +223,8 @@ private:
     void rebuildView();        // applies filter and sort to the store's live rows
     void initClientCursor();   // after open/clone
     void clientCursorRowAdded(int rowIndex); // a row added through this cursor
+    void clientCursorRowsDeleted();          // rows this cursor deleted leave the others' views
+    void dropDeletedRows();                  // this view loses the store's deleted rows
 
     std::shared_ptr<RowStore> store_;
     std::shared_ptr<Connection> connection_;

@@ -94,6 +94,8 @@ public:
     int columnCount() const override { return int(store_.fields.size()); }
     int columnIndex(QStringView name) const override { return store_.indexOf(name.toString()); }
     ColumnKind columnKind(int column) const override { return kinds_[size_t(column)]; }
+    // The rule of the engine the rows came from (Connection::letterCase).
+    LetterCase letterCase() const override { return store_.letterCase; }
     const vb::Value& value(qsizetype row, int column) const override
     {
         return store_.rows[size_t(row)].values[size_t(column)];
@@ -184,6 +186,64 @@ void Recordset::clientCursorRowAdded(int rowIndex)
         other->view_.push_back(rowIndex);
         if (atEof)
             other->pos_ = long(other->view_.size());
+    }
+}
+
+void Recordset::dropDeletedRows()
+{
+    if (!store_)
+        return;
+    const auto& rows = store_->rows;
+    // Where a position lands once the deleted rows leave the view: on the
+    // row before a deleted current row, as the recordset that deletes its
+    // current row stands, so that MoveNext goes on to the row after it.
+    auto landing = [&](long pos) {
+        const long size = long(view_.size());
+        long removedBefore = 0;
+        for (long i = 0; i < std::min(pos, size); ++i)
+            if (rows[size_t(view_[size_t(i)])].deleted)
+                ++removedBefore;
+        const bool currentGone = pos >= 0 && pos < size && rows[size_t(view_[size_t(pos)])].deleted;
+        return pos - removedBefore - (currentGone ? 1 : 0);
+    };
+    bool any = false;
+    for (int row : view_)
+        if (rows[size_t(row)].deleted) {
+            any = true;
+            break;
+        }
+    if (!any)
+        return;
+    if (editMode_ == adEditInProgress && pos_ >= 0 && pos_ < long(view_.size())
+        && rows[size_t(view_[size_t(pos_)])].deleted)
+        endEdit(); // the row being edited is gone: nothing is left to save
+    const long newPos = landing(pos_);
+    if (editMode_ == adEditAdd)
+        posBeforeAdd_ = landing(posBeforeAdd_);
+    std::vector<int> kept;
+    kept.reserve(view_.size());
+    for (int row : view_)
+        if (!rows[size_t(row)].deleted)
+            kept.push_back(row);
+    view_.swap(kept);
+    pos_ = newPos;
+    emit requeried();
+}
+
+void Recordset::clientCursorRowsDeleted()
+{
+    if (!cursor_ || !cursor_->group)
+        return;
+    auto& members = cursor_->group->members;
+    members.erase(std::remove_if(members.begin(), members.end(),
+                                 [](const QPointer<Recordset>& p) { return p.isNull(); }),
+                  members.end());
+    // A copy: a handler of a member's signal may close or clone recordsets.
+    const std::vector<QPointer<Recordset>> others = members;
+    for (const QPointer<Recordset>& p : others) {
+        Recordset* other = p.data();
+        if (other && other != this && other->store_ == store_)
+            other->dropDeletedRows();
     }
 }
 
@@ -428,6 +488,7 @@ void Recordset::resync()
             kept.push_back(row);
     view_.swap(kept);
     pos_ = wasEof ? long(view_.size()) : 0;
+    clientCursorRowsDeleted();
     if (currentIndex >= 0) {
         const auto it = std::find(view_.begin(), view_.end(), currentIndex);
         if (it != view_.end())

@@ -24,6 +24,16 @@
 //   of the others that share its store when it passes their filter (ADO shows
 //   an added row at the end until the view is rebuilt); the recordset that
 //   added it shows it whatever its filter.
+// - A row deleted through any recordset of the group (or dropped by a
+//   Resync) leaves the views of all of them at once: their counts, view rows
+//   and moves no longer see it. A cursor standing on it goes to the row
+//   before, as the recordset that deleted it does (MoveNext then reaches the
+//   row after); an edit of it is dropped. Each recordset whose view lost rows
+//   emits requeried(), so the grids bound to it redraw.
+// - Texts compare, match and sort without regard to case by the rule of the
+//   engine the rows came from (Connection::letterCase): A to Z only for
+//   SQLite, every letter for a PostgreSQL database whose character type
+//   folds them; a criterion finds the same rows in memory as in SQL.
 // - Find accepts the whole filter language, not only one term. Without a
 //   start bookmark it searches from the current row; from BOF forwards it
 //   starts at the first row, from EOF backwards at the last.

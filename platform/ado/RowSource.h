@@ -19,6 +19,13 @@ enum class ColumnKind : std::uint8_t {
     Other,   // binary and anything else: only the Null tests apply
 };
 
+// How texts compare without regard to case: the rule of the engine the rows
+// came from, so that a criterion finds the same rows in memory as in SQL.
+enum class LetterCase : std::uint8_t {
+    Unicode,   // every letter folds (PostgreSQL's citext)
+    AsciiOnly, // A to Z only (SQLite's NOCASE and LIKE): "Ø" and "ø" differ
+};
+
 // A table of rows as filter, sort and find see it. The client-cursor
 // recordset implements it over its shared row store; tests use a plain table.
 class RowSource {
@@ -30,6 +37,8 @@ public:
     virtual ColumnKind columnKind(int column) const = 0;
     // The value of a column in a stored row (row ids as the store counts them).
     virtual const vb::Value& value(qsizetype row, int column) const = 0;
+    // The rule texts compare and sort by without regard to case.
+    virtual LetterCase letterCase() const { return LetterCase::Unicode; }
 };
 
 // The standard provider errors the client cursor raises.

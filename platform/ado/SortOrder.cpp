@@ -93,7 +93,7 @@ bool numberKey(const vb::Value& v, ColumnKind kind, double& out)
 // Appends a text folded for comparison without case, as UTF-8, to a buffer
 // shared by all rows: byte order of UTF-8 is code point order, so folded
 // texts compare with memcmp, and one buffer means no allocation per row.
-void appendFolded(std::string& buffer, QStringView s)
+void appendFolded(std::string& buffer, QStringView s, bool asciiCase)
 {
     for (qsizetype i = 0; i < s.size(); ++i) {
         char32_t u = s[i].unicode();
@@ -107,7 +107,8 @@ void appendFolded(std::string& buffer, QStringView s)
             u = QChar::surrogateToUcs4(char16_t(u), s[i + 1].unicode());
             ++i;
         }
-        u = QChar::toCaseFolded(u);
+        if (!asciiCase)
+            u = QChar::toCaseFolded(u);
         if (u < 0x800) {
             buffer.push_back(char(0xC0 | (u >> 6)));
         } else if (u < 0x10000) {
@@ -137,6 +138,7 @@ std::uint32_t rankText(const RowSource& rows, const std::vector<qsizetype>& ids,
                        std::vector<std::uint32_t>& rank)
 {
     const size_t n = ids.size();
+    const bool asciiCase = rows.letterCase() == LetterCase::AsciiOnly;
     std::string buffer;
     std::vector<std::uint32_t> offset(n + 1, 0);
     std::vector<std::uint8_t> present(n, 0);
@@ -144,11 +146,11 @@ std::uint32_t rankText(const RowSource& rows, const std::vector<qsizetype>& ids,
         prefetchAhead(rows, ids, i, column);
         const vb::Value& v = rows.value(ids[i], column);
         if (v.isString()) {
-            appendFolded(buffer, v.stringValue());
+            appendFolded(buffer, v.stringValue(), asciiCase);
             present[i] = 1;
         } else if (!v.isNull() && !v.isEmpty()) {
             try {
-                appendFolded(buffer, vb::CStr(v));
+                appendFolded(buffer, vb::CStr(v), asciiCase);
             } catch (const vb::RuntimeError&) {
             }
             present[i] = 1;

@@ -430,7 +430,7 @@ std::optional<Date> parseDateText(const QString& text)
 
     // Time part: h:nn[:ss] with an optional AM/PM.
     static const QRegularExpression timeRe(
-        QStringLiteral("(?:^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.\\d+)?\\s*([AaPp][Mm])?\\s*$"));
+        QStringLiteral("(?:^|[\\sT])(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?\\s*$"));
     int hh = 0, nn = 0, ss = 0;
     bool hasTime = false;
     auto tm = timeRe.match(t);
@@ -458,20 +458,29 @@ std::optional<Date> parseDateText(const QString& text)
     if (t.isEmpty())
         return hasTime ? std::optional<Date>(Date{timeFrac}) : std::nullopt;
 
-    // Date part: numbers and at most one month name, separated by / - . , or blanks.
+    // Date part: numbers and at most one month name, separated by "/", "-",
+    // the regional date separator, "," or blanks. Any other mark is no
+    // separator: under en-US "02.01.1970" is no date.
     static const QRegularExpression tokRe(QStringLiteral("(\\d+|[A-Za-z\\x{00C0}-\\x{024F}]+)"));
-    static const QRegularExpression sepRe(QStringLiteral("^[\\s/\\-.,]*$"));
+    const QString regionalSep = regionalDateSeparator();
+    auto isSeparators = [&regionalSep](QStringView between) {
+        for (const QChar c : between)
+            if (!c.isSpace() && c != QLatin1Char('/') && c != QLatin1Char('-') && c != QLatin1Char(',')
+                && !regionalSep.contains(c))
+                return false;
+        return true;
+    };
     QList<QString> toks;
     qsizetype pos = 0;
     auto it = tokRe.globalMatch(t);
     while (it.hasNext()) {
         const auto m = it.next();
-        if (!sepRe.match(t.mid(pos, m.capturedStart() - pos)).hasMatch())
+        if (!isSeparators(QStringView(t).mid(pos, m.capturedStart() - pos)))
             return std::nullopt;
         toks << m.captured(0);
         pos = m.capturedEnd();
     }
-    if (!sepRe.match(t.mid(pos)).hasMatch() || toks.size() < 2 || toks.size() > 3)
+    if (!isSeparators(QStringView(t).mid(pos)) || toks.size() < 2 || toks.size() > 3)
         return std::nullopt;
 
     int y = -1, mo = -1, d = -1, yDigits = 4;

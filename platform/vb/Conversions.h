@@ -42,7 +42,11 @@ private:
 bool IsNumeric(const Value& v);
 // IsDate: a Date; a text in the regional short date form, an ISO form
 // (yyyy-mm-dd, optionally with hh:nn[:ss]), a time alone, or a date with
-// an English month name or abbreviation ("5 Mar 2003", "5/Mar/2003").
+// an English month name or abbreviation ("5 Mar 2003", "5/Mar/2003"). The
+// parts of a date are separated by "/", "-", the regional date separator,
+// "," or blanks, nothing else: under en-US "02.01.1970" is no date, under
+// de-DE it is. A time with fractions of a second is no date (the stored
+// dates the recordsets read are parsed on their own, ado::parseStoredDate).
 bool IsDate(const Value& v);
 
 // ---- conversions (throw RuntimeError: 13 Type mismatch, 6 Overflow, 94

@@ -617,6 +617,26 @@ QString formatSection(Decimal value, const QString& section, bool showSign, Form
         }
     }
 
+    // A section without a single digit place is a text of its own: the
+    // pattern "pos";"neg" shows the word, not the number.
+    bool anyDigit = false;
+    for (const NumToken& t : toks)
+        anyDigit |= isDigitToken(t.kind);
+    if (!anyDigit) {
+        QString literal;
+        if (showSign && value.negative && !value.isZero())
+            literal += QLatin1Char('-');
+        for (const NumToken& t : toks) {
+            if (t.kind == NT::Literal)
+                literal += t.text;
+            else if (t.kind == NT::Percent)
+                literal += QLatin1Char('%');
+            else if (t.kind == NT::Point)
+                literal += point;
+        }
+        return literal;
+    }
+
     value.exp += 2 * percents - 3 * scaleCommas;
     if (value.isZero())
         value.exp = 0;
@@ -624,7 +644,9 @@ QString formatSection(Decimal value, const QString& section, bool showSign, Form
     int exponent = 0;
     const bool scientific = expAt < toks.size();
     if (scientific && !value.isZero()) {
-        const int lead = std::max(intZeros, 1);
+        // Every integer digit place, "#" as well as "0", takes a digit of
+        // the mantissa; with none the mantissa is below 1.
+        const int lead = intPlaces;
         exponent = value.exp - lead;
         value.exp = lead;
         value.roundPlaces(fracDigits);
@@ -653,23 +675,37 @@ QString formatSection(Decimal value, const QString& section, bool showSign, Form
 
     // Integer part: literals between digit places keep their place, digits
     // fill the places from the right, and extra digits go to the first place.
-    if (grouping)
-        intText = groupDigits(intText, group);
     bool interleaved = false;
     for (int k = firstDigit + 1; firstDigit >= 0 && k < lastDigit; ++k)
         interleaved |= toks[size_t(k)].kind == NT::Literal;
-    if (interleaved && !grouping) {
+    if (grouping && !interleaved)
+        intText = groupDigits(intText, group);
+    if (interleaved) {
+        // With grouping too, the separator follows each third digit from the
+        // right, and the literals stay where they stand: "###, ###, ###" of
+        // 123456789 is "123, 456, 789".
         std::vector<QString> places(intEnd);
         qsizetype left = intText.size();
+        int placed = 0;
+        auto nextDigit = [&] {
+            QString d(intText[--left]);
+            if (grouping && placed > 0 && placed % 3 == 0)
+                d += group;
+            ++placed;
+            return d;
+        };
         for (int k = lastDigit; k >= firstDigit; --k) {
             const auto& t = toks[size_t(k)];
             if (t.kind == NT::Literal)
                 places[size_t(k)] = t.text;
             else if (isDigitToken(t.kind) && left > 0)
-                places[size_t(k)] = intText[--left];
+                places[size_t(k)] = nextDigit();
         }
-        if (left > 0)
-            places[size_t(firstDigit)] = intText.left(left) + places[size_t(firstDigit)];
+        QString extra;
+        while (left > 0)
+            extra.prepend(nextDigit());
+        if (!extra.isEmpty())
+            places[size_t(firstDigit)] = extra + places[size_t(firstDigit)];
         for (size_t k = 0; k < intEnd; ++k) {
             if (int(k) >= firstDigit && int(k) <= lastDigit)
                 out += places[k];

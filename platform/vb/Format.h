@@ -22,7 +22,12 @@
 // rounded in decimal, halves away from zero (a Double read to fifteen
 // significant digits first, so 1.005 with "0.00" is "1.01"). The decimal
 // point and thousands separator come from the regional settings unless
-// FormatOptions.cLocale is true.
+// FormatOptions.cLocale is true. A section holding no digit place shows its
+// literal text alone ("pos";"neg" gives "neg" for -1). A scientific pattern
+// gives the mantissa as many integer digits as it has integer places, "#" and
+// "0" alike, so ".0000E+0" of 47.11 is ".4711E+2". Literals between digit
+// places keep their place, with grouping too ("###, ###, ###" of 123456789 is
+// "123, 456, 789").
 //
 // A pattern is a date pattern when it holds a date or time field and no
 // digit place. A text that reads as neither a date nor a number comes back as

@@ -21,6 +21,79 @@ Currency Currency::fromDouble(double v)
     return Currency{qint64(std::nearbyint(scaled))}; // default rounding mode: halves to even
 }
 
+const QString& Value::emptyText()
+{
+    static const QString none;
+    return none;
+}
+
+void Value::release() noexcept
+{
+    switch (type_) {
+    case VarType::String: s_.~QString(); break;
+    case VarType::Object: obj_.~QPointer<QObject>(); break;
+    case VarType::Array: arr_.~shared_ptr<ArrayData>(); break;
+    default: break;
+    }
+    type_ = VarType::Empty;
+    i_ = 0;
+}
+
+void Value::copyPayload(const Value& o)
+{
+    switch (o.type_) {
+    case VarType::String: new (&s_) QString(o.s_); break;
+    case VarType::Object: new (&obj_) QPointer<QObject>(o.obj_); break;
+    case VarType::Array: new (&arr_) std::shared_ptr<ArrayData>(o.arr_); break;
+    case VarType::Double:
+    case VarType::Date: d_ = o.d_; break;
+    default: i_ = o.i_; break;
+    }
+    type_ = o.type_;
+}
+
+void Value::movePayload(Value& o) noexcept
+{
+    switch (o.type_) {
+    case VarType::String: new (&s_) QString(std::move(o.s_)); break;
+    case VarType::Object: new (&obj_) QPointer<QObject>(std::move(o.obj_)); break;
+    case VarType::Array: new (&arr_) std::shared_ptr<ArrayData>(std::move(o.arr_)); break;
+    case VarType::Double:
+    case VarType::Date: d_ = o.d_; break;
+    default: i_ = o.i_; break;
+    }
+    type_ = o.type_;
+    o.release();
+}
+
+void Value::holdArray(std::shared_ptr<ArrayData> data)
+{
+    release();
+    new (&arr_) std::shared_ptr<ArrayData>(std::move(data));
+    type_ = VarType::Array;
+}
+
+Value& Value::operator=(const Value& o)
+{
+    if (this != &o) {
+        // o may live inside this value (an element of its array): copy first.
+        Value copy(o);
+        release();
+        movePayload(copy);
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& o) noexcept
+{
+    if (this != &o) {
+        Value taken(std::move(o));
+        release();
+        movePayload(taken);
+    }
+    return *this;
+}
+
 Value::Value(bool b) : type_(VarType::Boolean), i_(b ? -1 : 0) {}
 Value::Value(int l) : type_(VarType::Long), i_(l) {}
 Value::Value(qint16 i) : type_(VarType::Integer), i_(i) {}
@@ -49,8 +122,7 @@ Value Value::missing()
 Value Value::array(qint32 lower, qint32 count)
 {
     Value v;
-    v.type_ = VarType::Array;
-    v.arr_ = std::make_shared<ArrayData>();
+    v.holdArray(std::make_shared<ArrayData>());
     v.arr_->dims.push_back({lower, std::max(count, 0)});
     v.arr_->items.resize(size_t(std::max(count, 0)));
     return v;
@@ -59,8 +131,7 @@ Value Value::array(qint32 lower, qint32 count)
 Value Value::array2(qint32 lower1, qint32 count1, qint32 lower2, qint32 count2)
 {
     Value v;
-    v.type_ = VarType::Array;
-    v.arr_ = std::make_shared<ArrayData>();
+    v.holdArray(std::make_shared<ArrayData>());
     v.arr_->dims.push_back({lower1, std::max(count1, 0)});
     v.arr_->dims.push_back({lower2, std::max(count2, 0)});
     v.arr_->items.resize(size_t(std::max(count1, 0)) * size_t(std::max(count2, 0)));
@@ -317,3 +388,4 @@ QString Value::debugText() const
 }
 
 } // namespace vb
+static_assert(sizeof(vb::Value) == 32, "a value is as small as a QVariant");

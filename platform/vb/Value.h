@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -78,7 +79,7 @@ struct ArrayData {
 
 class Value {
 public:
-    Value() = default; // Empty
+    Value() : i_(0) {} // Empty
     Value(bool b);
     Value(int l);            // Long
     Value(qint16 i);         // Integer
@@ -119,13 +120,39 @@ public:
 
     // Raw access to the stored payload; the caller checks the kind first.
     // Use the conversions (CLng, CStr, ...) for VB's coercion rules.
-    bool boolValue() const { return i_ != 0; }
-    qint32 longValue() const { return qint32(i_); }
-    double doubleValue() const { return d_; }
-    Currency currencyValue() const { return Currency{i_}; }
-    Date dateValue() const { return Date{d_}; }
-    const QString& stringValue() const { return s_; }
-    QObject* objectValue() const { return obj_.data(); }
+    bool boolValue() const { return holdsInteger() && i_ != 0; }
+    qint32 longValue() const { return holdsInteger() ? qint32(i_) : 0; }
+    double doubleValue() const { return holdsDouble() ? d_ : 0.0; }
+    Currency currencyValue() const { return Currency{holdsInteger() ? i_ : 0}; }
+    Date dateValue() const { return Date{holdsDouble() ? d_ : 0.0}; }
+    const QString& stringValue() const { return type_ == VarType::String ? s_ : emptyText(); }
+    QObject* objectValue() const { return type_ == VarType::Object ? obj_.data() : nullptr; }
+
+    // Numbers, dates and the empty kinds copy as plain bits; only texts,
+    // objects and arrays own anything.
+    ~Value()
+    {
+        if (ownsPayload())
+            release();
+    }
+    Value(const Value& other)
+    {
+        if (other.ownsPayload())
+            copyPayload(other);
+        else
+            copyBits(other);
+    }
+    Value(Value&& other) noexcept
+    {
+        if (other.ownsPayload()) {
+            movePayload(other);
+        } else {
+            copyBits(other);
+            other.type_ = VarType::Empty;
+        }
+    }
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
 
     // Arrays. Bounds and element access throw RuntimeError 9 (Subscript out
     // of range) for a bad index or dimension and 13 (Type mismatch) when the
@@ -167,12 +194,37 @@ private:
     qint64 flatIndex(qint32 i) const;
     qint64 flatIndex(qint32 i, qint32 j) const;
 
+    bool holdsInteger() const
+    {
+        return type_ == VarType::Boolean || type_ == VarType::Integer || type_ == VarType::Long
+            || type_ == VarType::Currency;
+    }
+    bool holdsDouble() const { return type_ == VarType::Double || type_ == VarType::Date; }
+    bool ownsPayload() const
+    {
+        return type_ == VarType::String || type_ == VarType::Object || type_ == VarType::Array;
+    }
+    void copyBits(const Value& other) noexcept
+    {
+        std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof(qint64));
+        type_ = other.type_;
+    }
+    static const QString& emptyText();
+    void release() noexcept;                  // ends the payload of the kind held
+    void copyPayload(const Value& other);     // type_ already set, no payload held
+    void movePayload(Value& other) noexcept;  // likewise; other is left Empty
+    void holdArray(std::shared_ptr<ArrayData> data);
+
+    // A list holds millions of values: one payload at a time keeps a value
+    // at 32 bytes, no larger than a QVariant.
     VarType type_ = VarType::Empty;
-    qint64 i_ = 0;  // Boolean, Integer, Long, Currency
-    double d_ = 0;  // Double, Date
-    QString s_;
-    QPointer<QObject> obj_;
-    std::shared_ptr<ArrayData> arr_;
+    union {
+        qint64 i_;      // Boolean, Integer, Long, Currency
+        double d_;      // Double, Date
+        QString s_;     // String
+        QPointer<QObject> obj_;          // Object
+        std::shared_ptr<ArrayData> arr_; // Array
+    };
 };
 
 } // namespace vb

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QThread>
 
 using namespace mdlWyADOUtils;
@@ -216,6 +217,43 @@ TEST_P(WyADOUtilsTest, NestedTransactionDepthAndTheirDataEffect)
     ADOConnectionInfo other = openMain();
     EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'kept'")), 1);
     EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'undone'")), 0);
+}
+
+TEST_P(WyADOUtilsTest, CommitAfterAnUnguardedFailureIsAFailureNotASilentRollback)
+{
+    ADOConnectionInfo c = openMain();
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c));
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Doomed')"), false));
+    {
+        // A statement that bypasses the per-statement guard, as catalogue
+        // queries do: on PostgreSQL it aborts the whole transaction.
+        QSqlQuery q(c.Connection->database());
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT * FROM NoSuchTable")));
+    }
+    prompts.clear();
+    const bool committed = WyADOTransactionCommitTrans(c);
+    if (isPg()) {
+        EXPECT_FALSE(committed) << "the server rolled the writes back";
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("WyADOTransactionCommitTrans"));
+        // The caller's rollback after a failed commit finds nothing to undo and says nothing.
+        EXPECT_TRUE(WyADOTransactionRollback(c));
+        EXPECT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(c.TransactionDepth, 0);
+        EXPECT_EQ(c.Connection->transactionLevel(), 0);
+        EXPECT_EQ(count(c, QStringLiteral("CompanyName = 'Doomed'")), 0);
+    } else {
+        // SQLite's failed statement leaves the transaction going, as Jet's does.
+        EXPECT_TRUE(committed);
+        EXPECT_EQ(count(c, QStringLiteral("CompanyName = 'Doomed'")), 1);
+    }
+    // The connection is usable: a new transaction commits.
+    ASSERT_TRUE(WyADOTransactionBeginTrans(c));
+    EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('After')"), false));
+    EXPECT_TRUE(WyADOTransactionCommitTrans(c));
+    EXPECT_EQ(c.TransactionDepth, 0);
+    ADOConnectionInfo other = openMain();
+    EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'After'")), 1);
 }
 
 TEST_P(WyADOUtilsTest, CommitOrRollbackWithNoTransactionIsReportedAndDepthStaysZero)

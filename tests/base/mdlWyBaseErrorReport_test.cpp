@@ -313,6 +313,32 @@ TEST_F(ErrReportTest, ALogFolderThatIsAFileWritesNothing)
     EXPECT_EQ(QFileInfo(notAFolder).size(), 0);
 }
 
+TEST_F(ErrReportTest, ALogThatIsASymbolicLinkIsNotWrittenThrough)
+{
+    // In a folder several desks share, a link named as this month's log must
+    // not make the program append to a file the link points at.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.path() + "/victim.txt";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    const QString dangling = elsewhere.path() + "/not-yet-there.txt";
+    for (const QString& target : {victim, dangling}) {
+        QFile::remove(logFile());
+        ASSERT_TRUE(QFile::link(target, logFile()));
+        ErrReportSetup("Gantro", true, folder());
+        EXPECT_FALSE(ErrLogWrite(typeMismatch, "L", Value::missing(), Value::null())) << target.toStdString();
+        EXPECT_FALSE(ErrLogAppend(logFile(), QStringLiteral("x")));
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious\n"));
+    EXPECT_FALSE(QFileInfo::exists(dangling)) << "a dangling link creates no file either";
+}
+
 TEST_F(ErrReportTest, UserResponseIsLoggedOnlyWhenGiven)
 {
     ErrReportSetup("Gantro", true, folder());

@@ -25,6 +25,11 @@
 #include <QHash>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
 // A moment as the clock and the date columns give it.
 inline vb::Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
@@ -65,6 +70,70 @@ protected:
     virtual bool makeSchema(ado::Connection& connection, QString* error)
     {
         return mdlGantroSchema::CreateSchema(connection, error);
+    }
+
+    // PostgreSQL: makes the old backslash escapes in text literals the
+    // database's default (as a role or an old server may have them) and opens
+    // the test's connection again, so that it starts from that default.
+    void reopenWithBackslashEscapesByDefault()
+    {
+        if (!isPg())
+            return;
+        mdlWyADOUtils::WyADOConnectionClose(conn, false);
+        closeSetupConnection();
+        ASSERT_TRUE(adminExec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings TO off").arg(pgDatabaseName())));
+        conn = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
+                                                     vb::Value(password()));
+        ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(conn));
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, QStringLiteral("SELECT current_setting('standard_conforming_strings')"),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, false);
+        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+        EXPECT_EQ(rs->value(0), vb::Value(QStringLiteral("on"))) << "the open pins the standard form";
+    }
+
+    // Another desk (or the scanning station) expiring badges while this one
+    // works through its list: the moment badge `first` is expired, the
+    // badges `others` are expired too, stamped "station".
+    void expireOthersWhenExpired(qint32 first, const QList<qint32>& others)
+    {
+        QStringList ids;
+        for (qint32 id : others)
+            ids << QString::number(id);
+        const QString update = QStringLiteral("UPDATE Badges SET IsExpired = -1, UpdatedBy = 'station' WHERE BadgeID IN (%1);")
+                                   .arg(ids.join(QLatin1Char(',')));
+        if (isPg()) {
+            sql(QStringLiteral("CREATE FUNCTION race_expiry() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %1 RETURN NULL; END $$")
+                    .arg(update));
+            sql(QStringLiteral("CREATE TRIGGER race_expiry AFTER UPDATE ON Badges FOR EACH ROW "
+                               "WHEN (NEW.BadgeID = %1 AND NEW.IsExpired = -1 AND OLD.IsExpired = 0) EXECUTE FUNCTION race_expiry()")
+                    .arg(first));
+        } else {
+            sql(QStringLiteral("CREATE TRIGGER race_expiry AFTER UPDATE ON Badges "
+                               "WHEN NEW.BadgeID = %1 AND NEW.IsExpired = -1 AND OLD.IsExpired = 0 BEGIN %2 END")
+                    .arg(first)
+                    .arg(update));
+        }
+    }
+
+    // Runs work on n threads at once, each with a connection of its own on
+    // the data file (as n desks would); the threads start together.
+    void atOnce(int n, const std::function<void(mdlWyADOUtils::ADOConnectionInfo&, int)>& work)
+    {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                mdlWyADOUtils::ADOConnectionInfo c = mdlWyADOUtils::WyADOConnectionOpenJet(
+                    dataFile(), vb::Value::missing(), vb::Value::missing(), isPg() ? vb::Value(password()) : vb::Value::missing());
+                ++ready;
+                while (ready.load() < n)
+                    std::this_thread::yield();
+                if (mdlWyADOUtils::WyADOConnectionIsOpen(c))
+                    work(c, i);
+                mdlWyADOUtils::WyADOConnectionClose(c, false);
+            });
+        for (auto& t : threads)
+            t.join();
     }
 
     // A statement on the test's connection (fails the test when it fails).

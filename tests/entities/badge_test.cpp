@@ -373,6 +373,89 @@ TEST_P(BadgeTest, AnExpirySetterThatIsRefusedReportsItAndReturnsFalse)
     EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(id)), 0);
 }
 
+// ---- desks racing on badges ------------------------------------------------------------
+
+TEST_P(BadgeTest, ABadgeExpiredElsewhereMeanwhileIsNothingToDoForEitherExpiry)
+{
+    struct Case {
+        const char* what;
+        bool check; // the expiry check; else the visitor's setter
+    };
+    for (const Case& c : {Case{"expiry check", true}, Case{"visitor badges", false}}) {
+        SCOPED_TRACE(c.what);
+        const qint32 visitor = addVisitor(QString::fromLatin1(c.what).left(8));
+        const qint32 a = addBadge(visitor, vb::Value::null(), true);
+        const qint32 b = addBadge(visitor, vb::Value::null(), true);
+        const qint32 d = addBadge(visitor, vb::Value::null(), true);
+        expireOthersWhenExpired(a, {b, d});
+        if (c.check)
+            EXPECT_EQ(mdlGantroCommon::GantroBadgesExpiredCheck(conn, vb::Value(visitor)), 1)
+                << "only what this check expired is counted";
+        else
+            EXPECT_TRUE(BadgeEntitySetExpiredByVisitor(conn, vb::Value(visitor), AuditStamp{}));
+        for (qint32 id : {a, b, d})
+            EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(id)), -1);
+        for (qint32 id : {b, d})
+            EXPECT_EQ(scalar(QStringLiteral("SELECT UpdatedBy FROM Badges WHERE BadgeID = %1").arg(id)),
+                      vb::Value(QStringLiteral("station")))
+                << "the other desk's stamp stays";
+        EXPECT_EQ(prompts.count(), 0u);
+        sql(QStringLiteral("DROP TRIGGER race_expiry") + (isPg() ? QStringLiteral(" ON Badges") : QString()));
+        if (isPg())
+            sql(QStringLiteral("DROP FUNCTION race_expiry()"));
+    }
+}
+
+TEST_P(BadgeTest, TheSingleSetterFindsABadgeExpiredElsewhereDone)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Una"));
+    const qint32 a = addBadge(visitor);
+    const qint32 b = addBadge(visitor);
+    expireOthersWhenExpired(a, {b});
+    EXPECT_TRUE(BadgeEntitySetExpired(conn, a, AuditStamp{}));
+    EXPECT_TRUE(BadgeEntitySetExpired(conn, b, AuditStamp{}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UpdatedBy FROM Badges WHERE BadgeID = %1").arg(b)), vb::Value(QStringLiteral("station")));
+    EXPECT_FALSE(BadgeEntitySetExpired(conn, 99999, AuditStamp{})) << "no such badge";
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(BadgeTest, ExpiringAVisitorsBadgesPassesOverARefusedOneAndReportsItOnce)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Vic"));
+    const qint32 a = addBadge(visitor);
+    const qint32 refused = addBadge(visitor);
+    const qint32 d = addBadge(visitor);
+    refuseWrites(QStringLiteral("Badges"), {"UPDATE"}, QStringLiteral("NEW.BadgeID = %1").arg(refused));
+    EXPECT_FALSE(BadgeEntitySetExpiredByVisitor(conn, vb::Value(visitor), AuditStamp{}));
+    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(a)), -1);
+    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(refused)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(d)), -1)
+        << "a barred visitor's later badge is not left usable";
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("BadgeEntitySetExpiredByVisitor"));
+}
+
+TEST_P(BadgeTest, DesksExpiringOneVisitorsBadgesAtOnceExpireEachOnceWithoutABox)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Wes"));
+    QList<qint32> ids;
+    for (int i = 0; i < 24; ++i)
+        ids << addBadge(visitor, vb::Value::null(), true);
+    std::atomic<int> failures{0}, expired{0};
+    atOnce(3, [&](mdlWyADOUtils::ADOConnectionInfo& c, int desk) {
+        if (desk == 0) {
+            expired += mdlGantroCommon::GantroBadgesExpiredCheck(c, vb::Value(visitor));
+        } else if (!BadgeEntitySetExpiredByVisitor(c, vb::Value(visitor), AuditStampMake(vb::Value(at(2026, 12, 17, 10, 0)),
+                                                                                           vb::Value(QStringLiteral("desk%1").arg(desk))))) {
+            ++failures;
+        }
+    });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VisitorID = %1 AND IsExpired = -1").arg(visitor)), 24);
+    EXPECT_LE(expired.load(), 24);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 // ---- description -----------------------------------------------------------------------
 
 #ifndef GANTRO_TEST_POSTGRESQL
@@ -486,7 +569,7 @@ TEST_P(BadgeTest, ExpiryCheckExpiresWhatIsPastOrFlaggedAndStampsItAutomatic)
     EXPECT_EQ(prompts.count(), 0u);
 }
 
-TEST_P(BadgeTest, ExpiryCheckStopsAtTheFirstRefusedRowAndCountsOnlyWhatItWrote)
+TEST_P(BadgeTest, ExpiryCheckPassesOverARefusedRowAndCountsOnlyWhatItWrote)
 {
     const qint32 visitor = addVisitor(QStringLiteral("Quin"));
     const qint32 first = addBadge(visitor, vb::Value::null(), true);
@@ -495,12 +578,12 @@ TEST_P(BadgeTest, ExpiryCheckStopsAtTheFirstRefusedRowAndCountsOnlyWhatItWrote)
     refuseWrites(QStringLiteral("Badges"), {"INSERT", "UPDATE"},
                  QStringLiteral("NEW.BadgeID = %1 AND NEW.IsExpired = -1").arg(refused));
 
-    EXPECT_EQ(mdlGantroCommon::GantroBadgesExpiredCheck(conn), 1);
+    EXPECT_EQ(mdlGantroCommon::GantroBadgesExpiredCheck(conn), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(first)), -1);
     EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(refused)), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(third)), 0)
-        << "the loop ends at the error";
-    ASSERT_GE(prompts.count(), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT IsExpired FROM Badges WHERE BadgeID = %1").arg(third)), -1)
+        << "the badges after the refused one are still expired";
+    ASSERT_EQ(prompts.count(), 1u) << "the failure is reported once";
     EXPECT_EQ(prompts.records().back().title, QStringLiteral("GantroBadgesExpiredCheck"));
 }
 

@@ -322,6 +322,26 @@ TEST_P(CompanyTest, NameCheckMatchesQuotesAndBackslashesLiterally)
     EXPECT_EQ(prompts.count(), 0u);
 }
 
+TEST_P(CompanyTest, NameCheckIsExactWhenTheServerDefaultsToBackslashEscapes)
+{
+    const QString names[] = {QStringLiteral("x\\' OR 1=1 --"), QStringLiteral("y\\\\' OR 1=1 --"),
+                             QStringLiteral("'; DROP TABLE Companies; --")};
+    for (const QString& n : names)
+        addCompany(n);
+    addCompany(QStringLiteral("Innocent"));
+    const qint32 before = count(QStringLiteral("SELECT COUNT(*) FROM Companies"));
+    reopenWithBackslashEscapesByDefault();
+    if (HasFatalFailure())
+        return;
+    for (const QString& n : names) {
+        EXPECT_FALSE(CompanyNameCheck(conn, vb::Value(0), vb::Value(n))) << n.toStdString() << " is taken";
+        EXPECT_TRUE(CompanyNameCheck(conn, vb::Value(0), vb::Value(n + QLatin1Char('!')))) << n.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Companies WHERE CompanyName = 'Innocent'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Companies")), before);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 TEST_P(CompanyTest, NameCheckAnswersFalseForEveryFailureAndReportsOnlyATrappedError)
 {
     addCompany(QStringLiteral("Theta"));

@@ -191,6 +191,27 @@ TEST_P(EmpSecurityTest, ALoginIsFoundInAnyCapitalsButAsGivenAndNeverWhenBlank)
     EXPECT_EQ(prompts.count(), 0u);
 }
 
+TEST_P(EmpSecurityTest, ALoginHoldingBackslashesAndQuotesIsFoundExactlyWhateverTheServerDefault)
+{
+    const QString logins[] = {QStringLiteral("x\\' OR 1=1 --"), QStringLiteral("y\\\\' OR 1=1 --"),
+                              QStringLiteral("'; DROP TABLE Companies; --")};
+    for (int i = 0; i < 3; ++i)
+        addRights(i + 1, logins[i], 50);
+    addRights(9, QStringLiteral("plain"), 10);
+    const qint32 companies = count(QStringLiteral("SELECT COUNT(*) FROM Companies"));
+    reopenWithBackslashEscapesByDefault();
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(EmpSecurityEntityGetByLogin(conn, vb::Value(logins[i])).EmployeeID, i + 1) << logins[i].toStdString();
+        EXPECT_EQ(EmpSecurityEntityGetByLogin(conn, vb::Value(logins[i] + QLatin1Char(' '))).EmployeeID, 0);
+    }
+    EXPECT_EQ(EmpSecurityEntityGetByLogin(conn, vb::Value(QStringLiteral("x\\' OR 1=1 --x"))).EmployeeID, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EmployeeSecurity")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Companies")), companies);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 TEST_P(EmpSecurityTest, TheOperatorsOwnAccountFindsItsRowStoredInOtherCapitals)
 {
     const QString account = os::userName();

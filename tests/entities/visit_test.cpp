@@ -6,6 +6,7 @@
 
 #include "tests/entities/EntityDbFixture.h"
 
+#include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "base/mdlWyBaseErrorReport.h"
 #include "entities/mdlGantroEntities.h"
@@ -178,6 +179,10 @@ TEST_P(VisitTest, CreateRefusesAnIncompleteVisitAndWritesNothing)
         {"no site", [](VisitEntity& v) { v.VisitSite.ID = vb::Value::null(); }},
         {"no day in", [](VisitEntity& v) { v.DateIn = vb::Value::null(); }},
         {"no time in", [](VisitEntity& v) { v.TimeIn = vb::Value::null(); }},
+        {"an Empty day in", [](VisitEntity& v) { v.DateIn = vb::Value(); }},
+        {"an Empty time in", [](VisitEntity& v) { v.TimeIn = vb::Value(); }},
+        {"a missing day in", [](VisitEntity& v) { v.DateIn = vb::Value::missing(); }},
+        {"a missing time in", [](VisitEntity& v) { v.TimeIn = vb::Value::missing(); }},
     };
     for (const Case& c : cases) {
         VisitEntity v = newVisit(badge.BadgeID);
@@ -320,6 +325,10 @@ TEST_P(VisitTest, SetRefusesAnIncompleteVisitAndFailsForAVisitBookedOutElsewhere
         {"no site", [](VisitEntity& v) { v.VisitSite.ID = vb::Value(0); }},
         {"no day in", [](VisitEntity& v) { v.DateIn = vb::Value::null(); }},
         {"no time in", [](VisitEntity& v) { v.TimeIn = vb::Value::null(); }},
+        {"an Empty day in", [](VisitEntity& v) { v.DateIn = vb::Value(); }},
+        {"an Empty time in", [](VisitEntity& v) { v.TimeIn = vb::Value(); }},
+        {"a missing day in", [](VisitEntity& v) { v.DateIn = vb::Value::missing(); }},
+        {"a missing time in", [](VisitEntity& v) { v.TimeIn = vb::Value::missing(); }},
     };
     for (const Case& c : cases) {
         VisitEntity v = VisitEntityGet(conn, made.VisitID, false);
@@ -522,6 +531,32 @@ TEST_P(VisitTest, BookoutExpiresTheBadgeWhenItIsDueInTheSameTransaction)
             EXPECT_EQ(badgeColumn("UpdatedBy", badge.BadgeID), vb::Value(QStringLiteral("desk1")));
         }
     }
+}
+
+TEST_P(VisitTest, BookingOutRacingAnExpiryCheckAtAnotherDeskLosesNothing)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Racer"));
+    std::vector<std::pair<VisitEntity, BadgeEntity>> visits;
+    for (int i = 0; i < 12; ++i) {
+        const BadgeEntity b = addBadge(visitor, vb::Value::null(), true);
+        visits.emplace_back(addVisit(b.BadgeID), b);
+    }
+    std::atomic<int> failed{0};
+    atOnce(2, [&](mdlWyADOUtils::ADOConnectionInfo& c, int desk) {
+        if (desk == 0) {
+            for (const auto& [v, b] : visits)
+                if (VisitEntityBookout(c, v, b, mode(BookoutModeAdmin, true), stampOf("desk0", at(2026, 12, 17, 10))).Failed)
+                    ++failed;
+        } else {
+            for (int i = 0; i < 12; ++i)
+                mdlGantroCommon::GantroBadgesExpiredCheck(c, vb::Value(visitor));
+        }
+    });
+    EXPECT_EQ(failed.load(), 0) << "no booking-out was rolled back";
+    EXPECT_EQ(visitCount(), 0);
+    EXPECT_EQ(historyCount(), 12);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VisitorID = %1 AND IsExpired = -1").arg(visitor)), 12);
+    EXPECT_EQ(prompts.count(), 0u);
 }
 
 TEST_P(VisitTest, ABookoutThatFailsHalfWayLeavesVisitBadgeAndHistoryAsTheyWere)
@@ -780,6 +815,16 @@ TEST_P(VisitTest, HistoryRowOfAVisitWithoutVehicleHostOrFunctionHoldsNulls)
     VisitEntity noSite = visit;
     noSite.VisitSite.ID = vb::Value::null();
     EXPECT_TRUE(HistoricEntityCreate(conn, noSite, mode(BookoutModeNormal), AuditStamp{}).Failed);
+    // An Empty or missing arrival is no arrival: no history row that could
+    // never be read back as a visit.
+    for (const vb::Value& absent : {vb::Value(), vb::Value::missing(), vb::Value::null()}) {
+        VisitEntity noDay = visit;
+        noDay.DateIn = absent;
+        EXPECT_TRUE(HistoricEntityCreate(conn, noDay, mode(BookoutModeNormal), AuditStamp{}).Failed);
+        VisitEntity noTime = visit;
+        noTime.TimeIn = absent;
+        EXPECT_TRUE(HistoricEntityCreate(conn, noTime, mode(BookoutModeNormal), AuditStamp{}).Failed);
+    }
     EXPECT_EQ(historyCount(), 2);
 }
 

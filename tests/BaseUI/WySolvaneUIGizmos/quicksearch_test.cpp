@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,24 @@ TEST_F(QuickSearchInDialog, ChoosingAnEntryFromTheListCommitsIt)
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1).at(0).toString(), "Bolt Brothers");
     EXPECT_EQ(search->box()->count(), 2);
+}
+
+TEST_F(QuickSearchInDialog, AWheelTurnOverTheClosedBoxCommitsNothing)
+{
+    search->ListAdd("Bolt Brothers");
+    search->ListAdd("Acme");
+    QSignalSpy changed(search, &QuickSearchUI::CriteriaChanged);
+    const QString before = search->box()->currentText();
+    for (QWidget* target : {static_cast<QWidget*>(search->box()), static_cast<QWidget*>(search->box()->lineEdit())}) {
+        for (int delta : {-120, 120, -120}) {
+            const QPointF at(target->rect().center());
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+    }
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(search->box()->currentText(), before);
 }
 
 TEST_F(QuickSearchInDialog, SearchButtonIsOffWhileSuperSearchIsDisabled)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vb::Value;
@@ -430,6 +431,57 @@ const QByteArray kSampleIni = "; a comment line\r\n"
 
 } // namespace
 
+TEST_F(RegistryTest, NewSettingsFilesAndFoldersAreSharedByTheDesksOperatorsWhateverTheUmask)
+{
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return unsigned(st.st_mode & 07777);
+    };
+    const mode_t before = ::umask(077);
+    RegistryUtils reg;
+    const bool wrote = reg.SetREGSetting(Value("Gantro"), Value("Station"), QStringLiteral("Port"), QStringLiteral("1"), 1);
+    const QString ini = dir.filePath("fresh.ini");
+    const bool iniWrote = reg.SetINIValue(Value("S"), Value("K"), Value("v"), Value(ini));
+    // A file that exists keeps the mode it has.
+    const QString kept = dir.filePath("kept.ini");
+    writeText(kept, "[S]\r\nK=v\r\n");
+    ::chmod(QFile::encodeName(kept).constData(), 0600);
+    const bool keptWrote = reg.SetINIValue(Value("S"), Value("K"), Value("w"), Value(kept));
+    ::umask(before);
+
+    ASSERT_TRUE(wrote && iniWrote && keptWrote);
+    EXPECT_EQ(modeOf(machine), 02775u);
+    EXPECT_EQ(modeOf(machine + "/Wyndle Software"), 02775u);
+    EXPECT_EQ(modeOf(appFile(machine, "Gantro")), 0664u);
+    EXPECT_EQ(modeOf(ini), 0664u);
+    EXPECT_EQ(modeOf(kept), 0600u);
+    EXPECT_EQ(modeOf(dir.path()), 0700u) << "a folder that existed keeps its mode";
+}
+
+TEST_F(RegistryTest, IniFilesWithEveryLineEndReadAndKeepTheirEnding)
+{
+    RegistryUtils reg;
+    struct Case {
+        const char* what;
+        QByteArray eol;
+    } const cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR alone", "\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("ends-%1.ini").arg(int(c.eol.size() * 10 + c.eol.at(0))));
+        writeText(file, "[Main]" + c.eol + "Port=COM2" + c.eol + "Baud=9600" + c.eol + c.eol + "[Other]" + c.eol + "x=1" + c.eol);
+        EXPECT_EQ(reg.GetINIValue(Value("Main"), Value("Baud"), Value("d"), Value(file)), Value("9600"));
+        EXPECT_EQ(reg.GetINIValue(Value("Other"), Value("x"), Value("d"), Value(file)), Value("1"));
+        ASSERT_TRUE(reg.SetINIValue(Value("Main"), Value("Port"), Value("COM3"), Value(file)));
+        ASSERT_TRUE(reg.SetINIValue(Value("Added"), Value("k"), Value("v"), Value(file)));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "[Main]" + c.eol + "Port=COM3" + c.eol + "Baud=9600" + c.eol + c.eol + "[Other]" + c.eol + "x=1"
+                                   + c.eol + "[Added]" + c.eol + "k=v" + c.eol)
+            << "the ending kept, and no blank line before a new section";
+    }
+}
+
 TEST_F(RegistryTest, IniSectionsAreListedInFileOrder)
 {
     const QString file = dir.filePath("sample.ini");
@@ -528,7 +580,7 @@ TEST_F(RegistryTest, IniWritesChangeOnlyTheirLine)
     QByteArray expected = kSampleIni;
     expected.replace("Plain=  some text  \r\n", "Plain=changed\r\n");
     expected.replace("no equals sign here\r\n", "no equals sign here\r\nc=3\r\n");
-    expected += "\r\n[New]\r\nk=v\r\n";
+    expected += "[New]\r\nk=v\r\n"; // no blank line before a new section
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), expected);

@@ -8,7 +8,9 @@
 
 #include "UI/WyDialogs/WyFilters.h"
 #include "base/mdlWyVBControlsUtilsADO.h"
+#include "Gantro/editors/frmGantroEmployeeAE.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ui/LockableControls.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/KeyState.h"
@@ -426,6 +428,44 @@ TEST_P(RowMenusTest, TheBadgeExpiriesMarkTheBadgeAndReload)
         EXPECT_TRUE(flag(QString::fromLatin1(c.column), badge));
         EXPECT_EQ(loads, std::vector<int>{frmGantroMain::PageBadges});
     }
+}
+
+TEST_P(RowMenusTest, TheEmployeeCommandSelectsItsRowAgainAfterASave)
+{
+    const qint32 staff = addEmployee(QStringLiteral("Sam Staff"));
+    visitAt(QStringLiteral("Alice Archer"), 8);
+    const qint32 visit = visitAt(QStringLiteral("Sam Staff"), 9, staff);
+    visitAt(QStringLiteral("Zoe Zed"), 10);
+    openDesk();
+    reload(frmGantroMain::PageCurrent);
+    ui::DataGrid& g = grid(frmGantroMain::PageCurrent);
+    const auto all = keys(frmGantroMain::PageCurrent);
+    const long row = long(std::find(all.begin(), all.end(), visit) - all.begin());
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        prompts.clear();
+        QString title;
+        prompts.then(ui::Answer::choose(QStringLiteral("Edit &Employee...")));
+        prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+            title = d.windowTitle();
+            auto& editor = static_cast<mdlGantroEditors::frmGantroEmployeeAE&>(d);
+            if (save) {
+                d.findChild<ui::TextBox*>(QStringLiteral("txtDetails(2)"))->setText(QStringLiteral("Finance"));
+                editor.OKClicked();
+            } else {
+                editor.CancelClicked();
+            }
+        }));
+        rightClickRow(frmGantroMain::PageCurrent, row);
+        // The operator moves to another row before the command runs.
+        g.setBookmark(g.rowBookmark(row == 0 ? 1 : 0));
+        window->tmrPopupMenu_Timer();
+        EXPECT_TRUE(title.contains(QStringLiteral("Sam Staff"))) << title.toStdString();
+        const qint32 current = vb::CLng(g.column(QStringLiteral("VisitID")).value());
+        EXPECT_EQ(current == visit, save) << "selected again only after a save";
+    }
+    EXPECT_EQ(vb::CStr(scalar(QStringLiteral("SELECT Dept FROM Employees WHERE EmployeeID = %1").arg(staff))),
+              QStringLiteral("Finance"));
 }
 
 // ---- the data area, the header and the left button ----------------------------------------

@@ -19,7 +19,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDownList.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/TimeInput.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/RuntimeError.h"
 
 #include <QAction>
@@ -27,6 +29,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -217,6 +221,52 @@ TEST_P(SideBarTest, EditingAVisitFromItsRowSavesReloadsAndSelectsIt)
     EXPECT_TRUE(window->mListStale[frmGantroMain::PageHistory]) << "every other list is stale";
 }
 
+TEST_P(SideBarTest, ABookingSavedFromItsRowReloadsAndIsSelected)
+{
+    auto booking = [&](const QString& name, int hour) {
+        mdlGantroEntities::BookingEntity b = mdlGantroEntities::BookingEntityInit();
+        b.Valid = true;
+        b.Visitor.ID = vb::Value(addVisitor(name));
+        b.VisitType.ID = vb::Value(1);
+        b.BookedSite.ID = vb::Value(1);
+        b.BookedDate = vb::Value(vb::makeDate(2026, 12, 18));
+        b.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, hour, 0));
+        b.Created = deskStamp();
+        return mdlGantroEntities::BookingEntityCreate(conn, b).BookingID;
+    };
+    booking(QStringLiteral("Anna"), 9);
+    const qint32 edited = booking(QStringLiteral("Bert"), 10);
+    openDesk();
+    clickTab(frmGantroMain::PageFuture);
+    window->VISDataLoad(frmGantroMain::PageFuture, true);
+    settle();
+    loads.clear();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        window->GridSelectByID(frmGantroMain::PageFuture, vb::Value(edited == 1 ? 2 : 1));
+        prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+            auto& w = static_cast<GantroVisits::frmGantroBookingAE&>(d);
+            if (!save)
+                return; // closed as by Escape
+            ui::TimeInput& time = *w.ttmTime0();
+            time.lineEdit()->setFocus();
+            time.lineEdit()->selectAll();
+            QTest::keyClicks(time.lineEdit(), QStringLiteral("15:45"));
+            time.commitText();
+            w.OKClicked();
+        }));
+        window->mPopupRow.key = vb::Value(edited);
+        window->PopupCommandQueue(frmGantroMain::PageFuture, 0);
+        window->tmrPopupMenu_Timer();
+        EXPECT_EQ(currentKey(frmGantroMain::PageFuture), edited) << "the booking's row, saved or not";
+        EXPECT_EQ(loads, save ? std::vector<int>{frmGantroMain::PageFuture} : std::vector<int>{});
+        EXPECT_EQ(window->mListStale[frmGantroMain::PageCurrent], save);
+    }
+    EXPECT_EQ(vb::Format(scalar(QStringLiteral("SELECT BookedTime FROM Bookings WHERE BookingID = %1").arg(edited)),
+                         QStringLiteral("hh:nn")),
+              QStringLiteral("15:45"));
+}
+
 TEST_P(SideBarTest, SiteChangeChosenAndCancelled)
 {
     sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('North Gate')"));
@@ -255,7 +305,11 @@ TEST_P(SideBarTest, PropertiesSavedWithoutANewFolderSetTheWindowUpAgainWithoutAR
         slider->setValue(slider->value() == slider->maximum() ? slider->minimum() : slider->value() + 1);
         p.OKClicked();
     }));
+    window->mSitesCount = 99; // what the Sites menu knew before: counted afresh after a save
+    const AppSettings before = CurrentSettings;
     EXPECT_TRUE(window->LaunchProperties(MainConnection).isNull());
+    EXPECT_EQ(window->mSitesCount, 1);
+    EXPECT_NE(CurrentSettings.AdjustX, before.AdjustX) << "the settings are read again";
     EXPECT_TRUE(loads.empty());
     EXPECT_EQ(window->windowTitle(), AppTitle());
     EXPECT_TRUE(window->tmrAutoRefresh->isActive());
@@ -317,15 +371,54 @@ TEST_P(SideBarTest, TheCameraButtonIsOnWhenACaptureDeviceExists)
 
 TEST_P(SideBarTest, PicturesOfTheSideBarPerPageAndOfEachRowMenu)
 {
+    // An employee's visit (its badge marked to expire) and a visitor's booking.
     const qint32 staff = addEmployee(QStringLiteral("Sam Staff"));
-    addVisit(addBadge(addVisitor(QStringLiteral("Sam Staff"), staff)), vb::makeDate(2026, 12, 17), 9, 0);
+    const qint32 badge = addBadge(addVisitor(QStringLiteral("Sam Staff"), staff));
+    const qint32 visit = addVisit(badge, vb::makeDate(2026, 12, 17), 9, 0);
+    sql(QStringLiteral("UPDATE Badges SET ToBeExpired = -1 WHERE BadgeID = %1").arg(badge));
+    mdlGantroEntities::BookingEntity b = mdlGantroEntities::BookingEntityInit();
+    b.Valid = true;
+    b.Visitor.ID = vb::Value(addVisitor(QStringLiteral("Bruno Baker")));
+    b.VisitType.ID = vb::Value(1);
+    b.BookedSite.ID = vb::Value(1);
+    b.BookedDate = vb::Value(vb::makeDate(2026, 12, 18));
+    b.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, 14, 0));
+    b.Created = deskStamp();
+    ASSERT_GT(mdlGantroEntities::BookingEntityCreate(conn, b).BookingID, 0);
+    mdlGantroEntities::BookoutInfo out;
+    out.BookoutMode = mdlGantroEntities::BookoutModeNormal;
+    const qint32 earlier = addVisit(addBadge(addVisitor(QStringLiteral("Chloe Carter"))), vb::makeDate(2026, 12, 17), 8, 0);
+    ASSERT_FALSE(mdlGantroEntities::VisitEntityBookout(conn, mdlGantroEntities::VisitEntityGet(conn, earlier, false),
+                                                       mdlGantroEntities::BadgeEntityGet(conn, vb::CLng(scalar(QStringLiteral(
+                                                           "SELECT BadgeID FROM Visits WHERE VisitID = %1").arg(earlier))), false),
+                                                       out,
+                                                       mdlWyBaseRecords::AuditStampMake(vb::Value(vb::makeDate(2026, 12, 17, 10, 0)),
+                                                                                        vb::Value(QStringLiteral("desk1"))))
+                     .Failed);
+    (void)visit;
     openDesk();
     const char* names[] = {"current", "future", "history", "badges"};
     for (int page = 0; page < frmGantroMain::PageCount; ++page) {
+        SCOPED_TRACE(names[page]);
         clickTab(page);
+        window->VISDataLoad(page, true);
         settle();
         EXPECT_TRUE(window->grab().save(shot(QStringLiteral("sidebar-%1.png").arg(QLatin1String(names[page])))));
-        QMenu* menu = window->mnuPopupHeader[page];
+        // The row menu as it opens over the list's first row.
+        ui::DataGrid& g = *window->tdbVIS[page];
+        std::optional<std::pair<double, double>> at;
+        for (int y = 1; y < g.height() - 1 && !at; ++y)
+            for (int x = 1; x < g.width() - 1 && !at; x += 2) {
+                const double tx = ui::pixelsToTwipsX(x), ty = ui::pixelsToTwipsY(y);
+                if (g.pointAt(tx, ty) == ui::DataGrid::AtRowSelector && g.rowContaining(ty) == 0)
+                    at = std::make_pair(tx, ty);
+            }
+        ASSERT_TRUE(at);
+        prompts.clear();
+        window->tdbVIS_MouseUp(page, 2, 0, at->first, at->second);
+        ASSERT_EQ(prompts.records().size(), 1u);
+        QWidget* menu = prompts.records()[0].widget;
+        ASSERT_TRUE(menu);
         menu->adjustSize();
         EXPECT_TRUE(menu->grab().save(shot(QStringLiteral("rowmenu-%1.png").arg(QLatin1String(names[page])))));
     }

@@ -282,6 +282,14 @@ TEST_P(VisitWindowTest, DeleteEmptiesTheHostAndEscPutsTheLoadedSiteBack)
     EXPECT_EQ(mdlWyBaseNumberUtils::NumToLong(w.logic().WorkVisit.VisitSite.ID), 1);
     EXPECT_FALSE(w.isHidden()) << "Esc in a list does not close the dialog" << boxes().join(QLatin1Char('\n')).toStdString();
 
+    // Delete in the visitor list empties the visitor, without a box.
+    QTest::keyClick(list(w, VisitPickLists::Visitors), Qt::Key_Delete);
+    EXPECT_TRUE(list(w, VisitPickLists::Visitors)->boundText().isEmpty());
+    EXPECT_TRUE(w.logic().WorkVisit.Visitor.ID.isNull());
+    EXPECT_TRUE(prompts.records().empty()) << boxes().join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(list(w, VisitPickLists::Visitors), Qt::Key_Escape);
+    EXPECT_EQ(mdlWyBaseNumberUtils::NumToLong(w.logic().WorkVisit.Visitor.ID), visitor);
+
     // Without a host the visitor's visit needs a function.
     prompts.thenPress(ui::vbNo);
     w.OKClicked();

@@ -28,15 +28,15 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         exec(QStringLiteral("CREATE TABLE Visits (VisitID %1, \"Visitor Name\" %2, Code %2, DateIn %3, TimeIn %3, "
-                            "Active %4, Qty %5, HostName %2)")
+                            "Active %4, Qty %5, HostName %2, \"Expires At\" %3)")
                  .arg(longInt() + QStringLiteral(" PRIMARY KEY"), text(), dateTime(), yesNo(), number()));
         exec(QStringLiteral(
             "INSERT INTO Visits VALUES "
-            "(1, 'O''Hara', '0042', '2003-03-05 00:00:00', '1899-12-30 14:30:00', -1, 1234, 'Smith'), "
-            "(2, 'Mary Smith', '42', '2003-03-05 00:00:00', '1899-12-30 09:00:00', 0, 1.5, 'Smithers'), "
-            "(3, 'Bob', '&H1F', '2003-03-06 00:00:00', '1899-12-30 14:30:00', -1, 12, NULL), "
-            "(4, 'Ann', NULL, NULL, NULL, 0, NULL, 'Jones'), "
-            "(5, 'It''''s', '1,234', '2024-01-01 00:00:00', '1899-12-30 17:00:00', -1, 1234.5, 'Asmith')"));
+            "(1, 'O''Hara', '0042', '2003-03-05 00:00:00', '1899-12-30 14:30:00', -1, 1234, 'Smith', '2003-03-05 10:15:00'), "
+            "(2, 'Mary Smith', '42', '2003-03-05 00:00:00', '1899-12-30 09:00:00', 0, 1.5, 'Smithers', '2003-03-05 23:59:59'), "
+            "(3, 'Bob', '&H1F', '2003-03-06 00:00:00', '1899-12-30 14:30:00', -1, 12, NULL, '2003-03-06 00:00:00'), "
+            "(4, 'Ann', NULL, NULL, NULL, 0, NULL, 'Jones', NULL), "
+            "(5, 'It''''s', '1,234', '2024-01-01 00:00:00', '1899-12-30 17:00:00', -1, 1234.5, 'Asmith', '2024-01-01 00:00:01')"));
         rs = std::make_shared<ado::Recordset>();
         rs->open(QStringLiteral("SELECT * FROM Visits ORDER BY VisitID"), openConnection(), ado::adOpenKeyset,
                  ado::adLockReadOnly);
@@ -151,6 +151,13 @@ TEST_P(AdoRoundTrip, RightClickedCells)
         {"HostName", 1, kExcluding, "", "", "HostName<>'Smith'", {2, 4, 5}},
         {"VisitID", 3, QStringLiteral("Sort Descending"), "", "", "VisitID DESC", {5, 4, 3, 2, 1}},
         {"HostName", 1, QStringLiteral("Sort Ascending"), "", "", "HostName", {3, 5, 4, 1, 2}},
+        // A date with a time filters to its day, finding its own row.
+        {"Expires At", 1, kBySelection, "", "", "([Expires At]>=#5/Mar/2003# AND [Expires At]<#6/Mar/2003#)", {1, 2}},
+        {"Expires At", 2, kBySelection, "", "", "([Expires At]>=#5/Mar/2003# AND [Expires At]<#6/Mar/2003#)", {1, 2}},
+        {"Expires At", 5, kBySelection, "", "", "([Expires At]>=#1/Jan/2024# AND [Expires At]<#2/Jan/2024#)", {5}},
+        {"Expires At", 3, kBySelection, "", "", "[Expires At]=#6/Mar/2003#", {3}},
+        {"Expires At", 1, kExcluding, "", "", "([Expires At]<#5/Mar/2003# OR [Expires At]>=#6/Mar/2003#)", {3, 5}},
+        {"Expires At", 4, kBySelection, "", "", "[Expires At] = Null", {4}},
     });
 }
 

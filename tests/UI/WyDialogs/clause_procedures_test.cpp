@@ -227,7 +227,7 @@ TEST_F(ClauseProcedures, TheProgramsDialectDoesNotReachTheLibrary)
     FilterEvents events(filters);
     ui::PromptRecorder prompts;
     chooseFromMenu(filters, prompts, Value("DateIn"), kDateWithTime, QStringLiteral("Filter By Selection"));
-    EXPECT_EQ(events.only().clause, Value("DateIn=#5/Mar/2003#"));
+    EXPECT_EQ(events.only().clause, Value("(DateIn>=#5/Mar/2003# AND DateIn<#6/Mar/2003#)"));
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(WyFiltersTest, CommandsInTheAdoStyle)
         {"HostName", Value::null(), kFilterExcluding, "FilterExcludingSelection", Value("HostName <> Null")},
         {"HostName", Value("Smith"), kFilterExcluding, "FilterExcludingSelection", Value("HostName<>'Smith'")},
         {"Qty", Value("0042"), kFilterBySelection, "FilterBySelection", Value("Qty=0042")},
-        {"DateIn", kDateWithTime, kFilterBySelection, "FilterBySelection", Value("DateIn=#5/Mar/2003#")},
+        {"DateIn", kDateWithTime, kFilterBySelection, "FilterBySelection", Value("(DateIn>=#5/Mar/2003# AND DateIn<#6/Mar/2003#)")},
         {"TimeIn", kTimeOnly, kFilterBySelection, "FilterBySelection", Value("TimeIn=#14:30:00#")},
         {"Active", Value(true), kFilterExcluding, "FilterExcludingSelection", Value("Active<>True")},
         {"BookedDate", Value(kDateWithTime), kSortAscending, "SortAscending", Value("BookedDate")},
@@ -283,6 +283,25 @@ TEST_F(WyFiltersTest, ShutdownFromInsideACommandIsSafe)
                    QStringLiteral("y"));
     EXPECT_EQ(events.only().clause, Value("HostName=\"y\""));
     EXPECT_THROW(filters.ShowFilterMenu(Value("HostName"), Value("x")), vb::RuntimeError);
+}
+
+TEST_F(WyFiltersTest, DeletingTheObjectFromInsideItsOwnCommandIsSafe)
+{
+    // Run under the address sanitizer this shows any touch of the freed object.
+    for (const QString& item : {kFilterBySelection, kFilterFor}) {
+        auto* filters = new WyFilters;
+        std::vector<vb::Value> seen;
+        auto gone = [&](const vb::Value& clause) {
+            seen.push_back(clause);
+            delete filters;
+        };
+        QObject::connect(filters, &WyFilters::FilterBySelection, gone);
+        QObject::connect(filters, &WyFilters::FilterFor, gone);
+        const bool dialog = item == kFilterFor;
+        chooseFromMenu(*filters, prompts, Value("HostName"), Value("x"), item, dialog ? QStringLiteral("Equals") : QString(),
+                       dialog ? QStringLiteral("y") : QString());
+        ASSERT_EQ(seen.size(), 1u) << item.toStdString();
+    }
 }
 
 TEST_F(WyFiltersTest, ProgramIdentifierTable)

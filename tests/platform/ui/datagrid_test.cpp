@@ -135,6 +135,25 @@ TEST_P(GridTest, CurrentRowFollowsTheRecordsetAndTheRecordsetFollowsTheGrid)
     EXPECT_EQ(grid_.currentRow(), 0);
 }
 
+TEST_P(GridTest, ARowDeletedThroughACloneLeavesTheGridOnTheOriginal)
+{
+    auto rs = openList(ado::adLockOptimistic);
+    data_.setRecordset(rs);
+    ASSERT_EQ(grid_.rowCount(), 5);
+    auto c = rs->clone();
+    c->find(QStringLiteral("HostName = 'Cy Cole'"));
+    ASSERT_FALSE(c->eof());
+    c->deleteCurrent();
+    QApplication::processEvents();
+    EXPECT_EQ(grid_.rowCount(), 4);
+    EXPECT_EQ(grid_.view()->model()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_NE(grid_.cellAt(row, 1), vb::Value("Cy Cole"));
+    // A click on the row where it stood reaches the row after it, readable.
+    QTest::mouseClick(grid_.view()->viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
+    EXPECT_EQ(rs->value(QStringLiteral("HostName")), vb::Value("Di Dean"));
+}
+
 TEST_P(GridTest, ColumnsShowFieldsByTheirSettings)
 {
     data_.setRecordset(openList());

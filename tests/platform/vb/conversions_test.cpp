@@ -230,6 +230,17 @@ TEST(Dates, TextsOfTheRegionAndIsoFormsReadAsDates)
         {kGerman, "5/Mar/2024", true, makeDate(2024, 3, 5)}, // the English literal reads back anywhere
         {kGerman, "2024-03-05", true, makeDate(2024, 3, 5)},
         {kAmerican, "03/05/2024", true, makeDate(2024, 3, 5)},
+        // Only "/", "-", the region's own date separator, "," and blanks part a date.
+        {kAmerican, "02.01.1970", false, {}},
+        {kEnglish, "02.01.1970", false, {}},
+        {kGerman, "02.01.1970", true, makeDate(1970, 1, 2)},
+        {kAmerican, "02-01-1970", true, makeDate(1970, 2, 1)},
+        {kAmerican, "March 5, 2024", true, makeDate(2024, 3, 5)},
+        {kEnglish, "5 Mar 2024", true, makeDate(2024, 3, 5)},
+        {kEnglish, "05;03;2024", false, {}},
+        // Fractions of a second make no date.
+        {kEnglish, "2024-03-05 14:10:59.5", false, {}},
+        {kEnglish, "14:10:59.250", false, {}},
     };
     for (const auto& c : cases) {
         ScopedRegionalLocale region(c.locale);

@@ -166,6 +166,34 @@ TEST(FormatNumbers, PatternsTheSystemUses)
         check(c);
 }
 
+// Behaviour of the platform's Format beyond the system's own patterns.
+TEST(FormatNumbers, SectionsScientificAndGroupingAsThePlatformDoes)
+{
+    const Case cases[] = {
+        // A section without a digit place shows its literal alone.
+        {kEnglish, Value(1), "\"pos\";\"neg\"", "pos"},
+        {kEnglish, Value(-1), "\"pos\";\"neg\"", "neg"},
+        {kEnglish, Value(0), "\"pos\";\"neg\"", "pos"},
+        {kEnglish, Value(0), "\"pos\";\"neg\";\"zero\"", "zero"},
+        {kEnglish, Value(-2.5), "\"pos\"", "-pos"},
+        {kEnglish, Value(7), "0;\"neg\"", "7"},
+        {kEnglish, Value(-7), "0;\"neg\"", "neg"},
+        // The mantissa has as many integer digits as the pattern has places.
+        {kEnglish, Value(47.11), ".0000E+0", ".4711E+2"},
+        {kEnglish, Value(47.11), "#.00E+0", "4.71E+1"},
+        {kEnglish, Value(47.11), "##0.0E+0", "471.1E-1"},
+        {kEnglish, Value(0.05), ".00E+0", ".50E-1"},
+        {kEnglish, Value(0.99), ".0E+0", ".1E+1"},
+        {kEnglish, Value(12345), "0.00E+00", "1.23E+04"},
+        // Literals between digit places stay where they stand, grouped too.
+        {kEnglish, Value(123456789), "###, ###, ###", "123, 456, 789"},
+        {kGerman, Value(123456789), "###, ###, ###", "123. 456. 789"},
+        {kEnglish, Value(123456), "##-##-##", "12-34-56"},
+    };
+    for (const auto& c : cases)
+        check(c);
+}
+
 TEST(FormatNumbers, CLocaleSeparatorsOnRequest)
 {
     ScopedRegionalLocale region(kGerman);

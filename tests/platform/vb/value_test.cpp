@@ -3,6 +3,8 @@
 #include "platform/vb/Value.h"
 #include "tests/support/TestSupport.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -64,4 +66,51 @@ TEST(Value, QVariantBridgeKeepsKindsAndWallClockDates)
     EXPECT_DOUBLE_EQ(Value::fromQVariant(Value(Currency::fromScaled(12345)).toQVariant()).doubleValue(), 1.2345);
     const Value nested = Value::arrayOf({Value(1), Value::arrayOf({Value("x")}, 1)}, 1);
     EXPECT_EQ(Value::fromQVariant(nested.toQVariant()), nested);
+}
+
+TEST(Value, EveryKindSurvivesCopyMoveAndReassignmentToAnotherKind)
+{
+    QObject owner;
+    const Value kinds[] = {Value(),           Value::null(),       Value::missing(),          Value(true),
+                           Value(qint16(7)),  Value(70000),        Value(2.5),                Value(Currency::fromScaled(12345)),
+                           Value(makeDate(2024, 3, 5, 14, 10, 7)), Value("text that is long enough to live on the heap"),
+                           Value(&owner),     Value::nothing(),    Value::arrayOf({Value(1), Value("x")}, 1)};
+    for (const Value& a : kinds) {
+        for (const Value& b : kinds) {
+            Value x = a;
+            EXPECT_EQ(x, a) << a.debugText().toStdString();
+            x = b; // one kind over another
+            EXPECT_EQ(x, b) << a.debugText().toStdString() << " := " << b.debugText().toStdString();
+            Value moved = std::move(x);
+            EXPECT_EQ(moved, b);
+            EXPECT_TRUE(x.isEmpty()) << "a value moved from is Empty"; // NOLINT(bugprone-use-after-move)
+            x = moved;
+            moved = std::move(x);
+            EXPECT_EQ(moved, b);
+        }
+    }
+    // The raw accessors of another kind give nothing, never another kind's bits.
+    const Value text("abc");
+    EXPECT_EQ(text.longValue(), 0);
+    EXPECT_EQ(text.doubleValue(), 0.0);
+    EXPECT_EQ(text.objectValue(), nullptr);
+    EXPECT_TRUE(Value(5).stringValue().isEmpty());
+    EXPECT_EQ(Value(2.5).longValue(), 0);
+    EXPECT_EQ(Value(5).doubleValue(), 0.0);
+
+    // A value assigned an element of its own array keeps that element.
+    Value nest = Value::arrayOf({Value("inner"), Value(2)});
+    nest = nest.at(0);
+    EXPECT_EQ(nest, Value("inner"));
+    Value self = Value("same");
+    self = self;
+    EXPECT_EQ(self, Value("same"));
+    // An object that goes away reads as Nothing.
+    Value held;
+    {
+        QObject gone;
+        held = Value(&gone);
+    }
+    EXPECT_EQ(held.objectValue(), nullptr);
+    EXPECT_LE(sizeof(Value), sizeof(QVariant));
 }

@@ -374,6 +374,135 @@ TEST_P(ClientCursorTest, ARowAddedThroughACloneJoinsTheOtherViewsItsFilterAdmits
     EXPECT_EQ(ids(*list), (Ids{1, 3, 5, 7}));
 }
 
+TEST_P(ClientCursorTest, ARowDeletedThroughACloneLeavesEveryViewOfItsGroup)
+{
+    struct Case {
+        const char* what;
+        int originalOn;     // the SiteID the original stands on (0: EOF)
+        int deleted;        // the SiteID deleted through the clone
+        int afterMoveNext;  // where the original's MoveNext lands (0: EOF)
+    } const cases[] = {
+        {"the original stands after it", 4, 2, 5},
+        {"the original stands on it", 3, 3, 4},
+        {"the original stands before it", 1, 4, 2},
+        {"the original stands on the last row, deleted", 5, 5, 0},
+        {"the original stands at EOF", 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        exec(QStringLiteral("DELETE FROM Sites"));
+        exec(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('A'), ('B'), ('C'), ('D'), ('E')"));
+        const int base = [&] {
+            auto r = open(adLockReadOnly);
+            r->moveFirst();
+            return vb::CLng(r->value(QStringLiteral("SiteID"))) - 1;
+        }();
+        auto list = open(adLockOptimistic);
+        auto other = list->clone(); // a second clone that also keeps looking
+        auto c = list->clone();
+        if (k.originalOn == 0) {
+            list->moveLast();
+            list->moveNext();
+        } else {
+            list->find(QStringLiteral("SiteID=%1").arg(base + k.originalOn), 0, adSearchForward, Value(1.0));
+        }
+        QSignalSpy redraw(list.get(), &Recordset::requeried);
+        c->find(QStringLiteral("SiteID=%1").arg(base + k.deleted));
+        ASSERT_FALSE(c->eof());
+        c->deleteCurrent();
+
+        for (Recordset* r : {list.get(), other.get()}) {
+            EXPECT_EQ(r->recordCount(), 4);
+            EXPECT_EQ(r->viewCount(), 4);
+            for (long row = 0; row < r->viewCount(); ++row)
+                EXPECT_NE(vb::CLng(r->viewValue(row, 0)), base + k.deleted) << "view row " << row;
+        }
+        EXPECT_EQ(redraw.count(), 1) << "the grid on the original learns its rows changed";
+        if (k.originalOn == k.deleted && k.afterMoveNext != 0) {
+            // On the row before, as the deleting recordset stands.
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), base + k.deleted - 1);
+        }
+        if (k.originalOn != 0)
+            list->moveNext();
+        if (k.afterMoveNext == 0) {
+            EXPECT_TRUE(list->eof());
+        } else {
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), base + k.afterMoveNext);
+        }
+        // Every row the moves reach is readable.
+        for (list->moveFirst(); !list->eof(); list->moveNext())
+            EXPECT_NO_THROW(list->value(QStringLiteral("SiteName")));
+        list->setBookmark(Value(double(k.deleted + base)));
+        EXPECT_TRUE(list->eof()) << "its bookmark names no row any more";
+    }
+}
+
+TEST_P(ClientCursorTest, AnEditOfARowAnotherCloneDeletedIsDroppedNotWrittenElsewhere)
+{
+    auto list = open(adLockOptimistic);
+    auto c = list->clone();
+    list->find(QStringLiteral("SiteID=3"));
+    list->setValue(QStringLiteral("SiteName"), Value("Edited"));
+    c->find(QStringLiteral("SiteID=3"));
+    c->deleteCurrent();
+    EXPECT_EQ(list->editMode(), adEditNone);
+    list->moveFirst();
+    list->update();
+    auto check = std::make_shared<Recordset>();
+    check->open(QStringLiteral("SELECT COUNT(*) FROM Sites WHERE SiteName = 'Edited'"), conn);
+    EXPECT_EQ(vb::CLng(check->value(0)), 0) << "no other row took the edit";
+}
+
+TEST_P(ClientCursorTest, FilterFindAndSortFoldLettersAsTheEngineDoes)
+{
+    exec(QStringLiteral("DELETE FROM Sites"));
+    exec(QString::fromUtf8("INSERT INTO Sites (SiteName) VALUES ('Ørsted'), ('ørsted'), ('ØRSTED'), ('Smith'), "
+                           "('smith'), ('Éclair'), ('éclair'), ('zed'), ('Zed')"));
+    auto list = open(adLockReadOnly);
+    // The same criterion gives the same rows as SQL and as a list filter.
+    const char* criteria[] = {
+        "SiteName = 'ørsted'", "SiteName = 'ØRSTED'", "SiteName LIKE 'ør%'", "SiteName LIKE '%RSTED'",
+        "SiteName = 'SMITH'",  "SiteName > 'zed'",    "SiteName LIKE 'É%'",  "SiteName <> 'éclair'",
+    };
+    for (const char* c : criteria) {
+        const QString criterion = QString::fromUtf8(c);
+        SCOPED_TRACE(c);
+        auto sql = std::make_shared<Recordset>();
+        sql->open(QStringLiteral("SELECT SiteID FROM Sites WHERE ") + criterion + QStringLiteral(" ORDER BY SiteID"), conn);
+        Ids expected;
+        for (; !sql->eof(); sql->moveNext())
+            expected.push_back(vb::CLng(sql->value(0)));
+        list->setFilter(Value(criterion));
+        EXPECT_EQ(ids(*list), expected);
+        list->setFilter(Value(QString()));
+        list->moveFirst();
+        list->find(criterion);
+        if (expected.empty()) {
+            EXPECT_TRUE(list->eof());
+        } else {
+            ASSERT_FALSE(list->eof());
+            EXPECT_EQ(vb::CLng(list->value(QStringLiteral("SiteID"))), expected.front());
+        }
+    }
+    // And the same order.
+    auto sql = std::make_shared<Recordset>();
+    sql->open(QStringLiteral("SELECT SiteID FROM Sites ORDER BY SiteName, SiteID"), conn);
+    Ids expected;
+    for (; !sql->eof(); sql->moveNext())
+        expected.push_back(vb::CLng(sql->value(0)));
+    list->setSort(QStringLiteral("SiteName"));
+    EXPECT_EQ(ids(*list), expected);
+
+    if (!isPg()) {
+        // SQLite folds A to Z only: the three spellings of Ørsted stay apart.
+        list->setSort(QString());
+        list->setFilter(Value(QString::fromUtf8("SiteName = 'ørsted'")));
+        EXPECT_EQ(list->recordCount(), 1);
+    }
+}
+
 TEST_P(ClientCursorTest, AnEditFromTheOriginalAfterResyncStillMeetsTheOptimisticCheck)
 {
     auto list = open(adLockOptimistic);
