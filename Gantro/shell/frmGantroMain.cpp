@@ -2,6 +2,7 @@
 // sequence, Activate, Resize and Unload, and the Qt events behind them.
 
 #include "Gantro/shell/frmGantroMain.h"
+#include "Gantro/shell/GantroListMarks.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -175,6 +176,7 @@ frmGantroMain::frmGantroMain(QWidget* parent) : QMainWindow(parent)
     CreateControls();
     CreateStatusBar();
     MenusCreate();
+    MenuCommandsConnect();
     CommandsConnect();
     mScanReceiver = new os::NoticeReceiver(this);
     connect(mScanReceiver, &os::NoticeReceiver::received, this, [this] { BCScanGood(); });
@@ -237,6 +239,7 @@ void frmGantroMain::CreateControls()
         tdbVIS[page] = new ui::DataGrid(frame);
         tdbVIS[page]->setObjectName(QStringLiteral("tdbVIS_%1").arg(page));
         tdbVIS[page]->setDataControl(datVIS[page]);
+        GantroListMarks::ListMarksInstall(page, *tdbVIS[page]);
         auto* combo = new QComboBox(client);
         combo->setObjectName(QStringLiteral("cboFilters_%1").arg(page));
         combo->setEditable(false);
@@ -383,6 +386,7 @@ void frmGantroMain::FiltersCreate()
         auto filters = std::make_unique<WyFilters>();
         filters->setClauseStyle(enmWyFiltClause4ADO);
         mWyFilters = std::move(filters);
+        FilterEventsConnect();
     } catch (const std::exception&) {
     }
 }

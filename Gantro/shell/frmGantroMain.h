@@ -159,6 +159,45 @@ public:
     void VISGridHistoryInit();
     void VISGridBadgesInit();
 
+    // ---- printing ------------------------------------------------------------------------
+    // Previews one list for printing, read again first, on the list printer
+    // of the machine settings; the panic list without the messages and
+    // special-needs columns. An empty list gives "Nothing to print!".
+    void ControlPrintGrid(int page, bool panic);
+    // The panic list: every current visitor of the sites the operator may
+    // see, by site and name; the current list is put back afterwards.
+    void PanicListPrint();
+    // The report title of a page (the panic list's with the time and date now).
+    static QString PrintTitle(int page, bool panic);
+
+    // ---- menu commands and list events --------------------------------------------------
+    // Menu items by their index in the item lists (separators counted).
+    void mnuFile_Click(int index);
+    void mnuTools_Click(int index);
+    void mnuSites_Click(int index);
+    void mnuReports_Click(int index);
+    void mnuHelp_Click(int index);
+    // The operator chose a filter entry (ignored while busy).
+    void cboFilters_Click(int index);
+    // A double-click on a list: the row-height area doubles the rows'
+    // height; a row opens its visit, booking or finished visit.
+    void tdbVIS_DblClick(int index);
+    // The filter menu's events, on the list it was opened over.
+    void mWyFilters_FilterBySelection(const vb::Value& clause); // also Excluding and For
+    void mWyFilters_Find(const vb::Value& clause);
+    void mWyFilters_RemoveFilterSort();
+    void mWyFilters_Sort(const vb::Value& clause); // ascending and descending
+    void mWyFilters_PrintClicked();
+
+    // ---- help ------------------------------------------------------------------------------
+    // Opens the operator's guide; a missing guide or a refusing desktop gives
+    // the box that says where a PDF reader can be had.
+    void HelpDocumentShow();
+    // The guide beside the program.
+    static QString HelpDocumentPath();
+    // The About box, modal, with the refresh timer paused while it is up.
+    void AboutShow();
+
     // ---- list events ---------------------------------------------------------------------
     void tabVIS_Click();
 
@@ -291,6 +330,8 @@ private:
     void CreateControls();
     void CreateStatusBar();
     void MenusCreate();
+    void MenuCommandsConnect();
+    void FilterEventsConnect();
     // The grids' mouse, the side bar and the pop-up timer to their handlers.
     void CommandsConnect();
     void PopupEmployeeCommand(const PopupRow& row, int page);

@@ -81,7 +81,7 @@ void frmGantroMain::cmdAction_Click(int index)
         BookIn();
         break;
     case 2:
-        // "&Panic List": the list printing's own code runs it.
+        PanicListPrint();
         break;
     default:
         break;

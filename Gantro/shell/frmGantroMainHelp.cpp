@@ -1,0 +1,41 @@
+// The Help menu: the operator's guide and the About box.
+
+#include "Gantro/shell/frmGantroMain.h"
+
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/shell/frmGantroAbout.h"
+#include "platform/os/DocumentOpener.h"
+#include "platform/ui/Prompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString frmGantroMain::HelpDocumentPath()
+{
+    const QString name = mdlGantroCommon::HelpDocumentName.isEmpty() ? QStringLiteral("GantroHelp.pdf")
+                                                                     : mdlGantroCommon::HelpDocumentName;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void frmGantroMain::HelpDocumentShow()
+{
+    const QString path = HelpDocumentPath();
+    // The desktop reports success for a missing file and shows its own
+    // error later, so a missing guide is caught here.
+    if (QFileInfo(path).isFile() && os::openDocument(path))
+        return;
+    ui::MsgBox(QStringLiteral("Unable to load help document\r\n"
+                              "Adobe Acrobat Reader(c) may be downloaded from\r\n"
+                              "https://get.adobe.com/reader/"),
+               ui::vbExclamation);
+}
+
+void frmGantroMain::AboutShow()
+{
+    AutoRefreshPause pause(*this);
+    frmGantroAbout about(this);
+    ui::ModalDialogRequest request;
+    request.dialog = &about;
+    ui::modalDialog(request);
+}

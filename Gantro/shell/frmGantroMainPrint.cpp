@@ -1,0 +1,140 @@
+// Printing a list through the grid's print preview, and the panic list: the
+// current visitors of every site the operator may see, sorted by site and
+// name, with the current list put back as it was afterwards.
+
+#include "Gantro/shell/frmGantroMain.h"
+
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroVisitLogouts.h"
+#include "base/ErrTrap.h"
+#include "base/mdlWyADOUtils.h"
+#include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
+#include "base/mdlWyVBControlsUtilsADO.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/DataControl.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/Prompt.h"
+#include "platform/vb/Format.h"
+
+#include <QAction>
+#include <QComboBox>
+
+using namespace mdlGantroCommon;
+using namespace mdlWyTrueDBGrid7xOleDBUtils;
+
+QString frmGantroMain::PrintTitle(int page, bool panic)
+{
+    if (page == PageCurrent && panic) {
+        const vb::Value now(ui::Now());
+        return QStringLiteral("Panic List Report - ") + vb::Format(now, QStringLiteral("Medium Time"))
+               + QLatin1Char(' ') + vb::Format(now, QStringLiteral("Long Date"));
+    }
+    switch (page) {
+    case PageCurrent: return QStringLiteral("Current Visitors Report");
+    case PageFuture: return QStringLiteral("Future Bookings Report");
+    case PageHistory: return QStringLiteral("History Report");
+    case PageBadges: return QStringLiteral("Active Badges Report");
+    default: return QString();
+    }
+}
+
+void frmGantroMain::ControlPrintGrid(int page, bool panic)
+{
+    const QString location = QStringLiteral("ControlPrintGrid");
+    ErrTrap trap;
+    auto step = [&](auto&& f) {
+        if (!trap.step(f)) {
+            trap.report(location);
+            trap.clear();
+        }
+    };
+    if (page < 0 || page >= PageCount)
+        return;
+    // No automatic reload while the preview is open; back on at every exit.
+    AutoRefreshPause pause(*this);
+    ui::DataGrid& grid = *tdbVIS[page];
+    const bool hidePanicColumns = panic && page == PageCurrent;
+
+    step([&] { VISDataLoad(page, true); });
+    QString title;
+    step([&] { title = PrintTitle(page, panic); });
+    if (hidePanicColumns) {
+        step([&] { grid.column(QStringLiteral("Messages")).setVisible(false); });
+        step([&] { grid.column(QStringLiteral("SpecialNeeds")).setVisible(false); });
+    }
+    step([&] { GRIDSetupPrintInfo(grid, QStringLiteral("\\t") + title, true); });
+    step([&] {
+        const QString device = CurrentSettings.ReportsDeviceName;
+        if (device.isEmpty() || device.compare(QStringLiteral("<Default>"), Qt::CaseInsensitive) == 0) {
+            grid.setPrinterName(QString());
+            return;
+        }
+        grid.setPrinterName(device);
+        if (grid.printerName().compare(device, Qt::CaseInsensitive) != 0)
+            ui::MsgBox(QStringLiteral("WARNING: Unable to use printer called '") + device + QStringLiteral("'.\r\n")
+                           + QStringLiteral("Continuing, using the default printer!"),
+                       ui::vbExclamation);
+    });
+    step([&] {
+        grid.printInfo().previewCaption = QStringLiteral("PREVIEW - ") + title;
+        grid.printInfo().previewInitZoom = 0; // the whole page
+    });
+    step([&] {
+        if (grid.rowCount() == 0)
+            ui::MsgBox(QStringLiteral("Nothing to print!"), ui::vbInformation, title);
+        else
+            grid.printPreview();
+    });
+    if (hidePanicColumns) {
+        step([&] { grid.column(QStringLiteral("Messages")).setVisible(true); });
+        step([&] { grid.column(QStringLiteral("SpecialNeeds")).setVisible(true); });
+    }
+}
+
+void frmGantroMain::PanicListPrint()
+{
+    ReentryGuard once(PanicListBusy);
+    if (!once.entered())
+        return;
+    // The combo and menu changes below raise no reload of their own, and no
+    // refresh tick runs meanwhile.
+    BusyScope busy(mBusy);
+
+    ui::DataControl* data = datVIS[PageCurrent];
+    ui::DataGrid& grid = *tdbVIS[PageCurrent];
+    const bool allSitesWas = mnuSites.size() > 1 && mnuSites[1]->isChecked();
+    const vb::Value filterCodeWas =
+        mdlWyVBControlsUtilsADO::VBComboItemDataGet(*cboFilters[PageCurrent], vb::Value(0));
+
+    // A list never read in this run (an operator without the Current page,
+    // or one who never opened it) is read first, so that its rows can be
+    // sorted by site and name like any other panic list.
+    if (!mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false)) {
+        ErrTrap trap;
+        if (!trap.step([&] { VISDataLoad(PageCurrent, true); }))
+            trap.report(QStringLiteral("PanicListPrint"));
+    }
+    const bool wasOpen = mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false);
+    GRIDFormat position;
+    if (wasOpen)
+        position = GRIDFormatGetBound(data, grid, QStringLiteral("VisitID"));
+
+    if (mnuSites.size() > 1)
+        mnuSites[1]->setChecked(CurrentUserSecurity.CanChangeSite);
+    mdlWyVBControlsUtilsADO::VBComboSyncEntry(*cboFilters[PageCurrent], vb::Value(0));
+    if (wasOpen)
+        GRIDFilterSortApply(data, grid, vb::Value(0), vb::Value::missing(), vb::Value(QStringLiteral("VisitSiteID, VisitorName")));
+
+    GantroVisitLogoutsCheck(MainConnection, 0, 0, false);
+    ControlPrintGrid(PageCurrent, true);
+
+    mdlWyVBControlsUtilsADO::VBComboSyncEntry(*cboFilters[PageCurrent], filterCodeWas);
+    if (mnuSites.size() > 1)
+        mnuSites[1]->setChecked(allSitesWas);
+    if (wasOpen) {
+        GRIDFilterSortApply(data, grid, position.Filter, vb::Value::missing(), position.Sort);
+        VISDataLoad(PageCurrent, true);
+        GRIDFormatSetBound(data, grid, position);
+    }
+}
