@@ -467,6 +467,7 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
 
 void Connection::close()
 {
+    forgetStatements(); // they hold the driver's connection
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -605,6 +606,7 @@ void Connection::rollbackTrans()
     }
     --level_;
     tables_.clear(); // a schema change may have been undone
+    forgetStatements();
 }
 
 void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
@@ -614,7 +616,15 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
     if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
         throwLast();
     bool ok;
-    if (params.empty()) {
+    if (engine_ == Engine::SQLite) {
+        ok = true;
+        query = preparedQuery(sql, query.isForwardOnly(), ok);
+        if (ok) {
+            for (size_t i = 0; i < params.size(); ++i)
+                query.bindValue(int(i), bindValue(params[i]));
+            ok = query.exec();
+        }
+    } else if (params.empty()) {
         ok = query.exec(sql);
     } else {
         ok = query.prepare(sql);
@@ -649,13 +659,46 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
                                         QRegularExpression::CaseInsensitiveOption);
     if (engine_ == Engine::ODBC || engine_ == Engine::Persist)
         fail(adErrFeatureNotAvailable, QStringLiteral("The connection is read-only: statements that write are refused."));
-    if (ddl.match(sql).hasMatch())
+    const bool schemaChange = ddl.match(sql).hasMatch();
+    if (schemaChange) {
         tables_.clear();
+        forgetStatements();
+    }
     QSqlQuery q(database());
     runQuery(q, sql, params);
     const long affected = q.numRowsAffected();
     q.finish();
+    if (schemaChange) {
+        q = QSqlQuery();
+        forgetStatements();
+    }
     return affected < 0 ? 0 : affected;
+}
+
+QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& prepared)
+{
+    const QString key = (forwardOnly ? QLatin1Char('F') : QLatin1Char('S')) + sql;
+    auto it = statements_.find(key);
+    // An active one is still being read by someone (or was left unfinished
+    // by a failure): it is replaced, never reset under its reader.
+    if (it != statements_.end() && !it->isActive()) {
+        prepared = true;
+        return *it;
+    }
+    QSqlQuery query(database());
+    query.setForwardOnly(forwardOnly);
+    prepared = query.prepare(sql);
+    if (!prepared)
+        return query;
+    if (it == statements_.end() && statements_.size() >= 64)
+        statements_.clear(); // a bound on statements built from changing texts
+    statements_.insert(key, query);
+    return query;
+}
+
+void Connection::forgetStatements()
+{
+    statements_.clear();
 }
 
 const TableInfo& Connection::tableInfo(const QString& table)

@@ -61,17 +61,17 @@
 #include "platform/ado/Types.h"
 #include "platform/vb/Value.h"
 
+#include <QHash>
 #include <QList>
 class QSqlDatabase;
 class QSqlError;
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 #include <map>
 #include <memory>
 #include <vector>
-
-class QSqlQuery;
 
 namespace ado {
 
@@ -150,7 +150,10 @@ public:
     // ---- for the recordsets --------------------------------------------
     // Runs a query (prepared, with '?' parameters bound as the engine should
     // store them) under the statement savepoint on PostgreSQL. On failure
-    // records the provider errors and throws.
+    // records the provider errors and throws. On SQLite `query` becomes the
+    // connection's own prepared statement for that text (parsing it is most
+    // of the cost of a small statement): the caller finishes it when done,
+    // as with any query, so the next run of the same text can reuse it.
     void runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params = {});
     // The table's shape, read once per connection; exists=false for a view
     // or an unknown name.
@@ -190,6 +193,9 @@ private:
     bool execPlain(const QString& sql);
     void noTransactionError();
     bool pgConnectionAlive();
+    // The prepared statement kept for a text, or a fresh one.
+    QSqlQuery preparedQuery(const QString& sql, bool forwardOnly, bool& prepared);
+    void forgetStatements();
 
     QString name_;  // the QSqlDatabase connection name, unique per object
     Engine engine_ = Engine::None;
@@ -201,6 +207,22 @@ private:
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
     std::map<QString, TableInfo> tables_;
+    // SQLite: prepared statements by text (with a mark for forward-only).
+    QHash<QString, QSqlQuery> statements_;
+};
+
+// Finishes a query however its scope ends: a statement the connection keeps
+// for reuse must not stay open after a failure, holding the engine's read
+// snapshot (and its tables locked against schema changes).
+class FinishOnExit {
+public:
+    explicit FinishOnExit(QSqlQuery& query) : query_(query) {}
+    ~FinishOnExit() { query_.finish(); }
+    FinishOnExit(const FinishOnExit&) = delete;
+    FinishOnExit& operator=(const FinishOnExit&) = delete;
+
+private:
+    QSqlQuery& query_;
 };
 
 // The database password: an installation setting both programs read from

@@ -358,6 +358,7 @@ void Recordset::open(const QString& source, const std::vector<vb::Value>& params
     if (connection->engine() == Engine::SQLite || connection->engine() == Engine::ODBC)
         q.setForwardOnly(true);
     connection->runQuery(q, statement, params);
+    const FinishOnExit finishing(q);
     connection_ = std::move(connection);
     store_ = std::make_shared<RowStore>();
     store_->source = source;
@@ -391,6 +392,7 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
     QSqlQuery q(connection->database());
     q.setForwardOnly(connection->engine() == Engine::SQLite);
     connection->runQuery(q, statement);
+    const FinishOnExit finishing(q);
     connection_ = std::move(connection);
     store_ = std::make_shared<RowStore>();
     store_->source = name;
@@ -834,6 +836,7 @@ void Recordset::writeInsert()
 
     QSqlQuery q(connection_->database());
     connection_->runQuery(q, sql, params);
+    const FinishOnExit finishing(q);
     std::vector<vb::Value> values = pending_;
     if (q.next())
         applyReturned(q, values);
@@ -889,6 +892,7 @@ void Recordset::writeUpdate(StoredRow& row)
 
     QSqlQuery q(connection_->database());
     connection_->runQuery(q, sql, params);
+    const FinishOnExit finishing(q);
     if (!q.next()) {
         q.finish();
         // Another desk changed or deleted the row since it was read. The

@@ -455,6 +455,7 @@ void Recordset::resync()
     if (connection_->engine() == Engine::SQLite)
         q.setForwardOnly(true);
     connection_->runQuery(q, statement, store_->params);
+    const FinishOnExit finishing(q);
     std::vector<bool> seen(store_->rows.size(), false);
     std::vector<std::pair<int, std::vector<vb::Value>>> fresh;
     while (q.next()) {
