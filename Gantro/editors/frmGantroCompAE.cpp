@@ -331,10 +331,9 @@ bool frmGantroCompAE::CompanyDataValidate()
     return false;
 }
 
-bool frmGantroCompAE::CompanyDataCreate()
+// A saved row, new or changed, becomes what the form shows and compares with.
+bool frmGantroCompAE::CompanyDataTake(const mdlGantroEntities::CompanyEntity& result)
 {
-    mdlGantroCommon::MainDBOpen(MainConnection, false);
-    mdlGantroEntities::CompanyEntity result = mdlGantroEntities::CompanyEntityCreate(MainConnection, company_);
     if (!result.Valid || result.Failed)
         return false;
     dataChanged_ = true;
@@ -345,19 +344,19 @@ bool frmGantroCompAE::CompanyDataCreate()
     return true;
 }
 
+bool frmGantroCompAE::CompanyDataCreate()
+{
+    mdlGantroCommon::MainDBOpen(MainConnection, false);
+    mdlGantroEntities::CompanyEntity result = mdlGantroEntities::CompanyEntityCreate(MainConnection, company_);
+    return CompanyDataTake(result);
+}
+
 bool frmGantroCompAE::CompanyDataUpdate()
 {
     mdlGantroCommon::MainDBOpen(MainConnection, false);
     mdlGantroEntities::CompanyEntity result =
         mdlGantroEntities::CompanyEntitySet(MainConnection, company_, mdlGantroCommon::AuditStampNow());
-    if (!result.Valid || result.Failed)
-        return false;
-    dataChanged_ = true;
-    company_ = result;
-    loaded_ = result;
-    companyId_ = vb::Value(result.CompanyID);
-    AuditLabelSet(*lblUpdated_, company_.Updated);
-    return true;
+    return CompanyDataTake(result);
 }
 
 // ---- the close ---------------------------------------------------------------------------------

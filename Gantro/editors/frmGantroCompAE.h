@@ -82,6 +82,7 @@ private:
     bool CompanyDataValidate();
     bool CompanyDataCreate();
     bool CompanyDataUpdate();
+    bool CompanyDataTake(const mdlGantroEntities::CompanyEntity& result);
     void repositionStrip();
     QList<QWidget*> frames() const;
 

@@ -64,6 +64,29 @@ qint32 hostOfEmployee(qint32 employeeId)
     return hostId;
 }
 
+// A read-only keyset copy of the statement's rows, handed to a data control
+// and cut loose from the connection. Each step reports its own failure and
+// the next still runs, so the caller checks the result is open.
+mdlWyADOUtils::RecordsetPtr openDetached(const QString& location, const QString& statement, ui::DataControl& data)
+{
+    mdlWyADOUtils::RecordsetPtr rs;
+    reportingStep(location, [&] {
+        rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement, mdlWyADOUtils::WyADOCursorClientKeyset,
+                                                      true);
+    });
+    reportingStep(location, [&] {
+        if (!rs)
+            throw vb::RuntimeError(91);
+        data.setRecordset(rs);
+    });
+    reportingStep(location, [&] {
+        if (!rs)
+            throw vb::RuntimeError(91);
+        rs->disconnect();
+    });
+    return rs;
+}
+
 } // namespace
 
 frmGantroHostAE::frmGantroHostAE(QWidget* parent)
@@ -195,21 +218,7 @@ void frmGantroHostAE::HostsDataLoad()
     reportingStep(location, [&] { wasOpen = mdlWyADOUtils::WyADORecordsetIsOpen(datHosts_->recordset(), false); });
     if (wasOpen)
         reportingStep(location, [&] { tgdHosts_->rebind(); });
-    mdlWyADOUtils::RecordsetPtr rs;
-    reportingStep(location, [&] {
-        rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement, mdlWyADOUtils::WyADOCursorClientKeyset,
-                                                      true);
-    });
-    reportingStep(location, [&] {
-        if (!rs)
-            throw vb::RuntimeError(91);
-        datHosts_->setRecordset(rs);
-    });
-    reportingStep(location, [&] {
-        if (!rs)
-            throw vb::RuntimeError(91);
-        rs->disconnect();
-    });
+    const mdlWyADOUtils::RecordsetPtr rs = openDetached(location, statement, *datHosts_);
     if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, false))
         HostsGridInit();
 }
@@ -266,21 +275,7 @@ void frmGantroHostAE::DATALoadHosts()
     const QString statement = QStringLiteral("SELECT EmployeeID, EmpName, Dept, HomeSiteName\r\nFROM vwEmployeeEntity\r\n"
                                              "WHERE (NOT (EmployeeID IN (SELECT EmployeeID FROM Hosts)))\r\n"
                                              "ORDER BY EmpName");
-    mdlWyADOUtils::RecordsetPtr rs;
-    reportingStep(location, [&] {
-        rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement, mdlWyADOUtils::WyADOCursorClientKeyset,
-                                                      true);
-    });
-    reportingStep(location, [&] {
-        if (!rs)
-            throw vb::RuntimeError(91);
-        datNewHosts_->setRecordset(rs);
-    });
-    reportingStep(location, [&] {
-        if (!rs)
-            throw vb::RuntimeError(91);
-        rs->disconnect();
-    });
+    const mdlWyADOUtils::RecordsetPtr rs = openDetached(location, statement, *datNewHosts_);
     reportingStep(location, [&] {
         tcbNewHosts_->setDataSource(datNewHosts_);
         tcbNewHosts_->setListField(QStringLiteral("EmpName"));

@@ -5,6 +5,7 @@
 // as one plain record, and keeps the visitor's stored picture. Tests drive
 // the logic through a small recording view.
 
+#include "Gantro/visits/VisitDialogView.h"
 #include "platform/vb/Value.h"
 
 #include <QString>
@@ -20,10 +21,8 @@ struct BookingUIValues {
     vb::Value ExpiresAt = vb::Value::null();  // "Badge Expires at"; Null when it holds no date
 };
 
-class BookingAEView {
+class BookingAEView : public VisitDialogView {
 public:
-    virtual ~BookingAEView() = default;
-
     // ---- filling the window from the records ---------------------------------
     // Every list and input from WorkBooking, locked and coloured by the edit
     // right, and the seven Add and Edit buttons enabled by it
@@ -40,26 +39,6 @@ public:
 
     // ---- reading the window back -----------------------------------------------
     virtual BookingUIValues BookingUIValuesGet() const = 0;
-
-    // ---- single controls ---------------------------------------------------------
-    virtual bool MultiEntryChecked() const = 0;
-    virtual void MultiEntryVisibleSet(bool visible) = 0;
-    // The button strip's Style: 0 OK and Cancel, 1 the Close button alone.
-    virtual void ActionStripStyleSet(qint32 style) = 0;
-    // Ends the modal show (the dialog is hidden, never unloaded by itself).
-    virtual void DialogHide() = 0;
-
-    // ---- the stored-snapshot picture ------------------------------------------
-    virtual void SnapshotEmpty() = 0;
-    // The visitor's stored picture, or an empty frame when there is none.
-    virtual void SnapshotLoadVisitor(qint32 visitorId) = 0;
-    virtual bool SnapshotHoldsPicture() const = 0;
-    // The visitor's picture is stored only as a bitmap (so a save stores it
-    // again, as JPEG where the picture store can).
-    virtual bool SnapshotStoredAsBitmapOnly(qint32 visitorId) = 0;
-    // Writes the stored-snapshot picture to the picture store for the visitor.
-    virtual bool SnapshotStore(qint32 visitorId) = 0;
-    virtual void SnapshotClearEnabledSet(bool enabled) = 0;
 };
 
 } // namespace GantroVisits

@@ -7,6 +7,7 @@
 // through a small recording view.
 
 #include "base/mdlWyADOUtils.h"
+#include "Gantro/visits/VisitDialogView.h"
 #include "platform/vb/Value.h"
 
 #include <QString>
@@ -27,10 +28,8 @@ struct VisitUIValues {
     vb::Value ExpiresAt = vb::Value::null();      // the badge's expiry input; Null when it holds no date
 };
 
-class VisitAEView {
+class VisitAEView : public VisitDialogView {
 public:
-    virtual ~VisitAEView() = default;
-
     // ---- filling the window from the records ---------------------------------
     // Every control from the working records (editing or viewing by the mode),
     // under the suspend-events guard.
@@ -49,26 +48,6 @@ public:
 
     // ---- reading the window back -----------------------------------------------
     virtual VisitUIValues VisitUIValuesGet() const = 0;
-
-    // ---- single controls ---------------------------------------------------------
-    virtual bool MultiEntryChecked() const = 0;
-    virtual void MultiEntryVisibleSet(bool visible) = 0;
-    // The button strip's Style: 0 OK and Cancel, 1 the Close button alone.
-    virtual void ActionStripStyleSet(qint32 style) = 0;
-    // Ends the modal show (the dialog is hidden, never unloaded by itself).
-    virtual void DialogHide() = 0;
-
-    // ---- the stored-snapshot picture ------------------------------------------
-    virtual void SnapshotEmpty() = 0;
-    // The visitor's stored picture, or an empty frame when there is none.
-    virtual void SnapshotLoadVisitor(qint32 visitorId) = 0;
-    virtual bool SnapshotHoldsPicture() const = 0;
-    // The visitor's picture is stored only as a bitmap (so a save stores it
-    // again, as JPEG where the picture store can).
-    virtual bool SnapshotStoredAsBitmapOnly(qint32 visitorId) = 0;
-    // Writes the stored-snapshot picture to the picture store for the visitor.
-    virtual bool SnapshotStore(qint32 visitorId) = 0;
-    virtual void SnapshotClearEnabledSet(bool enabled) = 0;
 
     // ---- printing ----------------------------------------------------------------
     // Prints (or previews) the badge of the visit; True when it was printed.

@@ -436,9 +436,10 @@ void frmGantroVisitAE::UIRefresh()
     ui::DoEvents();
 }
 
-void frmGantroVisitAE::UILoadEdit()
+// The company, the visitor and visit-type lists, then the visit's own
+// choices in them; the lists fill in the background between the steps.
+void frmGantroVisitAE::UILoadPickLists(const vb::Value& visitTypeId)
 {
-    const auto& v = logic_->WorkVisit;
     lists_->CompanySelectByID(logic_->CompanyIDGet());
     lists_->DATALoadCombo(VisitPickLists::Visitors);
     lists_->DATALoadCombo(VisitPickLists::VisitTypes);
@@ -448,9 +449,15 @@ void frmGantroVisitAE::UILoadEdit()
     lists_->boundIDSet(VisitPickLists::Visitors, logic_->VisitorIDGet());
     lists_->boundIDSet(VisitPickLists::Hosts, logic_->HostIDGet());
     lists_->boundIDSet(VisitPickLists::Functions, logic_->FunctionIDGet());
-    lists_->SetSelectedVisType(v.VisitType.ID);
+    lists_->SetSelectedVisType(visitTypeId);
     ui::DoEvents();
     ui::DoEvents();
+}
+
+void frmGantroVisitAE::UILoadEdit()
+{
+    const auto& v = logic_->WorkVisit;
+    UILoadPickLists(v.VisitType.ID);
 
     mdlGantroEditors::EditorLoadText(*txtVehicleReg_, mdlWyBaseStringUtils::StrFromVar(v.VehicleReg));
     ttmTime_[0]->setValue(v.TimeIn);
@@ -496,18 +503,7 @@ void frmGantroVisitAE::UILoadEdit()
 void frmGantroVisitAE::UILoadView()
 {
     const auto& h = logic_->WorkHistoric;
-    lists_->CompanySelectByID(logic_->CompanyIDGet());
-    lists_->DATALoadCombo(VisitPickLists::Visitors);
-    lists_->DATALoadCombo(VisitPickLists::VisitTypes);
-    ui::DoEvents();
-    ui::DoEvents();
-
-    lists_->boundIDSet(VisitPickLists::Visitors, logic_->VisitorIDGet());
-    lists_->boundIDSet(VisitPickLists::Hosts, logic_->HostIDGet());
-    lists_->boundIDSet(VisitPickLists::Functions, logic_->FunctionIDGet());
-    lists_->SetSelectedVisType(h.VisitType.ID);
-    ui::DoEvents();
-    ui::DoEvents();
+    UILoadPickLists(h.VisitType.ID);
 
     mdlGantroEditors::EditorLoadText(*txtVehicleReg_, mdlWyBaseStringUtils::StrFromVar(h.VehicleReg));
     ttmTime_[0]->setValue(h.TimeIn);

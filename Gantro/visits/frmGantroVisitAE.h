@@ -78,6 +78,7 @@ public:
     void UISetupRegion();
     void UILoadEdit();
     void UILoadView();
+    void UILoadPickLists(const vb::Value& visitTypeId);
     void UISetupTimeExpectedLeave();
 
     // ---- VisitAEView -------------------------------------------------------------

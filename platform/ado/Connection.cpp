@@ -433,6 +433,18 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     if (!password.isEmpty())
         db.setPassword(password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Gantro"));
+    openPostgresSession(db);
+    // citext compares through lower(), whose reach the database's character
+    // type decides: "Ø" against "ø" tells which rule the lists must follow.
+    letterCase_ = LetterCase::AsciiOnly;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248)")) && q.next() && q.value(0).toBool())
+        letterCase_ = LetterCase::Unicode;
+    q.finish();
+}
+
+void Connection::openPostgresSession(QSqlDatabase& db)
+{
     if (!db.open()) {
         recordError(db.lastError());
         db = QSqlDatabase();
@@ -456,13 +468,6 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
             throwLast();
         }
     }
-    // citext compares through lower(), whose reach the database's character
-    // type decides: "Ø" against "ø" tells which rule the lists must follow.
-    letterCase_ = LetterCase::AsciiOnly;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248)")) && q.next() && q.value(0).toBool())
-        letterCase_ = LetterCase::Unicode;
-    q.finish();
 }
 
 void Connection::close()

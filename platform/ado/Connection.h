@@ -188,6 +188,10 @@ private:
     bool openOtherProvider(const std::map<QString, QString>& params);
     void openOdbc(const std::map<QString, QString>& params);
     void openServer(const std::map<QString, QString>& params);
+    // Opens a prepared QPSQL handle and pins the session settings every
+    // PostgreSQL connection relies on; on any failure the handle is dropped
+    // and the driver's error is thrown.
+    void openPostgresSession(QSqlDatabase& db);
     void recordError(const QSqlError& error);
     [[noreturn]] void throwLast();
     bool execPlain(const QString& sql);

@@ -156,26 +156,9 @@ void Connection::openServer(const std::map<QString, QString>& params)
     if (!trusted && !user.isEmpty() && !password.isEmpty())
         db.setPassword(password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") + application);
-    if (!db.open()) {
-        recordError(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-        throwLast();
-    }
-    db.setPassword(QString());
-    execPlain(QStringLiteral("SET client_min_messages TO error"));
-    // The same session as a descriptor's open: standard text literals (a
-    // backslash is an ordinary character) and the ISO date style the dates
-    // are read by. A server refusing either is not used.
-    for (const QString& set : {QStringLiteral("SET standard_conforming_strings TO on"),
-                               QStringLiteral("SET DateStyle TO ISO, YMD")}) {
-        if (!execPlain(set)) {
-            const QList<ProviderError> failure = errors_;
-            close();
-            errors_ = failure;
-            throwLast();
-        }
-    }
+    // The same session as a descriptor's open: standard text literals and
+    // the ISO date style.
+    openPostgresSession(db);
 }
 
 } // namespace ado

@@ -178,14 +178,10 @@ vb::Value readValue(const QVariant& v, DataType type)
                 return vb::Value(d);
             return vb::Value(v.toString());
         }
-        case QMetaType::QDateTime: {
+        case QMetaType::QDateTime:
             // QPSQL reads a timestamp as UTC and hands it over in local time;
             // back in UTC its fields are the stored wall-clock time.
-            const QDateTime utc = v.toDateTime().toUTC();
-            const QDate d = utc.date();
-            const QTime t = utc.time();
-            return vb::Value(vb::makeDate(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-        }
+            return vb::Value(vb::fromQDateTime(v.toDateTime().toUTC()));
         case QMetaType::QDate:
             return vb::Value(vb::fromQDate(v.toDate()));
         case QMetaType::QTime:

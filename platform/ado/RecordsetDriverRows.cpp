@@ -76,12 +76,8 @@ vb::Value driverValue(const QVariant& v, DataType type)
     case DataType::Date:
         // The driver's wall-clock fields, as they are: no zone is applied.
         switch (v.typeId()) {
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            return vb::Value(vb::makeDate(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-        }
+        case QMetaType::QDateTime:
+            return vb::Value(vb::fromQDateTime(v.toDateTime()));
         case QMetaType::QDate:
             return vb::Value(vb::fromQDate(v.toDate()));
         case QMetaType::QTime:
