@@ -1,4 +1,6 @@
 #include "platform/ado/Connection.h"
+
+#include <QHash>
 #include "platform/ado/Recordset.h"
 #include "platform/vb/RuntimeError.h"
 
@@ -195,7 +197,9 @@ QString Connection::maskPasswords(const QString& connectionString)
     return out;
 }
 
-DataType Connection::typeFromDeclared(const QString& declared)
+namespace {
+
+DataType classifyDeclared(const QString& declared)
 {
     const QString t = declared.toUpper();
     if (t.isEmpty())
@@ -215,6 +219,22 @@ DataType Connection::typeFromDeclared(const QString& declared)
     if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
         return DataType::Date;
     return DataType::Empty;
+}
+
+} // namespace
+
+DataType Connection::typeFromDeclared(const QString& declared)
+{
+    // Every column of every read asks this, and a schema declares only a
+    // handful of type names: each thread remembers the ones it has seen.
+    thread_local QHash<QString, DataType> known;
+    const auto it = known.constFind(declared);
+    if (it != known.constEnd())
+        return it.value();
+    const DataType type = classifyDeclared(declared);
+    if (known.size() < 256)
+        known.insert(declared, type);
+    return type;
 }
 
 QVariant Connection::bindValue(const vb::Value& v)
@@ -688,7 +708,12 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     // by a failure): it is replaced, never reset under its reader.
     if (it != statements_.end() && !it->isActive()) {
         prepared = true;
+        // A copy shares the one prepared statement with the store: that
+        // sharing is the point of keeping it.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         return *it;
+        QT_WARNING_POP
     }
     QSqlQuery query(database());
     query.setForwardOnly(forwardOnly);
