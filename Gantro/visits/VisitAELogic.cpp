@@ -542,6 +542,15 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
         }
     });
 
+    // The badge's use is counted in the same transaction as the visit that
+    // uses it: a save that fails or dies half-way leaves no visit counted
+    // short. It comes before the visit so that every writer takes the badge
+    // row first and a concurrent one waits instead of deadlocking.
+    save.step([&] {
+        if (visit.BadgeID != LoadedVisit.BadgeID && !mdlGantroCommon::GantroBadgeIncrementUsage(connection, visit.BadgeID))
+            save.fail();
+    });
+
     save.step([&] {
         if (!visitRecordIsDirty(visit, LoadedVisit, FromBooking, SnapshotPending))
             return;
@@ -584,10 +593,6 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
         const VisitEntity reread = VisitEntityGet(connection, WorkVisit.VisitID, false);
         if (reread.Valid)
             WorkVisit = reread;
-    });
-    TrapStep(after, where, [&] {
-        if (WorkVisit.BadgeID != LoadedVisit.BadgeID)
-            mdlGantroCommon::GantroBadgeIncrementUsage(connection, WorkVisit.BadgeID);
     });
     TrapStep(after, where, [&] {
         if (SnapshotPending) {

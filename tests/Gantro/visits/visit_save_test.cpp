@@ -339,6 +339,33 @@ TEST_P(VisitSaveTest, ANewBadgeIsCountedOnceAndAReSaveCountsNone)
     EXPECT_EQ(rows("Visits"), 1);
 }
 
+// The badge's use is counted inside the save: a count the database refuses
+// fails the whole save, and the retry counts the use exactly once.
+TEST_P(VisitSaveTest, ARefusedUseCountSavesNothingAndTheRetryCountsOnce)
+{
+    VisitAELogic& d = newVisitFor(visitor);
+    refuseWrites(QStringLiteral("Badges"), {QStringLiteral("UPDATE")}, QStringLiteral("NEW.UsageCount <> OLD.UsageCount"));
+    d.VisitFormClose(true, true);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last(), kSaveFailed);
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("Badges"), 0) << "no badge is left behind by the failed save";
+    EXPECT_EQ(d.WorkBadge.BadgeID, 0);
+    EXPECT_EQ(viewOf(d).hidden, 0);
+    EXPECT_FALSE(d.DataChanged());
+
+    liftRefusal(QStringLiteral("Badges"));
+    prompts.clear();
+    answerPrint(false);
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Print Badge")});
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(rows("Badges"), 1);
+    ASSERT_GT(d.WorkVisit.BadgeID, 0);
+    EXPECT_EQ(usage(d.WorkVisit.BadgeID), 1);
+    EXPECT_EQ(viewOf(d).hidden, 1);
+}
+
 TEST_P(VisitSaveTest, ABookingBecomesAVisitWithItsBadgeAndTheBookingGoes)
 {
     const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
