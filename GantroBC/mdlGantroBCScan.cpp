@@ -144,6 +144,9 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
+    // The badge row first, as every writer of a visit and its badge takes it.
+    if (ok)
+        ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {
         ok = trap.step([&] { created = VisitEntityCreate(connection, fresh); }) && created.Valid && !created.Failed;
     }

@@ -53,6 +53,13 @@ long BadgeEntityMarkIfClear(ADOConnectionInfo& connection, qint32 badgeId, const
 // the answer is then False. True when every badge was expired or already was.
 bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId,
                                     const AuditStamp& stamp);
+// Takes the badge row's write lock until the transaction ends. A procedure
+// that writes a visit and its badge in one transaction calls it before any
+// other write, so that two such transactions meet at the badge and one waits
+// for the other, instead of each holding a row the other needs (a deadlock
+// on PostgreSQL). SQLite locks the whole file for a writer: nothing to do.
+// A badge number of 0 or less locks nothing. Throws on a failure.
+void BadgeEntityLockRow(ADOConnectionInfo& connection, qint32 badgeId);
 // One line naming the badge: "Unknown", "#000042", "Name - #000042" or
 // "Name - <ValidFrom in the system short date pattern>".
 QString BadgeEntityDescribe(const BadgeEntity& badge);

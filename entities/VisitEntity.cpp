@@ -225,6 +225,9 @@ HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEnti
         inTransaction = WyADOTransactionBeginTrans(connection);
         ok = inTransaction;
     }
+    // The badge row first, as every writer of a visit and its badge takes it.
+    if (ok)
+        ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {
         ok = trap.step([&] { result = HistoricEntityCreate(connection, visit, bookout, used); });
         ok = ok && result.Valid && !result.Failed;

@@ -258,6 +258,17 @@ const ViewDef* findView(const QString& name)
 
 } // namespace
 
+QString OpenVisitPerBadgeIndexName()
+{
+    return QStringLiteral("uxVisitsOpenBadge");
+}
+
+QString OpenVisitPerBadgeIndexStatement()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + OpenVisitPerBadgeIndexName()
+        + QStringLiteral(" ON Visits (BadgeID) WHERE BadgeID > 0");
+}
+
 QString VisitsLogoutCheckSelect()
 {
     return QStringLiteral("SELECT VTS.VisitID, VTS.BadgeID, B.VisitorID, VRS.EmployeeID")
@@ -309,6 +320,7 @@ QStringList SchemaStatements(Engine e)
     }
     for (const char* ix : kIndexes)
         out << QLatin1String(ix);
+    out << OpenVisitPerBadgeIndexStatement();
     for (const QString& name : ViewNames())
         out << QStringLiteral("CREATE VIEW %1 AS ").arg(name) + ViewSelect(name, e);
     return out;

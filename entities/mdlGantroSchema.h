@@ -58,6 +58,13 @@ const QHash<QString, ColumnKind>& ComputedColumnKinds();
 // The fixed statement that creates vwVisitsLogoutCheck in an older file.
 QString VisitsLogoutCheckSelect();
 
+// One open visit per badge, held by the engine: a unique index on the open
+// visits' badge numbers above 0 (rows without a badge never collide). New
+// files get it; the start-up's upgrade adds it to an older file. The
+// statement creates it only when it is missing.
+QString OpenVisitPerBadgeIndexName();
+QString OpenVisitPerBadgeIndexStatement();
+
 // Tells the recordset layer the canonical spelling of every table, view and
 // column name and the types of the computed view columns. Everything that
 // opens a data file calls it once at start-up, before the first recordset

@@ -1,5 +1,6 @@
 // The schema upgrade of older data files: two columns of Visits, three views
-// that must expose newer columns, one view that must exist.
+// that must expose newer columns, one view that must exist, and the index
+// that holds one open visit per badge.
 
 #include "Gantro/shell/mdlGantroMain.h"
 
@@ -8,6 +9,7 @@
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Schema.h"
 #include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
 #include <QRegularExpression>
@@ -206,6 +208,53 @@ bool DATACheckViewVisitsFuture(ADOConnectionInfo& connection)
     });
 }
 
+bool DATACheckIndexVisitsBadge(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckIndexVisitsBadge", [&] {
+        // A file that has the index is left alone, without a write, so that a
+        // data folder that may only be read still starts.
+        const QString name = mdlGantroSchema::OpenVisitPerBadgeIndexName();
+        const QString present = catalogConnection(connection).engine() == ado::Engine::PostgreSQL
+            ? QStringLiteral("SELECT COUNT(*) FROM (SELECT to_regclass('") + name.toLower()
+                + QStringLiteral("') AS found) AS x WHERE found IS NOT NULL")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") + name
+                + QStringLiteral("'");
+        RecordsetPtr found = WyADORecordsetGetReadOnly(connection, present, WyADOCursorClientStatic, true);
+        if (!WyADORecordsetIsOpen(found, false))
+            return false;
+        const bool has = !found->eof() && vb::CLng(found->value(0)) > 0;
+        WyADOObjectClose(found);
+        if (has)
+            return true;
+
+        // A badge with two open visits stops the index: the file is left as
+        // it is (booking those visits out is the operators' decision) and the
+        // upgrade tries again at the next start.
+        const QString twice = QStringLiteral("SELECT BadgeID, COUNT(*) AS OpenVisits") + CRLF
+            + QStringLiteral("FROM Visits") + CRLF + QStringLiteral("WHERE (BadgeID > 0)") + CRLF
+            + QStringLiteral("GROUP BY BadgeID") + CRLF + QStringLiteral("HAVING (COUNT(*) > 1)") + CRLF
+            + QStringLiteral("ORDER BY BadgeID");
+        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, twice, WyADOCursorClientStatic, true);
+        if (!WyADORecordsetIsOpen(rs, false))
+            return false;
+        QStringList badges;
+        for (; !rs->eof(); rs->moveNext())
+            badges << vb::CStr(rs->value(0));
+        WyADOObjectClose(rs);
+        if (!badges.isEmpty()) {
+            mdlWyBaseErrorReport::ErrLogWrite(
+                vb::RuntimeError(3022,
+                                 QStringLiteral("One open visit per badge is not enforced: badge(s) ")
+                                     + badges.join(QStringLiteral(", "))
+                                     + QStringLiteral(" hold more than one open visit; book the extra visits out"),
+                                 QStringLiteral("Gantro")),
+                QStringLiteral("DATACheckIndexVisitsBadge"), vb::Value::missing(), vb::Value::missing());
+            return true;
+        }
+        return WyADOExecuteSQL(connection, mdlGantroSchema::OpenVisitPerBadgeIndexStatement(), true);
+    });
+}
+
 QString DATACheckSchemaWarningText()
 {
     return QStringLiteral("WARNING::") + CRLF
@@ -217,7 +266,8 @@ bool DATACheckSchema(ADOConnectionInfo& connection)
 {
     const bool ok = DATACheckTableVisits(connection) && DATACheckViewVisitsEntity(connection)
         && DATACheckViewVisitsCurrent(connection) && DATACheckViewVisitsLogoutCheck(connection)
-        && DATACheckViewBadge(connection) && DATACheckViewVisitsFuture(connection);
+        && DATACheckViewBadge(connection) && DATACheckViewVisitsFuture(connection)
+        && DATACheckIndexVisitsBadge(connection);
     if (ok)
         return true;
     ui::MsgBox(DATACheckSchemaWarningText(), ui::vbCritical);

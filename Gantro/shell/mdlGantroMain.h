@@ -66,6 +66,10 @@ bool DATACheckViewVisitsCurrent(mdlWyADOUtils::ADOConnectionInfo& connection);
 bool DATACheckViewVisitsLogoutCheck(mdlWyADOUtils::ADOConnectionInfo& connection);
 bool DATACheckViewBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 bool DATACheckViewVisitsFuture(mdlWyADOUtils::ADOConnectionInfo& connection);
+// Adds the one-open-visit-per-badge index when no badge has two open visits;
+// when one has, the file stays as it is and one line goes to the error log.
+// Either way the start-up goes on.
+bool DATACheckIndexVisitsBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // The text rewrites of the view steps, without the database (nullopt: the
 // text has no split point). added is the list of qualified fields to append,

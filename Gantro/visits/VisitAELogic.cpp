@@ -18,6 +18,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
+#include <algorithm>
+
 namespace GantroVisits {
 
 using namespace mdlGantroEntities;
@@ -524,6 +526,15 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     // Each step that raises is reported and fails the save; nothing is
     // committed unless every step went well.
     SaveTransaction save(connection, where);
+    // The badge rows first (lowest number first when the visit moves to
+    // another badge), as every writer of a visit and its badge takes them.
+    save.step([&] {
+        const qint32 low = std::min(badge.BadgeID, LoadedVisit.BadgeID);
+        const qint32 high = std::max(badge.BadgeID, LoadedVisit.BadgeID);
+        BadgeEntityLockRow(connection, low);
+        if (high != low)
+            BadgeEntityLockRow(connection, high);
+    });
     save.step([&] {
         if (!(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
             return;
@@ -540,6 +551,15 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             badge = written;
             visit.BadgeID = written.BadgeID;
         }
+    });
+
+    // The badge's use is counted in the same transaction as the visit that
+    // uses it: a save that fails or dies half-way leaves no visit counted
+    // short. It comes before the visit so that every writer takes the badge
+    // row first and a concurrent one waits instead of deadlocking.
+    save.step([&] {
+        if (visit.BadgeID != LoadedVisit.BadgeID && !mdlGantroCommon::GantroBadgeIncrementUsage(connection, visit.BadgeID))
+            save.fail();
     });
 
     save.step([&] {
@@ -584,10 +604,6 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
         const VisitEntity reread = VisitEntityGet(connection, WorkVisit.VisitID, false);
         if (reread.Valid)
             WorkVisit = reread;
-    });
-    TrapStep(after, where, [&] {
-        if (WorkVisit.BadgeID != LoadedVisit.BadgeID)
-            mdlGantroCommon::GantroBadgeIncrementUsage(connection, WorkVisit.BadgeID);
     });
     TrapStep(after, where, [&] {
         if (SnapshotPending) {

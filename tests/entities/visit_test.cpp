@@ -714,6 +714,62 @@ TEST_P(VisitTest, ADeskBookingOutWhileAnotherIsMidwayWaitsForItAndThenUndoesItsO
     EXPECT_EQ(prompts.count(), 0u);
 }
 
+// A desk saving a visit writes its badge row, then the visit's; a booking-out
+// of that visit deletes the visit and then expires the badge. Taken in those
+// two orders the rows deadlock on PostgreSQL. Both take the badge row first,
+// so the booking-out waits for the desk and then goes on.
+TEST_P(VisitTest, ABookoutMeetingADeskSaveOfItsVisitWaitsInsteadOfDeadlocking)
+{
+    if (!isPg())
+        GTEST_SKIP() << "SQLite locks the whole file for a writer";
+    const BadgeEntity badge = addBadge(addVisitor(QStringLiteral("Quin")), vb::Value::null(), true);
+    const VisitEntity visit = addVisit(badge.BadgeID);
+    ASSERT_TRUE(badge.ToBeExpired) << "the booking-out writes the badge row too";
+
+    // The desk is midway through its save: the badge row locked and written.
+    ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionBeginTrans(conn));
+    BadgeEntityLockRow(conn, badge.BadgeID);
+    BadgeEntity edited = BadgeEntityGet(conn, badge.BadgeID, false);
+    edited.Messages = QStringLiteral("Meet at reception");
+    ASSERT_FALSE(BadgeEntitySet(conn, edited, stampOf("desk1", at(2026, 12, 17, 10, 30))).Failed);
+
+    // The scanning station books the visit out at that moment.
+    HistoricEntity second;
+    second.Failed = true;
+    bool opened = false;
+    const QString file = dataFile();
+    const vb::Value pw(password());
+    std::thread station([&] {
+        auto c = mdlWyADOUtils::WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(), pw);
+        opened = mdlWyADOUtils::WyADOConnectionIsOpen(c);
+        if (opened)
+            second = VisitEntityBookout(c, visit, badge, mode(BookoutModeScanned),
+                                        stampOf("Barcode", at(2026, 12, 17, 10, 30, 1)));
+        mdlWyADOUtils::WyADOConnectionClose(c, false);
+    });
+    // Time for the booking-out to reach its first lock; nothing is asserted
+    // about time, and the outcome below is the same either way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The desk's second write: the visit row.
+    VisitEntity changed = VisitEntityGet(conn, visit.VisitID, false);
+    changed.VehicleReg = vb::Value(QStringLiteral("AB12 CDE"));
+    const VisitEntity saved = VisitEntitySet(conn, changed, stampOf("desk1", at(2026, 12, 17, 10, 30)));
+    const bool committed = mdlWyADOUtils::WyADOTransactionCommitTrans(conn);
+    station.join();
+
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(saved.Failed) << "the desk's save was not chosen as a deadlock victim";
+    EXPECT_TRUE(committed);
+    EXPECT_FALSE(second.Failed) << "the booking-out went on once the desk's save ended";
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_EQ(visitCount(), 0);
+    EXPECT_EQ(historyCount(), 1);
+    const BadgeEntity after = BadgeEntityGet(conn, badge.BadgeID, false);
+    EXPECT_TRUE(after.IsExpired);
+    EXPECT_EQ(after.Messages, QStringLiteral("Meet at reception"));
+}
+
 // ---- history ----------------------------------------------------------------------
 
 TEST_P(VisitTest, AllFinishedVisitsOfABadgeComeOldestFirstAndNoneGivesOneEmptyRecord)

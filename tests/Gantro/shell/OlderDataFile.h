@@ -113,6 +113,9 @@ inline QStringList olderShapeStatements(mdlGantroSchema::Engine engine)
     static const QRegularExpression newColumns(QStringLiteral("AlertAt [^,]+, LogoutAt [^,]+, "));
     static const QRegularExpression view(QStringLiteral("^CREATE VIEW (\\w+) AS "));
     for (QString statement : mdlGantroSchema::SchemaStatements(engine)) {
+        // The older release had no index holding one open visit per badge.
+        if (statement == mdlGantroSchema::OpenVisitPerBadgeIndexStatement())
+            continue;
         if (visitsTable.match(statement).hasMatch()) {
             statement.replace(newColumns, QString());
         } else if (const auto m = view.match(statement); m.hasMatch()) {

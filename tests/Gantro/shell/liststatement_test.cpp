@@ -151,12 +151,13 @@ protected:
         badge(44, 901, 1, "2026-12-14 00:00:00", "2026-12-18 00:00:00", 0, -1);
         badge(45, 901, 1, "2026-12-14 00:00:00", "2026-12-18 00:00:00", -1, 0);
         badge(46, 901, 2, "2026-12-16 00:00:00", "2026-12-22 00:00:00", 0, 0);
-        // Open visits: 11 overdue by a minute, 12 an employee without a
-        // leave time, 13 on the other site, 14 due at this very second.
+        // Open visits (one per badge): 11 overdue by a minute, 12 an
+        // employee without a leave time, 13 on the other site, 14 due at
+        // this very second.
         visit(11, 41, 1, "'2026-12-17 10:29:00'");
         visit(12, 42, 1, "NULL");
-        visit(13, 41, 2, "'2026-12-17 11:30:00'");
-        visit(14, 41, 1, "'2026-12-17 10:30:00'");
+        visit(13, 46, 2, "'2026-12-17 11:30:00'");
+        visit(14, 43, 1, "'2026-12-17 10:30:00'");
         // Bookings: day, time (NULL: none), site, creator.
         booking(21, "2026-12-17 00:00:00", "'1899-12-30 09:00:00'", 1, "'desk01'");
         booking(22, "2026-12-17 00:00:00", "NULL", 1, "'o''brien'");

@@ -8,7 +8,13 @@
 #include "tests/Gantro/shell/OlderDataFile.h"
 
 #include "Gantro/shell/mdlGantroMain.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "entities/mdlGantroSchema.h"
 #include "platform/ado/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -140,6 +146,16 @@ protected:
             texts.push_back(r.title + QStringLiteral(": ") + r.text);
         return texts;
     }
+    // Whether the one-open-visit-per-badge index is in the file.
+    bool hasIndex()
+    {
+        const QString name = mdlGantroSchema::OpenVisitPerBadgeIndexName();
+        return count(isPg() ? QStringLiteral("SELECT COUNT(*) FROM (SELECT to_regclass('%1') AS found) AS x "
+                                             "WHERE found IS NOT NULL").arg(name.toLower())
+                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+                                  .arg(name))
+            > 0;
+    }
     QString warningBox() const { return QStringLiteral("Gantro: ") + DATACheckSchemaWarningText(); }
 
     qint32 badge = 0, visit = 0, booking = 0;
@@ -202,6 +218,10 @@ TEST_P(OlderFileUpgrade, EachStepAddsItsPartAndTheViewsGiveTheOldRowsWithTheNewC
     ASSERT_TRUE(DATACheckViewVisitsFuture(conn));
     EXPECT_EQ(vb::CStr(scalar(QStringLiteral("SELECT CreatedBy FROM vwVisitsFuture WHERE BookingID = %1").arg(booking))),
               QStringLiteral("desk2"));
+
+    ASSERT_FALSE(hasIndex());
+    ASSERT_TRUE(DATACheckIndexVisitsBadge(conn));
+    EXPECT_TRUE(hasIndex());
     EXPECT_EQ(prompts.count(), 0u) << "no box on the way";
 
     // Done: the whole check now passes and writes nothing more.
@@ -224,6 +244,67 @@ TEST_P(OlderFileUpgrade, TheWholeCheckUpgradesOnceAndASecondRunWritesNothing)
     EXPECT_TRUE(hasField(QStringLiteral("vwBadge"), QStringLiteral("VTID")));
     EXPECT_TRUE(hasField(QStringLiteral("vwVisitsFuture"), QStringLiteral("CreatedBy")));
     EXPECT_EQ(vb::CLng(scalar(QStringLiteral("SELECT COUNT(*) FROM vwVisitsCurrent"))), 1);
+}
+
+// The index that holds one open visit per badge: added to an older file whose
+// badges have one open visit each; left out, with one line in the error log
+// and no box, while a badge has two; added at a later start once they are
+// booked out.
+TEST_P(OlderFileUpgrade, TheOneOpenVisitPerBadgeIndexIsAddedOnlyWhenNoBadgeHasTwo)
+{
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value::missing(), vb::Value(true), vb::Value(logDir.path()));
+    auto logLines = [&] {
+        QStringList lines;
+        for (const QString& name : QDir(logDir.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
+            QFile f(QDir(logDir.path()).filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                lines += QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("[\r\n]+")),
+                                                              Qt::SkipEmptyParts);
+        }
+        return lines;
+    };
+    auto insertOpenVisit = [](qint32 badgeId) {
+        return QStringLiteral("INSERT INTO Visits (BadgeID, DateIn, TimeIn, VisitSiteID, CreatedAt, CreatedBy, UpdatedAt, "
+                              "UpdatedBy) VALUES (%1, '2026-12-17 00:00:00', '1899-12-30 10:00:00', 1, "
+                              "'2026-12-17 10:00:00', 'desk2', '2026-12-17 10:00:00', 'desk2')")
+            .arg(badgeId);
+    };
+    auto addOpenVisit = [&](qint32 badgeId) {
+        sql(insertOpenVisit(badgeId));
+        return lastKey(QStringLiteral("VisitID"), QStringLiteral("Visits"));
+    };
+
+    addOlderRows();
+    const qint32 twice = addOpenVisit(badge);
+    addOpenVisit(0);
+    addOpenVisit(0); // rows without a badge number never count
+    ASSERT_FALSE(hasIndex());
+    EXPECT_TRUE(DATACheckSchema(conn)) << "the start-up goes on";
+    EXPECT_EQ(prompts.count(), 0u) << "no box";
+    EXPECT_FALSE(hasIndex());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)), 2)
+        << "the file is left as it is";
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("DATACheckIndexVisitsBadge"))) << lines.first().toStdString();
+
+    // The extra visit booked out: the next start adds the index, and the
+    // engine refuses a second open visit on the badge from then on.
+    sql(QStringLiteral("DELETE FROM Visits WHERE VisitID = %1").arg(twice));
+    EXPECT_TRUE(DATACheckSchema(conn));
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_TRUE(hasIndex());
+    EXPECT_EQ(logLines().size(), 1) << "no new line";
+    const QStringList once = schemaSnapshot();
+    EXPECT_TRUE(DATACheckSchema(conn));
+    EXPECT_EQ(schemaSnapshot(), once) << "a second start writes nothing";
+    addOpenVisit(0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = 0")), 3);
+    EXPECT_THROW(conn.Connection->execute(insertOpenVisit(badge)), std::exception);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)), 1);
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value::missing(), vb::Value(false), vb::Value(QString()));
 }
 
 TEST_P(OlderFileUpgrade, OnlyTheMissingColumnIsAdded)

@@ -339,6 +339,33 @@ TEST_P(VisitSaveTest, ANewBadgeIsCountedOnceAndAReSaveCountsNone)
     EXPECT_EQ(rows("Visits"), 1);
 }
 
+// The badge's use is counted inside the save: a count the database refuses
+// fails the whole save, and the retry counts the use exactly once.
+TEST_P(VisitSaveTest, ARefusedUseCountSavesNothingAndTheRetryCountsOnce)
+{
+    VisitAELogic& d = newVisitFor(visitor);
+    refuseWrites(QStringLiteral("Badges"), {QStringLiteral("UPDATE")}, QStringLiteral("NEW.UsageCount <> OLD.UsageCount"));
+    d.VisitFormClose(true, true);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_EQ(boxes().last(), kSaveFailed);
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("Badges"), 0) << "no badge is left behind by the failed save";
+    EXPECT_EQ(d.WorkBadge.BadgeID, 0);
+    EXPECT_EQ(viewOf(d).hidden, 0);
+    EXPECT_FALSE(d.DataChanged());
+
+    liftRefusal(QStringLiteral("Badges"));
+    prompts.clear();
+    answerPrint(false);
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Print Badge")});
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(rows("Badges"), 1);
+    ASSERT_GT(d.WorkVisit.BadgeID, 0);
+    EXPECT_EQ(usage(d.WorkVisit.BadgeID), 1);
+    EXPECT_EQ(viewOf(d).hidden, 1);
+}
+
 TEST_P(VisitSaveTest, ABookingBecomesAVisitWithItsBadgeAndTheBookingGoes)
 {
     const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
@@ -567,6 +594,58 @@ TEST_P(VisitSaveTest, ARetryAfterARollbackNeverWritesOverAnotherDesksBadge)
     EXPECT_EQ(usage(otherBadge), 0);
     EXPECT_EQ(usage(d.WorkVisit.BadgeID), 1);
     mdlWyADOUtils::WyADOConnectionClose(desk2, false);
+}
+
+// Two desks turn one booking into a visit at once: both pass the checks
+// before either has saved. The engine holds one open visit per badge, so the
+// second save fails whole, says so, and leaves the first desk's visit alone.
+TEST_P(VisitSaveTest, TwoDesksSigningOneBadgeInLeaveOneOpenVisit)
+{
+    ADOConnectionInfo desk2 = mdlWyADOUtils::WyADOConnectionOpenJet(
+        dataFile(), vb::Value::missing(), vb::Value::missing(), isPg() ? vb::Value(password()) : vb::Value::missing());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(desk2));
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 booking = addBooking(visitor, badge);
+
+    VisitAELogic& first = dialog();
+    first.setBookingID(vb::Value(booking));
+    VisitAELogic& second = dialog(&desk2);
+    second.setBookingID(vb::Value(booking));
+    first.VisitDataFromUI();
+    second.VisitDataFromUI();
+    ASSERT_TRUE(first.VisitDataValidate(conn));
+    ASSERT_TRUE(second.VisitDataValidate(desk2));
+    EXPECT_EQ(prompts.count(), 0u);
+
+    ASSERT_TRUE(first.VisitDataSave(conn));
+    EXPECT_FALSE(second.VisitDataSave(desk2));
+    EXPECT_EQ(desk2.TransactionDepth, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT VisitID FROM Visits WHERE BadgeID = %1").arg(badge)), first.WorkVisit.VisitID);
+    EXPECT_EQ(rows("Bookings"), 0);
+    EXPECT_EQ(usage(badge), 0);
+    EXPECT_EQ(second.WorkVisit.VisitID, 0) << "the losing desk keeps its entries, holding nothing the rollback removed";
+    EXPECT_TRUE(second.FromBooking);
+
+    // Through the dialog's own end of work the operator is told why: the
+    // checks now see the first desk's visit, and nothing more is written.
+    prompts.clear();
+    second.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Invalid Visit Record")});
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(viewOf(second).hidden, 0);
+    mdlWyADOUtils::WyADOConnectionClose(desk2, false);
+}
+
+// Visits without a badge number never collide with each other.
+TEST_P(VisitSaveTest, TheOneOpenVisitRuleLeavesRowsWithoutABadgeAlone)
+{
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    addVisit(badge);
+    sql(QStringLiteral("UPDATE Visits SET BadgeID = 0"));
+    addVisit(badge);
+    sql(QStringLiteral("UPDATE Visits SET BadgeID = 0"));
+    EXPECT_EQ(rows("Visits"), 2);
 }
 
 // A check the database defers to the commit refuses it: the save fails and
