@@ -112,7 +112,7 @@ QString GantroLogFolder()
     if (writableFolder(program))
         return program;
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG_STATE_HOME counts only as an absolute path; a relative one is ignored.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     const QString folder = QDir::cleanPath(state + QStringLiteral("/gantro"));
