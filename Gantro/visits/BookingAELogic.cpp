@@ -486,24 +486,9 @@ bool BookingAELogic::BookedDataSave(ADOConnectionInfo& connection)
 void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
 {
     BookedDataFromUI();
-    bool save = false;
-    bool goOn = true;
-    if (BookedDataIsDirty()) {
-        save = true;
-        if (!noPrompt) {
-            switch (DataChangedAsk()) {
-            case DataChangedChoice::Save:
-                break;
-            case DataChangedChoice::Discard:
-                save = false;
-                break;
-            case DataChangedChoice::Stay:
-                save = false;
-                goOn = false;
-                break;
-            }
-        }
-    }
+    const CloseDecision decision = CloseDecide(BookedDataIsDirty(), noPrompt);
+    const bool save = decision.save;
+    bool goOn = decision.goOn;
     // Checked once, here: the save itself asks nothing.
     if (goOn && save && !BookedDataValidate(mConnection))
         goOn = false;

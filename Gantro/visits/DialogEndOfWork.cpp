@@ -80,6 +80,28 @@ DataChangedChoice DataChangedAsk()
     }
 }
 
+CloseDecision CloseDecide(bool dirty, bool noPrompt)
+{
+    CloseDecision d;
+    if (!dirty)
+        return d;
+    d.save = true;
+    if (noPrompt)
+        return d;
+    switch (DataChangedAsk()) {
+    case DataChangedChoice::Save:
+        break;
+    case DataChangedChoice::Discard:
+        d.save = false;
+        break;
+    case DataChangedChoice::Stay:
+        d.save = false;
+        d.goOn = false;
+        break;
+    }
+    return d;
+}
+
 void SaveFailedShow() { ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save")); }
 
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)

@@ -57,6 +57,14 @@ QString VisitorRecordCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 
 enum class DataChangedChoice { Save, Discard, Stay };
 // "Data changed, do you wish to save?" titled "Data Changed", Yes, No and Cancel.
 DataChangedChoice DataChangedAsk();
+// How a close goes on: whether to save, and whether to go on at all. A
+// changed dialog saves unless the operator is asked (noPrompt False) and
+// answers No (go on without saving) or Cancel (stay).
+struct CloseDecision {
+    bool save = false;
+    bool goOn = true;
+};
+CloseDecision CloseDecide(bool dirty, bool noPrompt);
 QString DataChangedText(); // "Data changed, do you wish to save?"
 QString SaveFailedText();  // "Save failed - please try again or contact system adminstrator of the problem persists"
 // The exclamation box of a failed save, titled "Data Save".

@@ -628,24 +628,9 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
 void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
 {
     VisitDataFromUI();
-    bool save = false;
-    bool goOn = true;
-    if (VisitDataIsDirty()) {
-        save = true;
-        if (!noPrompt) {
-            switch (DataChangedAsk()) {
-            case DataChangedChoice::Save:
-                break;
-            case DataChangedChoice::Discard:
-                save = false;
-                break;
-            case DataChangedChoice::Stay:
-                save = false;
-                goOn = false;
-                break;
-            }
-        }
-    }
+    const CloseDecision decision = CloseDecide(VisitDataIsDirty(), noPrompt);
+    const bool save = decision.save;
+    bool goOn = decision.goOn;
     if (goOn && save && !VisitDataValidate(mConnection))
         goOn = false;
     if (goOn && save) {
