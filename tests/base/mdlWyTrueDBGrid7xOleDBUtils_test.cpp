@@ -494,7 +494,7 @@ TEST_P(GridUtilsTest, PrintLayoutWithTheExactFooterAndAPrintedList)
     GRIDSetupPrintInfo(grid_, QStringLiteral("\\tCurrent Visitors Report"), true);
     grid_.printInfo().previewCaption = QStringLiteral("PREVIEW - Current Visitors Report");
     print::PrintRecorder printers;
-    const QString out = testOutputDir(QStringLiteral("grid"));
+    const QString out = testCaseOutputDir(QStringLiteral("grid"));
     printers.setOutputFolder(out);
     ASSERT_TRUE(grid_.printPreview());
     const print::PrintRecord& r = printers.records().at(0);

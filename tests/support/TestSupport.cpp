@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <gtest/gtest.h>
+
 QString testOutputDir(const QString& sub)
 {
     QString base = qEnvironmentVariable("GANTRO_TEST_OUTPUT");
@@ -11,6 +13,15 @@ QString testOutputDir(const QString& sub)
     const QString path = sub.isEmpty() ? base : base + QLatin1Char('/') + sub;
     QDir().mkpath(path);
     return path;
+}
+
+QString testCaseOutputDir(const QString& area)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = info ? QString::fromUtf8(info->test_suite_name()) + QLatin1Char('-') + QString::fromUtf8(info->name())
+                        : QStringLiteral("no-test");
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return testOutputDir(area + QStringLiteral("/print/") + name);
 }
 
 namespace vb {

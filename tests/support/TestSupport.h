@@ -12,6 +12,10 @@
 // Where tests write screenshots, PDFs and other artefacts for review:
 // <build>/test-output/<sub>, created on demand.
 QString testOutputDir(const QString& sub = QString());
+// A folder of the running test's own under testOutputDir(area): for files
+// named by their order or title (printed documents), which the SQLite and
+// PostgreSQL runs of one test, and other tests, would otherwise write at once.
+QString testCaseOutputDir(const QString& area);
 
 // Sets an environment variable for a scope (std::nullopt: removes it) and
 // puts back what was there before.

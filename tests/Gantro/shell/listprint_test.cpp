@@ -27,6 +27,7 @@ using namespace mdlGantroCommon;
 class ListPrintTest : public MainWindowFixture {
 protected:
     QString outputDir() const { return testOutputDir(QStringLiteral("shell")); }
+    static QString printDir() { return testCaseOutputDir(QStringLiteral("shell")); }
     static QString pdfText(const QString& pdf)
     {
         QProcess p;
@@ -79,7 +80,7 @@ TEST_P(ListPrintTest, EachListPrintsLandscapeWithItsTitleCaptionAndFooter)
     addDeskDay();
     loadWindow();
     print::PrintRecorder printer({QStringLiteral("Reception Desk Printer"), QStringLiteral("Back Office")});
-    printer.setOutputFolder(outputDir());
+    printer.setOutputFolder(printDir());
     CurrentSettings.ReportsDeviceName = QStringLiteral("<default>");
     const char* titles[] = {"Current Visitors Report", "Future Bookings Report", "History Report", "Active Badges Report"};
     for (int page = 0; page < 4; ++page) {
@@ -167,7 +168,7 @@ TEST_P(ListPrintTest, PanicListCoversTheOperatorsSitesByNameAndPutsTheListBack)
         const vb::Value codeBefore = mdlWyVBControlsUtilsADO::VBComboItemDataGet(*window->cboFilters[0], vb::Value(0));
 
         print::PrintRecorder printer;
-        printer.setOutputFolder(outputDir());
+        printer.setOutputFolder(printDir());
         window->PanicListPrint();
         ASSERT_EQ(printer.records().size(), 1u);
         const QString text = pdfText(printer.records()[0].pdfFile);
@@ -202,7 +203,7 @@ TEST_P(ListPrintTest, BelowEditorLevelTheFirstPanicListIsSortedBySiteAndName)
     ASSERT_FALSE(mdlWyADOUtils::WyADORecordsetIsOpen(window->datVIS[0]->recordset(), false))
         << "no Current page: the list was never read";
     print::PrintRecorder printer;
-    printer.setOutputFolder(outputDir());
+    printer.setOutputFolder(printDir());
     window->PanicListPrint();
     ASSERT_EQ(printer.records().size(), 1u);
     EXPECT_EQ(order(pdfText(printer.records()[0].pdfFile), {"Abby Able", "Alice Archer", "Dan Dawson"}),

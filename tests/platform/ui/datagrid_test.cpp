@@ -543,7 +543,7 @@ TEST_P(GridTest, PrintsTheListThroughThePrinterSeam)
     info.previewCaption = QStringLiteral("PREVIEW - Hosts Report");
 
     print::PrintRecorder printers({QStringLiteral("Front Desk"), QStringLiteral("Back Office")});
-    const QString out = testOutputDir(QStringLiteral("grid"));
+    const QString out = testCaseOutputDir(QStringLiteral("grid"));
     printers.setOutputFolder(out);
 
     grid_.setPrinterName(QStringLiteral("back office"));
