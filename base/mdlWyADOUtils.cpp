@@ -465,13 +465,19 @@ void WyADOObjectClose(const ConnectionPtr& connection)
 
 bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors)
 {
+    return WyADOExecuteSQL(connection, statement, {}, showErrors);
+}
+
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                     bool showErrors)
+{
     if (statement.trimmed().isEmpty())
         return true;
     // A statement that never ran did not succeed.
     if (!WyADOConnectionIsOpen(connection))
         return false;
     try {
-        const long affected = connection.Connection->execute(statement);
+        const long affected = connection.Connection->execute(statement, values);
         connection.RecordsAffected = qint32(affected);
         connection.LastUsed = ui::Now();
         return true;

@@ -111,6 +111,10 @@ void WyADOObjectClose(const ConnectionPtr& connection);
 
 // ---- statements and the look-up ------------------------------------------------
 bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors);
+// The same with values bound to the statement's positional "?" places, as
+// the read with values binds them.
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                     bool showErrors);
 mdlWyBaseRecords::GenericREF WyADOLookupEntryGet(ADOConnectionInfo& connection, const vb::Value& key,
                                                  const QString& table, const mdlWyBaseRecords::GenericREF& columns,
                                                  bool numericKey);

@@ -105,6 +105,17 @@ QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName, const
     return mdlWyBaseSQLUtils::SQLNumber(vb::Value(valueText), vb::Value(mdlWyBaseSQLUtils::SQLQualify(fieldName, table, prefix)));
 }
 
+QString EntityKeyTerm(const QString& fieldName)
+{
+    return fieldName + QStringLiteral("=?");
+}
+
+vb::Value EntityKeyValue(const vb::Value& id)
+{
+    const qint32 n = safeLong(id);
+    return vb::Value(n >= 1 ? n : qint32(0));
+}
+
 // ---- name look-ups -----------------------------------------------------------
 
 GenericREF CompanyREFGet(ADOConnectionInfo& connection, const vb::Value& id)
@@ -154,8 +165,15 @@ AuditStamp EntityStampOrNow(const AuditStamp& stamp)
 bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, ErrTrap& trap,
                    const std::function<void(const RecordsetPtr&)>& read)
 {
+    return EntityReadRow(connection, statement, {}, trap, read);
+}
+
+bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                   ErrTrap& trap, const std::function<void(const RecordsetPtr&)>& read)
+{
     RecordsetPtr rs;
-    bool ok = trap.step([&] { rs = WyADORecordsetGetReadOnly(connection, statement, WyADOCursorServerForwardOnly, true); });
+    bool ok = trap.step(
+        [&] { rs = WyADORecordsetGetReadOnly(connection, statement, values, WyADOCursorServerForwardOnly, true); });
     if (ok && !WyADORecordsetIsOpen(rs, false))
         ok = false;
     if (ok && WyADORecordsetIsOpen(rs, true))

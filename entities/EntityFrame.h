@@ -17,8 +17,8 @@
 //
 // How an entity uses the frame (the badge, BadgeEntity.cpp, is the example):
 //
-//     Get:    return EntityGetRecord(connection, EntityGetSQL(columns, "vwX", term), XEntityInit,
-//                                    XEntityFromRS, withNames, kNamesOfX);
+//     Get:    return EntityGetRecord(connection, EntityGetSQL(columns, "vwX", EntityKeyTerm("XID")),
+//                                    {EntityKeyValue(id)}, XEntityInit, XEntityFromRS, withNames, kNamesOfX);
 //     Set:    return EntitySetFrame(kX, connection, record, record.XID, checksPassed, stamp,
 //                                   [&](EntityRowWriter& w) { ...the entity's columns... });
 //     Create: return EntityCreateFrame(kX, connection, record, checksPassed, writeColumns);
@@ -38,6 +38,7 @@
 #include <functional>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace mdlGantroEntities {
 
@@ -71,6 +72,13 @@ bool GenericREFIsSet(const vb::Value& id, const vb::Value& name = vb::Value::mis
 QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName,
                             const vb::Value& table = vb::Value::missing(), const QString& prefix = QString());
 
+// The same term with the key bound instead of written into the statement:
+// "Field=?", and the value for its place (0 for an ID that is not set). A
+// statement that differs only in its key is then one statement, parsed once
+// per connection.
+QString EntityKeyTerm(const QString& fieldName);
+vb::Value EntityKeyValue(const vb::Value& id);
+
 // ---- name look-ups -----------------------------------------------------------
 // The row's key and name, Text2 empty; the empty reference for a Null ID (no
 // query) or when no row is found.
@@ -103,6 +111,9 @@ AuditStamp EntityStampOrNow(const AuditStamp& stamp);
 // step raised (the error is remembered in trap). No row is no failure.
 bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, ErrTrap& trap,
                    const std::function<void(const RecordsetPtr&)>& read);
+// The same with values bound to the statement's "?" places.
+bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                   ErrTrap& trap, const std::function<void(const RecordsetPtr&)>& read);
 
 // The row-reader steps of a FromRS: each read under resume-next, a column that
 // is missing or unreadable leaving the field as it was.
@@ -222,13 +233,13 @@ bool EntityLookUpNames(ADOConnectionInfo& connection, Entity& record, EntityName
 // there is none), its names looked up when asked for and it is Valid; Valid
 // cleared when any step failed.
 template <class Entity>
-Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, Entity (*init)(),
-                       Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
+Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                       Entity (*init)(), Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
                        EntityNameLookUps<Entity> names = {})
 {
     Entity record = init();
     ErrTrap trap;
-    bool ok = EntityReadRow(connection, statement, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
+    bool ok = EntityReadRow(connection, statement, values, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
     if (record.Valid && withNames)
         ok = EntityLookUpNames(connection, record, names, trap) && ok;
     if (!ok)

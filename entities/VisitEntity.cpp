@@ -122,8 +122,9 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
     VisitEntity v = VisitEntityInit();
     ErrTrap trap;
     SilentReporter reporter(trap, QStringLiteral("VisitEntityGet"));
-    const QString term = GenericREFWhereTerm(vb::Value(visitId), QStringLiteral("VisitID"));
-    bool ok = EntityReadRow(connection, visitGetSQL(term), trap, [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
+    bool ok = EntityReadRow(connection, visitGetSQL(EntityKeyTerm(QStringLiteral("VisitID"))),
+                            {EntityKeyValue(vb::Value(visitId))}, trap,
+                            [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
     reporter.flush();
     if (v.Valid && withNames)
         ok = EntityLookUpNames(connection, v, kNames, trap) && ok;
