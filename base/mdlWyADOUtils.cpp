@@ -383,6 +383,13 @@ RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QSt
     return WyADORecordsetGet(connection, statement, cursorKind, false, showErrors, lockType);
 }
 
+RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
+                                        const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors,
+                                        qint32 lockType)
+{
+    return recordsetGet(connection, statement, values, cursorKind, false, showErrors, lockType);
+}
+
 RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,
                                          bool keyset, quint8 maxRetries)
 {

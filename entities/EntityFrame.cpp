@@ -298,13 +298,13 @@ void EntityCancelPending(const RecordsetPtr& rs)
     }
 }
 
-bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
+bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn, const vb::Value& key,
                   const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write)
 {
     RecordsetPtr rs;
     bool ok = trap.step([&] {
-        rs = WyADORecordsetGetUpdatable(connection, EntitySetSQL(table, keyTerm), WyADOCursorClientKeyset, true,
-                                        ado::adLockOptimistic);
+        rs = WyADORecordsetGetUpdatable(connection, EntitySetSQL(table, EntityKeyTerm(keyColumn)), {EntityKeyValue(key)},
+                                        WyADOCursorClientKeyset, true, ado::adLockOptimistic);
     });
     if (ok && !WyADORecordsetIsOpen(rs, false))
         ok = false;
@@ -348,8 +348,8 @@ bool EntityDeleteRow(ADOConnectionInfo& connection, const QString& table, const 
     if (!GenericREFIsSet(id))
         return false;
     const QString sql = QStringLiteral("DELETE FROM ") + table + CRLF() + QStringLiteral("WHERE (")
-        + GenericREFWhereTerm(id, keyColumn) + QStringLiteral(")");
-    return WyADOExecuteSQL(connection, sql, true);
+        + EntityKeyTerm(keyColumn) + QStringLiteral(")");
+    return WyADOExecuteSQL(connection, sql, {EntityKeyValue(id)}, true);
 }
 
 } // namespace mdlGantroEntities

@@ -178,13 +178,14 @@ using EntityColumnsWriter = std::function<void(EntityRowWriter&)>;
 // of the recordset is cancelled, not saved. Never raises.
 void EntityCancelPending(const RecordsetPtr& recordset);
 
-// The Set frame's write: opens EntitySetSQL(table, keyTerm) updatable (keyset
+// The Set frame's write: opens EntitySetSQL(table, EntityKeyTerm(keyColumn))
+// with the key bound, updatable (keyset
 // on the client, the provider's errors shown, optimistic locking); when it has
 // a row, writes the entity's columns, then the Updated stamp, and saves. At
 // the first failure the change is cancelled and nothing is written. True when
 // the statement opened and nothing failed (with or without a row: the re-read
 // then tells); errors are remembered in trap.
-bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
+bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn, const vb::Value& key,
                   const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write);
 
 // The Create frame's write: opens the table append-only (the provider's errors
@@ -262,7 +263,7 @@ Entity EntitySetFrame(const EntityKind<Entity>& kind, ADOConnectionInfo& connect
         return result;
     record.Updated = EntityStampOrNow(stamp);
     ErrTrap trap;
-    if (!EntitySetRow(connection, kind.table, GenericREFWhereTerm(vb::Value(key), kind.keyColumn), record.Updated,
+    if (!EntitySetRow(connection, kind.table, kind.keyColumn, vb::Value(key), record.Updated,
                       trap, write))
         return result;
     result = kind.get(connection, key, false);

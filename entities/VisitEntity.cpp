@@ -185,8 +185,8 @@ VisitEntity VisitEntitySet(ADOConnectionInfo& connection, VisitEntity& visit, co
     SilentReporter reporter(trap, QStringLiteral("VisitEntitySet"));
     if (!trap.step([&] { visit.Updated = EntityStampOrNow(stamp); }))
         return result;
-    const QString term = GenericREFWhereTerm(vb::Value(visit.VisitID), QStringLiteral("VisitID"));
-    const bool written = EntitySetRow(connection, QStringLiteral("Visits"), term, visit.Updated, trap,
+    const bool written = EntitySetRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"),
+                                      vb::Value(visit.VisitID), visit.Updated, trap,
                                       [&](EntityRowWriter& w) { writeVisitColumns(w, visit, false); });
     reporter.flush();
     if (!written || trap.failed())
