@@ -253,22 +253,28 @@ bool StationProcess::send(const QByteArray& bytes, int timeoutMs)
     return pty_.send(bytes, timeoutMs);
 }
 
-std::optional<StationReply> StationProcess::nextReply(int timeoutMs)
+std::optional<StationReply> takeStationReply(PtyPair& line, int timeoutMs, QByteArray* garbage)
 {
-    pty_.waitFor(ackReply().size(), timeoutMs);
-    const QByteArray& waiting = pty_.pending();
+    line.waitFor(ackReply().size(), timeoutMs);
+    const QByteArray& waiting = line.pending();
     if (waiting.size() < ackReply().size())
         return std::nullopt;
     if (waiting.startsWith(ackReply())) {
-        pty_.take(ackReply().size());
+        line.take(ackReply().size());
         return StationReply::Ack;
     }
     if (waiting.startsWith(nakReply())) {
-        pty_.take(nakReply().size());
+        line.take(nakReply().size());
         return StationReply::Nak;
     }
-    garbage_ = waiting;
+    if (garbage)
+        *garbage = waiting;
     return std::nullopt;
+}
+
+std::optional<StationReply> StationProcess::nextReply(int timeoutMs)
+{
+    return takeStationReply(pty_, timeoutMs, &garbage_);
 }
 
 QByteArray StationProcess::drain(int ms)

@@ -62,6 +62,11 @@ inline const char* stationReplyName(StationReply r)
     return r == StationReply::Ack ? "ACK" : "NAK";
 }
 
+// Takes the next reply off a station's line, waiting up to timeoutMs for
+// it. Nothing when none came in time, or when the bytes waiting are no
+// reply (garbage, when given, then receives them; they stay waiting).
+std::optional<StationReply> takeStationReply(PtyPair& line, int timeoutMs, QByteArray* garbage = nullptr);
+
 class StationProcess {
 public:
     explicit StationProcess(StationOptions options);
