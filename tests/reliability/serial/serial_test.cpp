@@ -64,6 +64,11 @@ struct Step {
     std::vector<Expected> expected;
     int pauseMs = 0;
     int gapUs = 0; // between writes, so the station reads them apart
+    // Written the moment the previous reply came, while the station is
+    // still busy with it: the receive event finds it busy, and the line
+    // waits for the next timer tick. Otherwise the driver waits 5 ms first,
+    // as a reader's next scan comes later.
+    bool atOnce = false;
 };
 
 // A badge as the driver knows it.
@@ -79,7 +84,7 @@ struct BadgeModel {
 
 struct Figures {
     qint64 lines = 0, acks = 0, naks = 0, signIns = 0, signOuts = 0, fromBookings = 0, refused = 0, junk = 0,
-           overlong = 0, bursts = 0, repeats = 0, merged = 0, writes = 0;
+           overlong = 0, bursts = 0, atOnce = 0, repeats = 0, merged = 0, writes = 0;
 };
 
 QByteArray code(qint32 badge, qint32 site = kInstallation)
@@ -122,12 +127,14 @@ public:
     // come where the caller asks.
     Step next()
     {
-        const int roll = pick(100);
-        if (roll < 3)
-            return burst();
-        if (roll < 55)
-            return single(QStringLiteral("scan"), scanLine());
-        return single(QStringLiteral("junk"), junkLine());
+        // Bursts are few: the station hands on one line per receive event or
+        // timer tick, so each line after a burst's first waits for a tick.
+        const int roll = pick(1000);
+        Step s = roll < 7      ? burst()
+            : roll < 520 ? single(QStringLiteral("scan"), scanLine())
+                         : single(QStringLiteral("junk"), junkLine());
+        s.atOnce = s.kind == QStringLiteral("burst") || chance(2);
+        return s;
     }
 
     // The special steps every run carries once, in this order.
@@ -628,6 +635,8 @@ protected:
     {
         if (s.pauseMs > 0)
             QThread::msleep(ulong(s.pauseMs));
+        else if (!s.atOnce)
+            QThread::usleep(5000);
         for (size_t i = 0; i < s.writes.size(); ++i) {
             lastSent = s.writes[i];
             lastKind = s.kind;
@@ -642,6 +651,8 @@ protected:
         }
         if (s.kind == QStringLiteral("burst"))
             figures.bursts += 1;
+        else if (s.atOnce)
+            figures.atOnce += 1;
         for (const Expected& e : s.expected) {
             QByteArray garbage;
             const std::optional<StationReply> got = station.reply(kReplyTimeoutMs, &garbage);
@@ -717,7 +728,7 @@ protected:
     {
         const QString line = QStringLiteral("RELIABILITY part=%1 engine=%2 seed=%3 lines=%4 acks=%5 naks=%6 signins=%7 "
                                             "signouts=%8 refused=%9 junk=%10 overlong=%11 merged=%12 bursts=%13 "
-                                            "repeats=%14 writes=%15 seconds=%16")
+                                            "at_once=%14 repeats=%15 writes=%16 seconds=%17")
                                  .arg(part, QString::fromStdString(engine()))
                                  .arg(seed)
                                  .arg(figures.lines)
@@ -730,6 +741,7 @@ protected:
                                  .arg(figures.overlong)
                                  .arg(figures.merged)
                                  .arg(figures.bursts)
+                                 .arg(figures.atOnce)
                                  .arg(figures.repeats)
                                  .arg(figures.writes)
                                  .arg(double(ms) / 1000.0, 0, 'f', 1);
