@@ -168,6 +168,7 @@ public:
         const QByteArray line = code(id);
         s.writes.push_back(line + "\r\n");
         s.expected.push_back(predictValid(id, line));
+        Q_ASSERT(s.expected.back().reply == StationReply::Ack);
         return s;
     }
 
@@ -242,12 +243,15 @@ private:
                 return id;
         }
     }
+    // A badge whose scan is answered ACK: a usable one, or one with an open
+    // visit that is not yet overdue (an expired badge's overdue visit is
+    // booked out by the check, and the sign-in that follows is refused).
     qint32 usableBadge()
     {
         for (;;) {
             const qint32 id = anyBadge();
             const BadgeModel& b = badges_.at(id);
-            if (b.open || b.kind == BadgeModel::Usable)
+            if (b.kind == BadgeModel::Usable || (b.open && b.openDay >= today_()))
                 return id;
         }
     }
