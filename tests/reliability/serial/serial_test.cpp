@@ -53,6 +53,7 @@ struct Expected {
     StationReply reply = StationReply::Nak;
     qint32 badge = 0;          // the badge a valid scan signs in or out
     enum { None, SignIn, SignOut } effect = None;
+    bool fromBooking = false;  // a sign-in that turns the badge's booking into the visit
     QByteArray line;           // the line as the station cuts it (for messages)
 };
 
@@ -216,6 +217,7 @@ private:
         } else if (b.kind == BadgeModel::Usable) {
             e.reply = StationReply::Ack;
             e.effect = Expected::SignIn;
+            e.fromBooking = b.booking;
             b.open = true;
             b.openDay = today;
             b.signIns += 1;
@@ -610,16 +612,23 @@ protected:
         QElapsedTimer soak;
         soak.start();
         // The special steps at places of the seed's choosing in the first
-        // part of the run.
+        // part of the run; a soak has them again in each stretch of its
+        // length.
         std::mt19937_64 places(seed ^ 0x5eedULL);
         std::vector<qint64> at;
-        for (int i = 0; i < StreamMaker::kSpecials; ++i)
-            at.push_back(qint64(std::uniform_int_distribution<qint64>(1, std::max<qint64>(2, lineBudget * 3 / 4))(places)));
-        std::sort(at.begin(), at.end());
         size_t special = 0;
+        const auto placeSpecials = [&](qint64 from) {
+            at.clear();
+            special = 0;
+            for (int i = 0; i < StreamMaker::kSpecials; ++i)
+                at.push_back(from + qint64(std::uniform_int_distribution<qint64>(1, std::max<qint64>(2, lineBudget * 3 / 4))(places)));
+            std::sort(at.begin(), at.end());
+        };
+        placeSpecials(0);
         for (qint64 step = 0;; ++step) {
-            const bool more = soakMinutes > 0 ? soak.elapsed() < qint64(soakMinutes) * 60000 || special < at.size()
-                                              : figures.lines < lineBudget;
+            if (soakMinutes > 0 && special == at.size())
+                placeSpecials(step);
+            const bool more = soakMinutes > 0 ? soak.elapsed() < qint64(soakMinutes) * 60000 : figures.lines < lineBudget;
             if (!more)
                 break;
             Step s = special < at.size() && step >= at[special] ? maker.special(int(special++), realClock) : maker.next();
@@ -683,6 +692,8 @@ protected:
                 figures.naks += 1;
             if (e.effect == Expected::SignIn)
                 figures.signIns += 1;
+            if (e.fromBooking)
+                figures.fromBookings += 1;
             else if (e.effect == Expected::SignOut)
                 figures.signOuts += 1;
             else if (e.badge > 0)
@@ -731,14 +742,15 @@ protected:
     void writeFigures(const QString& part, qint64 ms)
     {
         const QString line = QStringLiteral("RELIABILITY part=%1 engine=%2 seed=%3 lines=%4 acks=%5 naks=%6 signins=%7 "
-                                            "signouts=%8 refused=%9 junk=%10 overlong=%11 merged=%12 bursts=%13 "
-                                            "at_once=%14 repeats=%15 writes=%16 seconds=%17")
+                                            "from_bookings=%8 signouts=%9 refused=%10 junk=%11 overlong=%12 merged=%13 "
+                                            "bursts=%14 at_once=%15 repeats=%16 writes=%17 seconds=%18")
                                  .arg(part, QString::fromStdString(engine()))
                                  .arg(seed)
                                  .arg(figures.lines)
                                  .arg(figures.acks)
                                  .arg(figures.naks)
                                  .arg(figures.signIns)
+                                 .arg(figures.fromBookings)
                                  .arg(figures.signOuts)
                                  .arg(figures.refused)
                                  .arg(figures.junk)
