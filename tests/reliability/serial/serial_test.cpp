@@ -24,6 +24,8 @@
 #include "tests/GantroBC/StationFixture.h"
 #include "tests/reliability/support/StationProcess.h"
 
+#include "Gantro/common/GantroBadgeBarcode.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,9 +90,10 @@ struct Figures {
            overlong = 0, bursts = 0, atOnce = 0, repeats = 0, merged = 0, writes = 0;
 };
 
-QByteArray code(qint32 badge, qint32 site = kInstallation)
+// What the badge of this installation carries, as badge printing writes it.
+QByteArray code(qint32 badge)
 {
-    return QStringLiteral("GTOB%1-%2").arg(badge, 6, 10, QLatin1Char('0')).arg(site, 6, 10, QLatin1Char('0')).toLatin1();
+    return mdlGantroCommon::RPTBadgeBarcodeText(Value(badge)).toLatin1();
 }
 
 // The bytes of a line as a message can show them.
@@ -545,6 +548,7 @@ protected:
     void makeData()
     {
         setSystemSetting(QStringLiteral("InstallationSiteID"), Value(kInstallation));
+        mdlGantroCommon::CurrentSettings.InstallationSiteID = kInstallation;
         // Open visits of today, and stale ones of ten days ago (past their
         // logout time, the end of their day), on the station's clock.
         const QDate today = stationToday();
@@ -690,10 +694,10 @@ protected:
                 figures.acks += 1;
             else
                 figures.naks += 1;
-            if (e.effect == Expected::SignIn)
-                figures.signIns += 1;
             if (e.fromBooking)
                 figures.fromBookings += 1;
+            if (e.effect == Expected::SignIn)
+                figures.signIns += 1;
             else if (e.effect == Expected::SignOut)
                 figures.signOuts += 1;
             else if (e.badge > 0)
