@@ -120,7 +120,7 @@ TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
         ++restarts;
         const bool killThisOne = killed < kills && (deadline < 0 || clock.elapsed() < deadline);
         // Where this run dies: a visitor among the next few hundred, and a
-        // moment from the "begin" line to half again the usual save's time.
+        // moment from the "begin" line to a little past the usual save's end.
         const int target = killThisOne ? next + std::uniform_int_distribution<int>(0, std::max(0, std::min(visitors - next, 60)))(rng)
                                        : -1;
         const int delayUs = std::uniform_int_distribution<int>(0, int(meanSaveUs * 1.2))(rng);
