@@ -690,9 +690,12 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
         }
     }
 
-    if (examined && !overlong
-        && (code.compare(ScanState_.LastBarcode, Qt::CaseInsensitive) != 0 || remember)) {
-        ScanState_.LastBarcode = code;
+    if (examined && (overlong || code.compare(ScanState_.LastBarcode, Qt::CaseInsensitive) != 0 || remember)) {
+        // An over-long line was read like any other, only its characters
+        // were not kept: it is a code of its own, so a badge scanned before
+        // and after it is read again, not taken for the reader's repeat.
+        // No line the station parses is that long, so none equals it.
+        ScanState_.LastBarcode = overlong ? QString(ScanLineBuffer::kMaxScanLineLength + 1, QLatin1Char('#')) : code;
         ScanState_.LastBarcodeAt = ScanState_.RecvAt;
     }
     TransmitToScanner(reply, true);

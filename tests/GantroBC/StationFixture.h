@@ -6,7 +6,7 @@
 // the operator running the tests is an administrator of that file.
 
 #include "tests/Gantro/common/ShellDbFixture.h"
-#include "tests/GantroBC/PtyPair.h"
+#include "tests/support/PtyPair.h"
 
 #include "DI/WYLUtils/RegistryUtils.h"
 #include "Gantro/common/GantroGoodScanNotice.h"

@@ -1,17 +1,12 @@
-// The built program GantroBC as a process: offscreen, with a machine
-// settings root of the test's own that starts scanning on COM2, a
-// pseudo-terminal, at once. A badge is signed in and another signed out,
+// The built program GantroBC as a process (tests/reliability/support):
+// offscreen, with machine settings of its own that start scanning on COM2,
+// a pseudo-terminal, at once. A badge is signed in and another signed out,
 // each answered ACK; SIGTERM ends the program, which closes its port.
 
 #include "tests/GantroBC/StationFixture.h"
+#include "tests/reliability/support/StationProcess.h"
 
 #include "platform/devices/SerialPort.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +14,7 @@ using vb::Value;
 
 namespace {
 
-class StationProcessTest : public StationFixture {
-protected:
-    // Whether the process holds the device open (one of its descriptors links to it).
-    static bool holds(qint64 pid, const QString& device)
-    {
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-            if (fd.symLinkTarget() == device)
-                return true;
-        return false;
-    }
-};
+class StationProcessTest : public StationFixture {};
 
 TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
 {
@@ -42,44 +26,60 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
     addVisit(out, vb::makeDate(minuteAgo.date().year(), minuteAgo.date().month(), minuteAgo.date().day()),
              minuteAgo.time().hour(), minuteAgo.time().minute());
-    setMachine(QStringLiteral("OpenOnStart"), QStringLiteral("Yes"));
-    QTemporaryDir user;
 
-    QProcess station;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("WYNDLE_MACHINE_SETTINGS"), shell.machineRoot());
-    env.insert(QStringLiteral("WYNDLE_USER_SETTINGS"), user.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-    env.insert(QStringLiteral("XDG_STATE_HOME"), user.path());
-    station.setProcessEnvironment(env);
-    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    station.start(QStringLiteral(GANTROBC_PROGRAM), {});
-    ASSERT_TRUE(station.waitForStarted(10000));
+    StationOptions options;
+    options.dataFolder = dataFolder();
+    if (isPg())
+        options.databasePassword = password();
+    StationProcess station(options);
+    ASSERT_TRUE(station.start()) << station.error().toStdString();
+    EXPECT_GT(station.pid(), 0);
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!holds(station.processId(), pty.slavePath()) && waited.elapsed() < 20000
-           && station.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(holds(station.processId(), pty.slavePath())) << "the station did not open its port";
-
-    pty.send(barcode(in) + "\r\n");
-    EXPECT_EQ(pty.receive(3, 10000), ackReply());
-    pty.send(barcode(out) + "\r\n");
-    EXPECT_EQ(pty.receive(3, 10000), ackReply());
+    station.send(barcode(in) + "\r\n");
+    EXPECT_EQ(station.nextReply(10000), StationReply::Ack) << station.garbage().toHex().toStdString();
+    station.send(barcode(out) + "\r\n");
+    EXPECT_EQ(station.nextReply(10000), StationReply::Ack) << station.garbage().toHex().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1 AND CreatedBy = 'Barcode'").arg(in)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(out)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE BadgeID = %1 AND BookoutMode = 'S'").arg(out)), 1);
 
-    ::kill(pid_t(station.processId()), SIGTERM);
-    ASSERT_TRUE(station.waitForFinished(10000));
-    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << "the signal closed the window, not the program";
-    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(station.stop()) << "the signal closed the window, not the program: exit status "
+                                << station.exitStatus() << ", code " << station.exitCode();
+    EXPECT_EQ(station.errorLogLines(), QStringList());
 
     // The port is free: another program can open it.
     devices::SerialPort again;
-    EXPECT_TRUE(again.open(pty.slavePath())) << again.errorText().toStdString();
+    EXPECT_TRUE(again.open(station.devicePath())) << again.errorText().toStdString();
+}
+
+// Three stations on one data file at once, each on its own line, each
+// signing in a badge of its own.
+TEST_P(StationProcessTest, SeveralStationsShareOneDataFile)
+{
+    QList<qint32> badges;
+    for (int i = 0; i < 3; ++i)
+        badges << addBadge(addVisitor(QStringLiteral("Visitor %1").arg(i)));
+    sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2020-01-01 00:00:00'"));
+
+    std::vector<std::unique_ptr<StationProcess>> stations;
+    for (int i = 0; i < 3; ++i) {
+        StationOptions options;
+        options.dataFolder = dataFolder();
+        if (isPg())
+            options.databasePassword = password();
+        stations.push_back(std::make_unique<StationProcess>(options));
+        ASSERT_TRUE(stations.back()->start()) << stations.back()->error().toStdString();
+    }
+    EXPECT_NE(stations[0]->folder(), stations[1]->folder());
+    for (int i = 0; i < 3; ++i)
+        stations[size_t(i)]->send(barcode(badges[i]) + "\r\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(stations[size_t(i)]->nextReply(15000), StationReply::Ack) << "station " << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badges[i])), 1);
+        EXPECT_TRUE(stations[size_t(i)]->stop());
+        EXPECT_EQ(stations[size_t(i)]->errorLogLines(), QStringList()) << "station " << i;
+    }
 }
 
 } // namespace

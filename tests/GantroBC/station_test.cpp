@@ -252,6 +252,22 @@ TEST_P(StationScanTest, RepeatsWithinThreeSecondsAreDroppedAndWithinTwentyIgnore
     EXPECT_EQ(newTexts().value(0), QStringLiteral("Scanning stopped on COM2. (2 good scans)"));
 }
 
+// A noise line too long to be read still comes between two readings of a
+// code: the second is no repeat of the reader's own and signs the holder out.
+TEST_P(StationScanTest, AnOverlongLineBetweenTwoReadingsOfACodeLetsTheSecondCount)
+{
+    const qint32 b = badgeOf(QStringLiteral("Ann Example"));
+    EXPECT_EQ(scan(barcode(b)), ackReply()); // in
+    clock.advance(1);
+    EXPECT_EQ(scan(QByteArray(300, 'A')), nakReply());
+    EXPECT_EQ(scan(barcode(b)), ackReply()); // out
+    EXPECT_EQ(openVisit(b), 0);
+    // An over-long line after an over-long line is answered as the first was.
+    EXPECT_EQ(scan(QByteArray(300, 'A')), nakReply());
+    EXPECT_EQ(scan(QByteArray(300, 'A')), nakReply());
+    EXPECT_EQ(newTexts(), QStringList{QStringLiteral("Scanned illegal barcode")});
+}
+
 TEST_P(StationScanTest, AnOverdueVisitIsBookedOutFirstAndTheHolderSignedInAgain)
 {
     const qint32 b = badgeOf(QStringLiteral("Olly Overdue"));
