@@ -88,7 +88,7 @@ protected:
 TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
 {
     const qint64 soak = soakSeconds();
-    const int visitors = soak > 0 ? int(std::clamp<qint64>(soak * 20, 1000, 1000000))
+    const int visitors = soak > 0 ? int(std::clamp<qint64>(soak * 80, 1000, 1000000))
                                   : runParameter("GANTRO_RELIABILITY_CRASH_VISITORS", 1000, 10, 1000000);
     const int kills = soak > 0 ? INT_MAX : runParameter("GANTRO_RELIABILITY_KILLS", 30, 1, 100000);
     const quint32 seed = runSeed();
@@ -111,18 +111,25 @@ TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
     QStringList killPoints;
     double meanSaveUs = 20000; // learnt from the desk's own begin/saved lines
     int measured = 0;
+    bool lastLanded = false;
 
-    while (next <= visitors) {
+    // Soaking, the run stops at the deadline, its last desk killed: the
+    // visitors from `next` on were never saved (the one in flight may have been).
+    while (next <= visitors && (deadline < 0 || clock.elapsed() < deadline)) {
         Desk desk;
         start(desk, next);
         if (HasFatalFailure())
             return;
         ++restarts;
-        const bool killThisOne = killed < kills && (deadline < 0 || clock.elapsed() < deadline);
-        // Where this run dies: a visitor among the next few hundred, and a
-        // moment from the "begin" line to a little past the usual save's end.
-        const int target = killThisOne ? next + std::uniform_int_distribution<int>(0, std::max(0, std::min(visitors - next, 60)))(rng)
-                                       : -1;
+        // Where this run dies: one of the next visitors (not the first when
+        // the last kill landed: that save is done, and the desk only says
+        // so), and a moment from the "begin" line to a little past the usual
+        // save's end.
+        const int lowest = lastLanded ? next + 1 : next;
+        const bool killThisOne = killed < kills && lowest <= visitors;
+        const int target = killThisOne
+            ? lowest + std::uniform_int_distribution<int>(0, std::max(0, std::min(visitors - lowest, 60)))(rng)
+            : -1;
         const int delayUs = std::uniform_int_distribution<int>(0, int(meanSaveUs * 1.2))(rng);
         QElapsedTimer saveTime;
         bool killedNow = false;
@@ -147,6 +154,7 @@ TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
                                                               "ON V.BadgeID = B.BadgeID WHERE B.VisitorID = %1")
                                                    .arg(pool.visitors[std::size_t(k - 1)].visitorId));
                     (open > 0 ? landed : notLanded) += 1;
+                    lastLanded = open > 0;
                     killPoints << QStringLiteral("%1@%2us:%3").arg(k).arg(delayUs).arg(open > 0 ? QStringLiteral("landed")
                                                                                            : QStringLiteral("lost"));
                     break;
@@ -197,8 +205,17 @@ TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
     QMap<qint32, int> visitsOnBadge;
     for (const Row& r : rows(QStringLiteral("SELECT VisitID, BadgeID FROM Visits")))
         visitsOnBadge[r.badgeId] += 1;
-    for (const ReliabilityPool::Visitor& v : pool.visitors) {
+    for (std::size_t i = 0; i < pool.visitors.size(); ++i) {
+        const ReliabilityPool::Visitor& v = pool.visitors[i];
         const QList<qint32> badges = badgesOf.value(v.visitorId);
+        const int k = int(i) + 1;
+        // Never tried (a soak that stopped first), or the save in flight at
+        // the last kill: all or nothing.
+        if (k > next || (k == next && badges.isEmpty())) {
+            if (!badges.isEmpty())
+                broken << QStringLiteral("visitor %1, never saved, has %2 badges").arg(v.visitorId).arg(badges.size());
+            continue;
+        }
         if (badges.size() != 1) {
             broken << QStringLiteral("visitor %1 has %2 badges").arg(v.visitorId).arg(badges.size());
             continue;
@@ -209,7 +226,10 @@ TEST_P(CrashTest, AKilledSaveLeavesAllOrNothing)
             broken << QStringLiteral("visitor %1's badge counts %2 uses").arg(v.visitorId).arg(usageOf.value(badges.first()));
     }
     const int history = scalar(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory"));
-    const int strayBadges = scalar(QStringLiteral("SELECT COUNT(*) FROM Badges")) - int(pool.visitors.size());
+    int withBadge = 0;
+    for (const ReliabilityPool::Visitor& v : pool.visitors)
+        withBadge += badgesOf.value(v.visitorId).isEmpty() ? 0 : 1;
+    const int strayBadges = scalar(QStringLiteral("SELECT COUNT(*) FROM Badges")) - withBadge;
 
     writeFigures(QStringLiteral("crash-") + engineName(),
                  {QStringLiteral("RELIABILITY part=crash engine=%1 visitors=%2 kills=%3 landed=%4 lost_in_flight=%5 "
