@@ -82,15 +82,17 @@ struct DeskReports {
 // station was quicker, the notice of a replaced badge.
 inline bool expectedBox(const QString& box)
 {
+    const QString text = box.section(QLatin1String(": "), 1);
+    // Another place signed the visitor in first.
+    if (text.startsWith(QLatin1String("Invalid Visit Record|")))
+        return text.contains(QLatin1String("Visitor is already logged as being in site"));
     static const char* const expected[] = {
         "Print Badge|Print Badge?",
-        "Invalid Visit Record|",
         "Data Save|Save failed - please try again or contact system adminstrator of the problem persists",
         "|Visit not found (maybe already booked out?)",
         "|Failed to bookout visit",
         "|WARNING: / Cannot find booking!",
     };
-    const QString text = box.section(QLatin1String(": "), 1);
     for (const char* e : expected)
         if (text.startsWith(QLatin1String(e)))
             return true;
