@@ -61,7 +61,10 @@ void ScanLineBuffer::append(const QString& chars)
         start = pos + 2;
     }
     tail_ = work.mid(start);
-    if (tailOverlong_ || tail_.size() > kMaxScanLineLength) {
+    // A CR at the end may be the first half of the line end: it is not yet
+    // part of the line, whose length it must not push over the limit.
+    const qsizetype length = tail_.size() - (tail_.endsWith(QLatin1Char('\r')) ? 1 : 0);
+    if (tailOverlong_ || length > kMaxScanLineLength) {
         tailOverlong_ = true;
         // A CR at the end may be the first half of the line end.
         tail_ = tail_.endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QString();

@@ -43,7 +43,8 @@ public:
     // The oldest complete line, or nothing when no CR LF has arrived yet.
     std::optional<ScanLine> takeLine();
     bool hasLine() const { return !ready_.empty(); }
-    // The characters after the last CR LF (kept while within the limit).
+    // The characters after the last CR LF (kept while within the limit; a
+    // CR at the end, which may begin the line end, does not count).
     const QString& pending() const { return tail_; }
     // Whether the unfinished line has run past the limit.
     bool overflowing() const { return tailOverlong_; }

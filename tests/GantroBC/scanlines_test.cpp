@@ -93,6 +93,10 @@ TEST(ScanLineBuffer, CutsAtCrLfOnly)
         {"LF alone neither", {"A\nB\n"}, {}, "A\nB\n"},
         {"empty line", {"\r\n"}, {"\r\n"}, ""},
         {"at the limit", {limit + "\r\n"}, {limit + "\r\n"}, ""},
+        // The CR that may begin the line end is not part of the line.
+        {"at the limit, CR LF split", {limit + "\r", "\n"}, {limit + "\r\n"}, ""},
+        {"at the limit, byte by byte", {limit.left(255), "y", "\r", "\n"}, {limit + "\r\n"}, ""},
+        {"one past the limit, CR LF split", {limit + "y\r", "\n"}, {"<long>"}, ""},
         {"too long in one chunk", {longText + "\r\nOK\r\n"}, {"<long>", "OK\r\n"}, ""},
         {"too long over chunks", {longText.left(200), longText.mid(200), "more", "\r\nOK\r\n"}, {"<long>", "OK\r\n"}, ""},
         {"too long, CR at the cut", {longText + "\r", "\nOK\r\n"}, {"<long>", "OK\r\n"}, ""},

@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray chunk(reinterpret_cast<const char*>(data + at + 1), qsizetype(length));
         at += length + 1;
         buffer.append(devices::serialBytesToText(chunk));
-        if (buffer.pending().size() > ScanLineBuffer::kMaxScanLineLength || buffer.pending().contains(QChar(0)))
+        // Within the limit, but for a CR that may begin the line end.
+        const QString& pending = buffer.pending();
+        const qsizetype kept = pending.size() - (pending.endsWith(QLatin1Char('\r')) ? 1 : 0);
+        if (kept > ScanLineBuffer::kMaxScanLineLength || pending.contains(QChar(0)))
             std::abort();
         while (std::optional<mdlGantroBCMain::ScanLine> line = buffer.takeLine()) {
             if (!line->text.endsWith(QLatin1String("\r\n")))

@@ -53,6 +53,7 @@ struct Expected {
     StationReply reply = StationReply::Nak;
     qint32 badge = 0;          // the badge a valid scan signs in or out
     enum { None, SignIn, SignOut } effect = None;
+    bool fromBooking = false;  // a sign-in that turns the badge's booking into the visit
     QByteArray line;           // the line as the station cuts it (for messages)
 };
 
@@ -64,6 +65,11 @@ struct Step {
     std::vector<Expected> expected;
     int pauseMs = 0;
     int gapUs = 0; // between writes, so the station reads them apart
+    // Written the moment the previous reply came, while the station is
+    // still busy with it: the receive event finds it busy, and the line
+    // waits for the next timer tick. Otherwise the driver waits 5 ms first,
+    // as a reader's next scan comes later.
+    bool atOnce = false;
 };
 
 // A badge as the driver knows it.
@@ -79,7 +85,7 @@ struct BadgeModel {
 
 struct Figures {
     qint64 lines = 0, acks = 0, naks = 0, signIns = 0, signOuts = 0, fromBookings = 0, refused = 0, junk = 0,
-           overlong = 0, bursts = 0, repeats = 0, merged = 0, writes = 0;
+           overlong = 0, bursts = 0, atOnce = 0, repeats = 0, merged = 0, writes = 0;
 };
 
 QByteArray code(qint32 badge, qint32 site = kInstallation)
@@ -122,12 +128,14 @@ public:
     // come where the caller asks.
     Step next()
     {
-        const int roll = pick(100);
-        if (roll < 3)
-            return burst();
-        if (roll < 55)
-            return single(QStringLiteral("scan"), scanLine());
-        return single(QStringLiteral("junk"), junkLine());
+        // Bursts are few: the station hands on one line per receive event or
+        // timer tick, so each line after a burst's first waits for a tick.
+        const int roll = pick(1000);
+        Step s = roll < 7      ? burst()
+            : roll < 520 ? single(QStringLiteral("scan"), scanLine())
+                         : single(QStringLiteral("junk"), junkLine());
+        s.atOnce = s.kind == QStringLiteral("burst") || chance(2);
+        return s;
     }
 
     // The special steps every run carries once, in this order.
@@ -161,6 +169,7 @@ public:
         const QByteArray line = code(id);
         s.writes.push_back(line + "\r\n");
         s.expected.push_back(predictValid(id, line));
+        Q_ASSERT(s.expected.back().reply == StationReply::Ack);
         return s;
     }
 
@@ -208,6 +217,7 @@ private:
         } else if (b.kind == BadgeModel::Usable) {
             e.reply = StationReply::Ack;
             e.effect = Expected::SignIn;
+            e.fromBooking = b.booking;
             b.open = true;
             b.openDay = today;
             b.signIns += 1;
@@ -235,12 +245,15 @@ private:
                 return id;
         }
     }
+    // A badge whose scan is answered ACK: a usable one, or one with an open
+    // visit that is not yet overdue (an expired badge's overdue visit is
+    // booked out by the check, and the sign-in that follows is refused).
     qint32 usableBadge()
     {
         for (;;) {
             const qint32 id = anyBadge();
             const BadgeModel& b = badges_.at(id);
-            if (b.open || b.kind == BadgeModel::Usable)
+            if (b.kind == BadgeModel::Usable || (b.open && b.openDay >= today_()))
                 return id;
         }
     }
@@ -599,16 +612,23 @@ protected:
         QElapsedTimer soak;
         soak.start();
         // The special steps at places of the seed's choosing in the first
-        // part of the run.
+        // part of the run; a soak has them again in each stretch of its
+        // length.
         std::mt19937_64 places(seed ^ 0x5eedULL);
         std::vector<qint64> at;
-        for (int i = 0; i < StreamMaker::kSpecials; ++i)
-            at.push_back(qint64(std::uniform_int_distribution<qint64>(1, std::max<qint64>(2, lineBudget * 3 / 4))(places)));
-        std::sort(at.begin(), at.end());
         size_t special = 0;
+        const auto placeSpecials = [&](qint64 from) {
+            at.clear();
+            special = 0;
+            for (int i = 0; i < StreamMaker::kSpecials; ++i)
+                at.push_back(from + qint64(std::uniform_int_distribution<qint64>(1, std::max<qint64>(2, lineBudget * 3 / 4))(places)));
+            std::sort(at.begin(), at.end());
+        };
+        placeSpecials(0);
         for (qint64 step = 0;; ++step) {
-            const bool more = soakMinutes > 0 ? soak.elapsed() < qint64(soakMinutes) * 60000 || special < at.size()
-                                              : figures.lines < lineBudget;
+            if (soakMinutes > 0 && special == at.size())
+                placeSpecials(step);
+            const bool more = soakMinutes > 0 ? soak.elapsed() < qint64(soakMinutes) * 60000 : figures.lines < lineBudget;
             if (!more)
                 break;
             Step s = special < at.size() && step >= at[special] ? maker.special(int(special++), realClock) : maker.next();
@@ -628,6 +648,8 @@ protected:
     {
         if (s.pauseMs > 0)
             QThread::msleep(ulong(s.pauseMs));
+        else if (!s.atOnce)
+            QThread::usleep(5000);
         for (size_t i = 0; i < s.writes.size(); ++i) {
             lastSent = s.writes[i];
             lastKind = s.kind;
@@ -642,6 +664,8 @@ protected:
         }
         if (s.kind == QStringLiteral("burst"))
             figures.bursts += 1;
+        else if (s.atOnce)
+            figures.atOnce += 1;
         for (const Expected& e : s.expected) {
             QByteArray garbage;
             const std::optional<StationReply> got = station.reply(kReplyTimeoutMs, &garbage);
@@ -668,6 +692,8 @@ protected:
                 figures.naks += 1;
             if (e.effect == Expected::SignIn)
                 figures.signIns += 1;
+            if (e.fromBooking)
+                figures.fromBookings += 1;
             else if (e.effect == Expected::SignOut)
                 figures.signOuts += 1;
             else if (e.badge > 0)
@@ -716,20 +742,22 @@ protected:
     void writeFigures(const QString& part, qint64 ms)
     {
         const QString line = QStringLiteral("RELIABILITY part=%1 engine=%2 seed=%3 lines=%4 acks=%5 naks=%6 signins=%7 "
-                                            "signouts=%8 refused=%9 junk=%10 overlong=%11 merged=%12 bursts=%13 "
-                                            "repeats=%14 writes=%15 seconds=%16")
+                                            "from_bookings=%8 signouts=%9 refused=%10 junk=%11 overlong=%12 merged=%13 "
+                                            "bursts=%14 at_once=%15 repeats=%16 writes=%17 seconds=%18")
                                  .arg(part, QString::fromStdString(engine()))
                                  .arg(seed)
                                  .arg(figures.lines)
                                  .arg(figures.acks)
                                  .arg(figures.naks)
                                  .arg(figures.signIns)
+                                 .arg(figures.fromBookings)
                                  .arg(figures.signOuts)
                                  .arg(figures.refused)
                                  .arg(figures.junk)
                                  .arg(figures.overlong)
                                  .arg(figures.merged)
                                  .arg(figures.bursts)
+                                 .arg(figures.atOnce)
                                  .arg(figures.repeats)
                                  .arg(figures.writes)
                                  .arg(double(ms) / 1000.0, 0, 'f', 1);
