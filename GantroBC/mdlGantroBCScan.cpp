@@ -252,8 +252,8 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
     const QString sql = EntityGetSQL(
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
-        QStringLiteral("vwBookingsEntity"), GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")));
-    return EntityGetRecord(connection, sql, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
+        QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
 }
 
 bool WyADOEngineIdle(ADOConnectionInfo&)

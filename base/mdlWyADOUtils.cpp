@@ -383,6 +383,13 @@ RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QSt
     return WyADORecordsetGet(connection, statement, cursorKind, false, showErrors, lockType);
 }
 
+RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
+                                        const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors,
+                                        qint32 lockType)
+{
+    return recordsetGet(connection, statement, values, cursorKind, false, showErrors, lockType);
+}
+
 RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,
                                          bool keyset, quint8 maxRetries)
 {
@@ -465,13 +472,19 @@ void WyADOObjectClose(const ConnectionPtr& connection)
 
 bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors)
 {
+    return WyADOExecuteSQL(connection, statement, {}, showErrors);
+}
+
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                     bool showErrors)
+{
     if (statement.trimmed().isEmpty())
         return true;
     // A statement that never ran did not succeed.
     if (!WyADOConnectionIsOpen(connection))
         return false;
     try {
-        const long affected = connection.Connection->execute(statement);
+        const long affected = connection.Connection->execute(statement, values);
         connection.RecordsAffected = qint32(affected);
         connection.LastUsed = ui::Now();
         return true;

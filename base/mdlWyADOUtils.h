@@ -97,6 +97,10 @@ RecordsetPtr WyADORecordsetGetReadOnly(ADOConnectionInfo& connection, const QStr
                                        const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors);
 RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
                                         qint32 cursorKind, bool showErrors, qint32 lockType);
+// The same with values bound to the statement's "?" places.
+RecordsetPtr WyADORecordsetGetUpdatable(ADOConnectionInfo& connection, const QString& statement,
+                                        const std::vector<vb::Value>& values, qint32 cursorKind, bool showErrors,
+                                        qint32 lockType);
 RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QString& source, bool showErrors,
                                          bool keyset, quint8 maxRetries);
 
@@ -111,6 +115,10 @@ void WyADOObjectClose(const ConnectionPtr& connection);
 
 // ---- statements and the look-up ------------------------------------------------
 bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, bool showErrors);
+// The same with values bound to the statement's positional "?" places, as
+// the read with values binds them.
+bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                     bool showErrors);
 mdlWyBaseRecords::GenericREF WyADOLookupEntryGet(ADOConnectionInfo& connection, const vb::Value& key,
                                                  const QString& table, const mdlWyBaseRecords::GenericREF& columns,
                                                  bool numericKey);

@@ -137,9 +137,9 @@ BadgeEntity BadgeEntityGet(ADOConnectionInfo& connection, qint32 badgeId, bool w
         + QStringLiteral(", VTID, VTIndicator, VTName, BadgePrinted, ValidFrom, IsExpired, ExpiresAt, ToBeExpired")
         + QStringLiteral(", UsageCount, Messages, BadgeSiteID, AlertOnOverStay")
         + QStringLiteral(", CreatedAt, CreatedBy, UpdatedAt, UpdatedBy") + CRLF() + QStringLiteral("FROM vwBadgeEntity")
-        + CRLF() + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
+        + CRLF() + QStringLiteral("WHERE (") + EntityKeyTerm(QStringLiteral("BadgeID"))
         + QStringLiteral(");");
-    return EntityGetRecord(connection, sql, BadgeEntityInit, BadgeEntityFromRS, withNames, kNames);
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, BadgeEntityInit, BadgeEntityFromRS, withNames, kNames);
 }
 
 BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, const AuditStamp& stamp)

@@ -78,8 +78,8 @@ BookingEntity BookingEntityGet(ADOConnectionInfo& connection, qint32 bookingId, 
     const QString sql = EntityGetSQL(
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
-        QStringLiteral("vwBookingsEntity"), GenericREFWhereTerm(vb::Value(bookingId), QStringLiteral("BookingID")));
-    return EntityGetRecord(connection, sql, BookingEntityInit, BookingEntityFromRS, withNames, kNames);
+        QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BookingID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(bookingId))}, BookingEntityInit, BookingEntityFromRS, withNames, kNames);
 }
 
 BookingEntity BookingEntityCreate(ADOConnectionInfo& connection, BookingEntity& booking)

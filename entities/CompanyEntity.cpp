@@ -75,8 +75,8 @@ CompanyEntity CompanyEntityGet(ADOConnectionInfo& connection, qint32 companyId, 
         QStringLiteral("CompanyID, CompanyName, CompAddr1, CompAddr2, CompAddr3, CompPostCode, CompCounty")
             + QStringLiteral(", CompCountry, CompTel, CompFax, CompWWW")
             + QStringLiteral(", CompUser1, CompUser2, CompUser3, CompUser4, CompUser5"),
-        QStringLiteral("vwCompanyEntity"), GenericREFWhereTerm(vb::Value(companyId), QStringLiteral("CompanyID")));
-    return EntityGetRecord(connection, sql, CompanyEntityInit, CompanyEntityFromRS);
+        QStringLiteral("vwCompanyEntity"), EntityKeyTerm(QStringLiteral("CompanyID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(companyId))}, CompanyEntityInit, CompanyEntityFromRS);
 }
 
 CompanyEntity CompanyEntityCreate(ADOConnectionInfo& connection, CompanyEntity& company)

@@ -107,9 +107,9 @@ EmpSecurityEntity EmpSecurityEntityFromRS(const RecordsetPtr& recordset)
 EmpSecurityEntity EmpSecurityEntityGet(ADOConnectionInfo& connection, qint32 employeeId, bool /*withNames*/)
 {
     const QString sql = readSQL(QStringLiteral("WHERE (")
-                                + GenericREFWhereTerm(vb::Value(employeeId), QStringLiteral("EmployeeID"))
+                                + EntityKeyTerm(QStringLiteral("EmployeeID"))
                                 + QStringLiteral(");"));
-    return EntityGetRecord(connection, sql, EmpSecurityEntityInit, EmpSecurityEntityFromRS);
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(employeeId))}, EmpSecurityEntityInit, EmpSecurityEntityFromRS);
 }
 
 EmpSecurityEntity EmpSecurityEntityGetByLogin(ADOConnectionInfo& connection, const vb::Value& ntLogin)
@@ -134,7 +134,7 @@ EmpSecurityEntity EmpSecurityEntityGetByLogin(ADOConnectionInfo& connection, con
         return s;
     }
     // The first row only: the logins are unique.
-    return EntityGetRecord(connection, readSQL(QStringLiteral("WHERE (") + term + QStringLiteral(");")),
+    return EntityGetRecord(connection, readSQL(QStringLiteral("WHERE (") + term + QStringLiteral(");")), {},
                            EmpSecurityEntityInit, EmpSecurityEntityFromRS);
 }
 

@@ -91,8 +91,8 @@ EmployeeEntity EmployeeEntityGet(ADOConnectionInfo& connection, qint32 employeeI
     const QString sql = EntityGetSQL(
         QStringLiteral("EmployeeID, EmpName, Dept, TeleExt, PAName, PATeleExt, EmpMob, EmpClass")
             + QStringLiteral(", ExpectedFinishDate, HomeSiteID, HomeSiteName, HrsInBldPerDay, EmpAutoLogout"),
-        QStringLiteral("vwEmployeeEntity"), GenericREFWhereTerm(vb::Value(employeeId), QStringLiteral("EmployeeID")));
-    return EntityGetRecord(connection, sql, EmployeeEntityInit, EmployeeEntityFromRS);
+        QStringLiteral("vwEmployeeEntity"), EntityKeyTerm(QStringLiteral("EmployeeID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(employeeId))}, EmployeeEntityInit, EmployeeEntityFromRS);
 }
 
 EmployeeEntity EmployeeEntitySet(ADOConnectionInfo& connection, EmployeeEntity& employee, const AuditStamp& stamp)

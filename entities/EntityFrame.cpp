@@ -105,6 +105,17 @@ QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName, const
     return mdlWyBaseSQLUtils::SQLNumber(vb::Value(valueText), vb::Value(mdlWyBaseSQLUtils::SQLQualify(fieldName, table, prefix)));
 }
 
+QString EntityKeyTerm(const QString& fieldName)
+{
+    return fieldName + QStringLiteral("=?");
+}
+
+vb::Value EntityKeyValue(const vb::Value& id)
+{
+    const qint32 n = safeLong(id);
+    return vb::Value(n >= 1 ? n : qint32(0));
+}
+
 // ---- name look-ups -----------------------------------------------------------
 
 GenericREF CompanyREFGet(ADOConnectionInfo& connection, const vb::Value& id)
@@ -154,8 +165,15 @@ AuditStamp EntityStampOrNow(const AuditStamp& stamp)
 bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, ErrTrap& trap,
                    const std::function<void(const RecordsetPtr&)>& read)
 {
+    return EntityReadRow(connection, statement, {}, trap, read);
+}
+
+bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                   ErrTrap& trap, const std::function<void(const RecordsetPtr&)>& read)
+{
     RecordsetPtr rs;
-    bool ok = trap.step([&] { rs = WyADORecordsetGetReadOnly(connection, statement, WyADOCursorServerForwardOnly, true); });
+    bool ok = trap.step(
+        [&] { rs = WyADORecordsetGetReadOnly(connection, statement, values, WyADOCursorServerForwardOnly, true); });
     if (ok && !WyADORecordsetIsOpen(rs, false))
         ok = false;
     if (ok && WyADORecordsetIsOpen(rs, true))
@@ -280,13 +298,13 @@ void EntityCancelPending(const RecordsetPtr& rs)
     }
 }
 
-bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
+bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn, const vb::Value& key,
                   const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write)
 {
     RecordsetPtr rs;
     bool ok = trap.step([&] {
-        rs = WyADORecordsetGetUpdatable(connection, EntitySetSQL(table, keyTerm), WyADOCursorClientKeyset, true,
-                                        ado::adLockOptimistic);
+        rs = WyADORecordsetGetUpdatable(connection, EntitySetSQL(table, EntityKeyTerm(keyColumn)), {EntityKeyValue(key)},
+                                        WyADOCursorClientKeyset, true, ado::adLockOptimistic);
     });
     if (ok && !WyADORecordsetIsOpen(rs, false))
         ok = false;
@@ -330,8 +348,8 @@ bool EntityDeleteRow(ADOConnectionInfo& connection, const QString& table, const 
     if (!GenericREFIsSet(id))
         return false;
     const QString sql = QStringLiteral("DELETE FROM ") + table + CRLF() + QStringLiteral("WHERE (")
-        + GenericREFWhereTerm(id, keyColumn) + QStringLiteral(")");
-    return WyADOExecuteSQL(connection, sql, true);
+        + EntityKeyTerm(keyColumn) + QStringLiteral(")");
+    return WyADOExecuteSQL(connection, sql, {EntityKeyValue(id)}, true);
 }
 
 } // namespace mdlGantroEntities

@@ -17,8 +17,8 @@
 //
 // How an entity uses the frame (the badge, BadgeEntity.cpp, is the example):
 //
-//     Get:    return EntityGetRecord(connection, EntityGetSQL(columns, "vwX", term), XEntityInit,
-//                                    XEntityFromRS, withNames, kNamesOfX);
+//     Get:    return EntityGetRecord(connection, EntityGetSQL(columns, "vwX", EntityKeyTerm("XID")),
+//                                    {EntityKeyValue(id)}, XEntityInit, XEntityFromRS, withNames, kNamesOfX);
 //     Set:    return EntitySetFrame(kX, connection, record, record.XID, checksPassed, stamp,
 //                                   [&](EntityRowWriter& w) { ...the entity's columns... });
 //     Create: return EntityCreateFrame(kX, connection, record, checksPassed, writeColumns);
@@ -38,6 +38,7 @@
 #include <functional>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace mdlGantroEntities {
 
@@ -71,6 +72,13 @@ bool GenericREFIsSet(const vb::Value& id, const vb::Value& name = vb::Value::mis
 QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName,
                             const vb::Value& table = vb::Value::missing(), const QString& prefix = QString());
 
+// The same term with the key bound instead of written into the statement:
+// "Field=?", and the value for its place (0 for an ID that is not set). A
+// statement that differs only in its key is then one statement, parsed once
+// per connection.
+QString EntityKeyTerm(const QString& fieldName);
+vb::Value EntityKeyValue(const vb::Value& id);
+
 // ---- name look-ups -----------------------------------------------------------
 // The row's key and name, Text2 empty; the empty reference for a Null ID (no
 // query) or when no row is found.
@@ -103,6 +111,9 @@ AuditStamp EntityStampOrNow(const AuditStamp& stamp);
 // step raised (the error is remembered in trap). No row is no failure.
 bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, ErrTrap& trap,
                    const std::function<void(const RecordsetPtr&)>& read);
+// The same with values bound to the statement's "?" places.
+bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                   ErrTrap& trap, const std::function<void(const RecordsetPtr&)>& read);
 
 // The row-reader steps of a FromRS: each read under resume-next, a column that
 // is missing or unreadable leaving the field as it was.
@@ -167,13 +178,14 @@ using EntityColumnsWriter = std::function<void(EntityRowWriter&)>;
 // of the recordset is cancelled, not saved. Never raises.
 void EntityCancelPending(const RecordsetPtr& recordset);
 
-// The Set frame's write: opens EntitySetSQL(table, keyTerm) updatable (keyset
+// The Set frame's write: opens EntitySetSQL(table, EntityKeyTerm(keyColumn))
+// with the key bound, updatable (keyset
 // on the client, the provider's errors shown, optimistic locking); when it has
 // a row, writes the entity's columns, then the Updated stamp, and saves. At
 // the first failure the change is cancelled and nothing is written. True when
 // the statement opened and nothing failed (with or without a row: the re-read
 // then tells); errors are remembered in trap.
-bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyTerm,
+bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn, const vb::Value& key,
                   const AuditStamp& updated, ErrTrap& trap, const EntityColumnsWriter& write);
 
 // The Create frame's write: opens the table append-only (the provider's errors
@@ -222,13 +234,13 @@ bool EntityLookUpNames(ADOConnectionInfo& connection, Entity& record, EntityName
 // there is none), its names looked up when asked for and it is Valid; Valid
 // cleared when any step failed.
 template <class Entity>
-Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, Entity (*init)(),
-                       Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
+Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
+                       Entity (*init)(), Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
                        EntityNameLookUps<Entity> names = {})
 {
     Entity record = init();
     ErrTrap trap;
-    bool ok = EntityReadRow(connection, statement, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
+    bool ok = EntityReadRow(connection, statement, values, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
     if (record.Valid && withNames)
         ok = EntityLookUpNames(connection, record, names, trap) && ok;
     if (!ok)
@@ -251,7 +263,7 @@ Entity EntitySetFrame(const EntityKind<Entity>& kind, ADOConnectionInfo& connect
         return result;
     record.Updated = EntityStampOrNow(stamp);
     ErrTrap trap;
-    if (!EntitySetRow(connection, kind.table, GenericREFWhereTerm(vb::Value(key), kind.keyColumn), record.Updated,
+    if (!EntitySetRow(connection, kind.table, kind.keyColumn, vb::Value(key), record.Updated,
                       trap, write))
         return result;
     result = kind.get(connection, key, false);

@@ -74,9 +74,9 @@ HistoricEntity HistoricEntityFromRS(const RecordsetPtr& recordset)
 
 HistoricEntity HistoricEntityGet(ADOConnectionInfo& connection, qint32 historicId, bool withNames)
 {
-    const QString sql = historicSelect() + GenericREFWhereTerm(vb::Value(historicId), QStringLiteral("HistoricID"))
+    const QString sql = historicSelect() + EntityKeyTerm(QStringLiteral("HistoricID"))
         + QStringLiteral(");");
-    return EntityGetRecord(connection, sql, HistoricEntityInit, HistoricEntityFromRS, withNames, kNames);
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(historicId))}, HistoricEntityInit, HistoricEntityFromRS, withNames, kNames);
 }
 
 std::vector<HistoricEntity> HistoricEntityGetAllByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)

@@ -58,8 +58,8 @@ HostEntity HostEntityGet(ADOConnectionInfo& connection, qint32 hostId, bool /*wi
 {
     const QString sql = EntityGetSQL(
         QStringLiteral("HostID, HostName, EmployeeID, EmpName, HomeSiteID, SiteName, Dept, TeleExt"),
-        QStringLiteral("vwHostEntity"), GenericREFWhereTerm(vb::Value(hostId), QStringLiteral("HostID")));
-    return EntityGetRecord(connection, sql, HostEntityInit, HostEntityFromRS);
+        QStringLiteral("vwHostEntity"), EntityKeyTerm(QStringLiteral("HostID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(hostId))}, HostEntityInit, HostEntityFromRS);
 }
 
 HostEntity HostEntityCreate(ADOConnectionInfo& connection, HostEntity& host)

@@ -122,8 +122,9 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
     VisitEntity v = VisitEntityInit();
     ErrTrap trap;
     SilentReporter reporter(trap, QStringLiteral("VisitEntityGet"));
-    const QString term = GenericREFWhereTerm(vb::Value(visitId), QStringLiteral("VisitID"));
-    bool ok = EntityReadRow(connection, visitGetSQL(term), trap, [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
+    bool ok = EntityReadRow(connection, visitGetSQL(EntityKeyTerm(QStringLiteral("VisitID"))),
+                            {EntityKeyValue(vb::Value(visitId))}, trap,
+                            [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
     reporter.flush();
     if (v.Valid && withNames)
         ok = EntityLookUpNames(connection, v, kNames, trap) && ok;
@@ -184,8 +185,8 @@ VisitEntity VisitEntitySet(ADOConnectionInfo& connection, VisitEntity& visit, co
     SilentReporter reporter(trap, QStringLiteral("VisitEntitySet"));
     if (!trap.step([&] { visit.Updated = EntityStampOrNow(stamp); }))
         return result;
-    const QString term = GenericREFWhereTerm(vb::Value(visit.VisitID), QStringLiteral("VisitID"));
-    const bool written = EntitySetRow(connection, QStringLiteral("Visits"), term, visit.Updated, trap,
+    const bool written = EntitySetRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"),
+                                      vb::Value(visit.VisitID), visit.Updated, trap,
                                       [&](EntityRowWriter& w) { writeVisitColumns(w, visit, false); });
     reporter.flush();
     if (!written || trap.failed())

@@ -95,8 +95,8 @@ VisitorEntity VisitorEntityGet(ADOConnectionInfo& connection, qint32 visitorId, 
         QStringLiteral("VisitorID, CompanyID, CompanyName, VisitorName, EmployeeID")
             + QStringLiteral(", VisAddr1, VisAddr2, VisAddr3, VisPostCode, VisCounty, VisCountry")
             + QStringLiteral(", VisTel, VisFax, VisMob, VisEMail, SpecialNeeds, IsBarred, BarredAt, BarredBy"),
-        QStringLiteral("vwVisitorEntity"), GenericREFWhereTerm(vb::Value(visitorId), QStringLiteral("VisitorID")));
-    return EntityGetRecord(connection, sql, VisitorEntityInit, VisitorEntityFromRS);
+        QStringLiteral("vwVisitorEntity"), EntityKeyTerm(QStringLiteral("VisitorID")));
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(visitorId))}, VisitorEntityInit, VisitorEntityFromRS);
 }
 
 VisitorEntity VisitorEntitySet(ADOConnectionInfo& connection, VisitorEntity& visitor, const AuditStamp& stamp)

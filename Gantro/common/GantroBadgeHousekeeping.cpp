@@ -21,7 +21,8 @@ using mdlWyBaseSQLUtils::SQLBool;
 namespace {
 
 // A one-statement change of a badge, with its errors reported under location.
-bool runBadgeStatement(ADOConnectionInfo& connection, const QString& statement, const QString& location)
+bool runBadgeStatement(ADOConnectionInfo& connection, const QString& statement, const QString& location,
+                       const std::vector<vb::Value>& values = {})
 {
     // A connection that has dropped is opened again from the stored data
     // folder before the statement.
@@ -29,7 +30,7 @@ bool runBadgeStatement(ADOConnectionInfo& connection, const QString& statement, 
         return false;
     ErrTrap trap;
     bool ran = false;
-    trap.step([&] { ran = WyADOExecuteSQL(connection, statement, true); });
+    trap.step([&] { ran = WyADOExecuteSQL(connection, statement, values, true); });
     if (trap.failed())
         trap.report(location);
     return ran && !trap.failed();
@@ -98,9 +99,9 @@ bool GantroBadgeSetPrinted(ADOConnectionInfo& connection, qint32 badgeId)
 bool GantroBadgeIncrementUsage(ADOConnectionInfo& connection, qint32 badgeId)
 {
     const QString sql = QStringLiteral("UPDATE Badges") + CRLF() + QStringLiteral("SET UsageCount = UsageCount+1") + CRLF()
-        + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
-        + QStringLiteral(")");
-    return runBadgeStatement(connection, sql, QStringLiteral("GantroBadgeIncrementUsage"));
+        + QStringLiteral("WHERE (") + mdlGantroEntities::EntityKeyTerm(QStringLiteral("BadgeID")) + QStringLiteral(")");
+    return runBadgeStatement(connection, sql, QStringLiteral("GantroBadgeIncrementUsage"),
+                             {mdlGantroEntities::EntityKeyValue(vb::Value(badgeId))});
 }
 
 } // namespace mdlGantroCommon

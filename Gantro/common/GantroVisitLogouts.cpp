@@ -144,16 +144,16 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
     case LogoutScopeAll:
         break;
     case LogoutScopeVisit:
-        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("VisitID"));
+        condition = EntityKeyTerm(QStringLiteral("VisitID"));
         break;
     case LogoutScopeBadge:
-        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("BadgeID"));
+        condition = EntityKeyTerm(QStringLiteral("BadgeID"));
         break;
     case LogoutScopeEmployee:
-        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("EmployeeID"));
+        condition = EntityKeyTerm(QStringLiteral("EmployeeID"));
         break;
     case LogoutScopeVisitor:
-        condition = GenericREFWhereTerm(vb::Value(id), QStringLiteral("VisitorID"));
+        condition = EntityKeyTerm(QStringLiteral("VisitorID"));
         break;
     default:
         return false;
@@ -178,7 +178,10 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
     sql += QStringLiteral("ORDER BY VisitID");
 
     RecordsetPtr rs;
-    step([&] { rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true); });
+    std::vector<vb::Value> values;
+    if (!condition.isEmpty())
+        values.push_back(EntityKeyValue(vb::Value(id)));
+    step([&] { rs = WyADORecordsetGetReadOnly(connection, sql, values, WyADOCursorServerForwardOnly, true); });
     if (!WyADORecordsetIsOpen(rs, false)) {
         result = false;
     } else if (WyADORecordsetIsOpen(rs, true)) {

@@ -321,7 +321,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     if (openOtherProvider(params)) {
         open_ = true;
         level_ = 0;
-        tables_.clear();
+        forgetShapes();
         maskedConnectionString_ = maskPasswords(connectionString);
         return;
     }
@@ -352,7 +352,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     }
     open_ = true;
     level_ = 0;
-    tables_.clear();
+    forgetShapes();
     maskedConnectionString_ = maskPasswords(connectionString);
 }
 
@@ -502,7 +502,7 @@ void Connection::close()
     }
     open_ = false;
     level_ = 0;
-    tables_.clear();
+    forgetShapes();
 }
 
 bool Connection::pgConnectionAlive()
@@ -600,7 +600,7 @@ void Connection::commitTrans()
             execPlain(QStringLiteral("ROLLBACK"));
             level_ = 0;
             abortedCommit_ = true;
-            tables_.clear();
+            forgetShapes();
             fail(sqlStateNumber(QStringLiteral("25P02")),
                  QStringLiteral("current transaction is aborted, the transaction was rolled back"),
                  QStringLiteral("25P02"));
@@ -630,7 +630,7 @@ void Connection::rollbackTrans()
             throwLast();
     }
     --level_;
-    tables_.clear(); // a schema change may have been undone
+    forgetShapes(); // a schema change may have been undone
     forgetStatements();
 }
 
@@ -686,7 +686,7 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
         fail(adErrFeatureNotAvailable, QStringLiteral("The connection is read-only: statements that write are refused."));
     const bool schemaChange = ddl.match(sql).hasMatch();
     if (schemaChange) {
-        tables_.clear();
+        forgetShapes();
         forgetStatements();
     }
     QSqlQuery q(database());
@@ -702,11 +702,19 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
 
 QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& prepared)
 {
+    // A "*" stands for the columns of the schema as this connection last
+    // read it. When another desk has added a column since, SQLite prepares
+    // the statement again at its first step, with more columns than the
+    // driver's row buffer was sized for at exec (which it does not survive).
+    // So before such a statement runs, the schema is brought up to date, and
+    // a kept one is used only while the schema is the one it was prepared on.
+    const bool star = sql.contains(QLatin1Char('*'));
+    const int cookie = star ? schemaCookie() : 0;
     const QString key = (forwardOnly ? QLatin1Char('F') : QLatin1Char('S')) + sql;
     auto it = statements_.find(key);
     // An active one is still being read by someone (or was left unfinished
     // by a failure): it is replaced, never reset under its reader.
-    if (it != statements_.end() && !it->isActive()) {
+    if (it != statements_.end() && !it->isActive() && cookies_.value(key) == cookie) {
         prepared = true;
         // A copy shares the one prepared statement with the store: that
         // sharing is the point of keeping it.
@@ -718,17 +726,52 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     QSqlQuery query(database());
     query.setForwardOnly(forwardOnly);
     prepared = query.prepare(sql);
-    if (!prepared)
+    if (!prepared || cookie < 0)
         return query;
     if (it == statements_.end() && statements_.size() >= 64)
-        statements_.clear(); // a bound on statements built from changing texts
+        forgetStatements(); // a bound on statements built from changing texts
     statements_.insert(key, query);
+    cookies_.insert(key, cookie);
     return query;
+}
+
+int Connection::schemaCookie()
+{
+    // Reading the schema table checks the file's schema cookie and reloads
+    // this connection's copy of the schema when it is stale; the cookie is
+    // read after that.
+    bool prepared = false;
+    QSqlQuery q = preparedQuery(
+        QStringLiteral("SELECT schema_version, (SELECT count(1) FROM sqlite_master WHERE 0) FROM pragma_schema_version()"),
+        true, prepared);
+    const FinishOnExit finishing(q);
+    if (prepared && q.exec() && q.next())
+        return q.value(0).toInt();
+    return -1;
 }
 
 void Connection::forgetStatements()
 {
     statements_.clear();
+    cookies_.clear();
+}
+
+void Connection::forgetShapes()
+{
+    tables_.clear();
+    shapes_.clear();
+}
+
+std::shared_ptr<const RecordShape> Connection::recordShape(const QString& key) const
+{
+    return shapes_.value(key);
+}
+
+void Connection::keepRecordShape(const QString& key, std::shared_ptr<const RecordShape> shape)
+{
+    if (!shapes_.contains(key) && shapes_.size() >= 64)
+        shapes_.clear(); // a bound on shapes of statements built from changing texts
+    shapes_.insert(key, std::move(shape));
 }
 
 const TableInfo& Connection::tableInfo(const QString& table)

@@ -82,6 +82,8 @@ enum class Engine { None, SQLite, PostgreSQL, ODBC, Persist };
 // What a table of the database looks like, as the recordsets need it for
 // writing: its columns in order, their declared kinds, its key and whether
 // that key is an AutoNumber.
+struct RecordShape; // Recordset.h
+
 struct TableColumn {
     QString name;       // as the engine reports it
     DataType type = DataType::Empty;
@@ -159,6 +161,11 @@ public:
     // or an unknown name.
     const TableInfo& tableInfo(const QString& table);
     QSqlDatabase database() const;
+    // SQLite: the field descriptions last made for a statement (see
+    // Recordset::describe), kept until the schema may have changed; null
+    // when there are none.
+    std::shared_ptr<const RecordShape> recordShape(const QString& key) const;
+    void keepRecordShape(const QString& key, std::shared_ptr<const RecordShape> shape);
     // Records a failure that happened outside runQuery and throws it.
     [[noreturn]] void fail(long number, const QString& description, const QString& sqlState = QString());
     // A value bound for a column: Null as a typed null, Booleans as -1/0,
@@ -200,6 +207,12 @@ private:
     // The prepared statement kept for a text, or a fresh one.
     QSqlQuery preparedQuery(const QString& sql, bool forwardOnly, bool& prepared);
     void forgetStatements();
+    // SQLite: makes this connection see the schema as the file has it now
+    // and answers its version (-1 when it could not be read).
+    int schemaCookie();
+    // Table shapes and record shapes: after a schema change or a rollback
+    // that may have undone one.
+    void forgetShapes();
 
     QString name_;  // the QSqlDatabase connection name, unique per object
     Engine engine_ = Engine::None;
@@ -213,6 +226,10 @@ private:
     std::map<QString, TableInfo> tables_;
     // SQLite: prepared statements by text (with a mark for forward-only).
     QHash<QString, QSqlQuery> statements_;
+    // The schema version each was prepared on when it holds "*" (0 for the
+    // others, whose columns cannot change).
+    QHash<QString, int> cookies_;
+    QHash<QString, std::shared_ptr<const RecordShape>> shapes_;
 };
 
 // Finishes a query however its scope ends: a statement the connection keeps

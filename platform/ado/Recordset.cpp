@@ -401,7 +401,74 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
     pos_ = 0;
 }
 
+namespace {
+
+// A column of an SQLite statement as the engine reports it: name, declared
+// type, table and origin column.
+std::array<QByteArray, 4> sqliteColumn(sqlite3_stmt* stmt, int i)
+{
+    return {QByteArray(sqlite3_column_name(stmt, i)), QByteArray(sqlite3_column_decltype(stmt, i)),
+            QByteArray(sqlite3_column_table_name(stmt, i)), QByteArray(sqlite3_column_origin_name(stmt, i))};
+}
+
+// Whether the statement's columns are still those the shape was made from
+// (another desk may have added a column to a table read with "*").
+bool sameColumns(sqlite3_stmt* stmt, const RecordShape& shape)
+{
+    const int n = sqlite3_column_count(stmt);
+    if (size_t(n) != shape.columns.size())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const std::array<QByteArray, 4>& c = shape.columns[size_t(i)];
+        if (qstrcmp(sqlite3_column_name(stmt, i), c[0]) != 0 || qstrcmp(sqlite3_column_decltype(stmt, i), c[1]) != 0
+            || qstrcmp(sqlite3_column_table_name(stmt, i), c[2]) != 0
+            || qstrcmp(sqlite3_column_origin_name(stmt, i), c[3]) != 0)
+            return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        return *static_cast<sqlite3_stmt* const*>(h.constData());
+    return nullptr;
+}
+
+} // namespace
+
 void Recordset::describe(QSqlQuery& query, const QString& statement, const QString& tableHint)
+{
+    // Describing a statement's columns costs about as much as running a
+    // small statement: on SQLite the description is kept with the
+    // connection and used again while the statement has the same columns.
+    sqlite3_stmt* const sqliteStmt = sqliteStatementOf(query);
+    QString shapeKey;
+    if (sqliteStmt) {
+        shapeKey = statement + QChar(0x1F) + tableHint + (lockType_ != adLockReadOnly ? u'W' : u'R');
+        if (const std::shared_ptr<const RecordShape> kept = connection_->recordShape(shapeKey);
+            kept && sameColumns(sqliteStmt, *kept)) {
+            store_->table = kept->table;
+            store_->fields = kept->fields;
+            store_->fieldIndex = kept->fieldIndex;
+            return;
+        }
+    }
+    describeColumns(query, statement, tableHint);
+    if (sqliteStmt) {
+        auto shape = std::make_shared<RecordShape>();
+        shape->table = store_->table;
+        shape->fields = store_->fields;
+        shape->fieldIndex = store_->fieldIndex;
+        const int n = sqlite3_column_count(sqliteStmt);
+        for (int i = 0; i < n; ++i)
+            shape->columns.push_back(sqliteColumn(sqliteStmt, i));
+        connection_->keepRecordShape(shapeKey, std::move(shape));
+    }
+}
+
+void Recordset::describeColumns(QSqlQuery& query, const QString& statement, const QString& tableHint)
 {
     const QString tableName = tableHint.isEmpty() ? firstFromName(statement) : tableHint;
     const TableInfo* table = nullptr;

@@ -55,6 +55,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,17 @@ struct FieldInfo {
     bool key = false;       // part of the base table's primary key
     bool autoNumber = false;
     int attributes() const; // adFldUpdatable / adFldUnknownUpdatable / adFldKeyColumn / adFldMayBeNull
+};
+
+// What describe made of a statement's columns, kept by the connection so
+// that the next run of the same statement need not make it again; columns
+// holds each column's name, declared type, table and origin as the engine
+// reported them, to tell that the statement still has that shape.
+struct RecordShape {
+    QString table;
+    std::vector<FieldInfo> fields;
+    QHash<QString, int> fieldIndex;
+    std::vector<std::array<QByteArray, 4>> columns;
 };
 
 struct StoredRow {
@@ -211,7 +223,9 @@ private:
     void requireCurrent() const;
     StoredRow* currentRow() const;
     void fetch(QSqlQuery& query, const QString& statement);
+    // The fields of the statement's columns (kept descriptions used again).
     void describe(QSqlQuery& query, const QString& statement, const QString& tableHint);
+    void describeColumns(QSqlQuery& query, const QString& statement, const QString& tableHint);
     std::vector<vb::Value> readRow(QSqlQuery& query) const;
     void resetView();          // every live row of the store, in store order
     void writeInsert();

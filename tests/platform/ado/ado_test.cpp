@@ -253,6 +253,44 @@ TEST_P(AdoTest, UpdatabilityOfPlainComputedAndAutoNumberColumns)
     EXPECT_EQ(sec->value(QStringLiteral("EmployeeID")), vb::Value(42));
 }
 
+// A statement run again is not described again while its columns stay the
+// same; what it may write follows each open's lock type, and a column another
+// desk adds in between is read (and written) at once.
+TEST_P(AdoTest, ARepeatedStatementFollowsItsLockTypeAndColumnsAddedElsewhere)
+{
+    const QString sql = QStringLiteral("SELECT * FROM Companies WHERE CompanyID = ?");
+    auto open = [&](int lock) {
+        auto r = std::make_shared<Recordset>();
+        r->open(sql, {vb::Value(1)}, conn, adOpenKeyset, lock);
+        return r;
+    };
+    EXPECT_FALSE(open(adLockReadOnly)->isFieldUpdatable(QStringLiteral("CompanyName")));
+    EXPECT_TRUE(open(adLockOptimistic)->isFieldUpdatable(QStringLiteral("CompanyName")));
+    EXPECT_FALSE(open(adLockReadOnly)->isFieldUpdatable(QStringLiteral("CompanyName")));
+
+    auto other = openConnection();
+    other->execute(QStringLiteral("ALTER TABLE Companies ADD CompFax %1").arg(text()));
+    other->execute(QStringLiteral("UPDATE Companies SET CompFax = '0999' WHERE CompanyID = 1"));
+
+    auto r = open(adLockOptimistic);
+    ASSERT_TRUE(r->hasField(QStringLiteral("CompFax")));
+    EXPECT_EQ(r->value(QStringLiteral("CompFax")), vb::Value(QStringLiteral("0999")));
+    r->setValue(QStringLiteral("CompFax"), vb::Value(QStringLiteral("0111")));
+    r->update();
+    EXPECT_EQ(count(QStringLiteral("CompFax = '0111'")), 1);
+
+    // A view made again elsewhere with one column more.
+    auto view = rs(QStringLiteral("SELECT * FROM vwCompanies"), adLockReadOnly);
+    EXPECT_FALSE(view->hasField(QStringLiteral("CompFax")));
+    other->execute(QStringLiteral("DROP VIEW vwCompanies"));
+    other->execute(QStringLiteral("CREATE VIEW vwCompanies AS SELECT CompanyID, CompanyName, CompFax, "
+                                  "CASE WHEN Rating > 3 THEN -1 ELSE 0 END AS IsGood FROM Companies"));
+    view = rs(QStringLiteral("SELECT * FROM vwCompanies"), adLockReadOnly);
+    ASSERT_TRUE(view->hasField(QStringLiteral("CompFax")));
+    EXPECT_EQ(view->value(QStringLiteral("CompFax")), vb::Value(QStringLiteral("0111")));
+    EXPECT_EQ(view->value(QStringLiteral("IsGood")), vb::Value(-1));
+}
+
 TEST_P(AdoTest, AppendOnlyLoadsNoRowsAndReturnsTheStoredRowAndKey)
 {
     exec(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Second')"));
