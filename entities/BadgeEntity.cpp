@@ -35,9 +35,14 @@ void writeColumns(EntityRowWriter& w, const BadgeEntity& b, bool creating)
         .set(QStringLiteral("ValidFrom"), vb::Value(b.ValidFrom))
         .setFlag(QStringLiteral("IsExpired"), b.IsExpired)
         .set(QStringLiteral("ExpiresAt"), b.ExpiresAt)
-        .setFlag(QStringLiteral("ToBeExpired"), b.ToBeExpired)
-        .set(QStringLiteral("UsageCount"), vb::Value(creating ? 0 : b.UsageCount))
-        .setText(QStringLiteral("Messages"), b.Messages)
+        .setFlag(QStringLiteral("ToBeExpired"), b.ToBeExpired);
+    // The use count belongs to the counting statement (one UPDATE that adds
+    // one): a Set writes back a record read some time before, and would undo
+    // every use another desk or the station counted in the meantime. A new
+    // badge starts at 0.
+    if (creating)
+        w.set(QStringLiteral("UsageCount"), vb::Value(0));
+    w.setText(QStringLiteral("Messages"), b.Messages)
         .setRef(QStringLiteral("BadgeSiteID"), b.BadgeSite.ID)
         .setFlag(QStringLiteral("AlertOnOverStay"), b.AlertOnOverStay);
 }

@@ -33,7 +33,9 @@ BadgeEntity BadgeEntityInit();
 BadgeEntity BadgeEntityFromRS(const RecordsetPtr& recordset);
 BadgeEntity BadgeEntityGet(ADOConnectionInfo& connection, qint32 badgeId, bool withNames);
 // Writes the badge's columns and the Updated stamp (the one given, or the
-// operator and now when it has no By; badge.Updated then holds it).
+// operator and now when it has no By; badge.Updated then holds it). The use
+// count is not written: only GantroBadgeIncrementUsage changes it, so a
+// record read before another desk counted a use does not undo that use.
 BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, const AuditStamp& stamp);
 // A new, unprinted badge with a use count of 0.
 BadgeEntity BadgeEntityCreate(ADOConnectionInfo& connection, BadgeEntity& badge);

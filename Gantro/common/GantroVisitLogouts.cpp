@@ -206,9 +206,10 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
             BadgeEntity badge = BadgeEntityInit();
 
             qint32 visitId = 0;
-            vb::Value employeeId, dateIn, timeIn, alertAt, logoutAt, hours, empAutoLogout;
+            vb::Value badgeId, employeeId, dateIn, timeIn, alertAt, logoutAt, hours, empAutoLogout;
             step([&] {
                 visitId = mdlWyBaseNumberUtils::NumToLong(rs->value(QStringLiteral("VisitID")));
+                badgeId = rs->value(QStringLiteral("BadgeID"));
                 employeeId = rs->value(QStringLiteral("EmployeeID"));
                 dateIn = rs->value(QStringLiteral("DateIn"));
                 timeIn = rs->value(QStringLiteral("TimeIn"));
@@ -270,10 +271,19 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
             });
 
             if (writeFlag) {
-                step([&] { visit = VisitEntityGet(connection, visitId, false); });
-                if (!visit.Valid) {
-                    result = false;
-                } else {
+                // The times are written in a transaction of their own that
+                // takes the visit's badge row first, as a booking-out does: a
+                // visit another desk or the station books out meanwhile is
+                // then either still open and written, or gone and passed over
+                // without a word, like the booking-out below passes it over.
+                bool inTransaction = false;
+                step([&] { inTransaction = WyADOTransactionBeginTrans(connection); });
+                bool ok = inTransaction;
+                if (ok)
+                    ok = step([&] { BadgeEntityLockRow(connection, mdlWyBaseNumberUtils::NumToLong(badgeId)); });
+                if (ok)
+                    ok = step([&] { visit = VisitEntityGet(connection, visitId, false); });
+                if (ok && visit.Valid) {
                     if (alertFlag)
                         visit.AlertAt = newAlert;
                     if (logoutFlag)
@@ -282,10 +292,21 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
                     // operator's change, and the row keeps who changed it last.
                     const mdlWyBaseRecords::AuditStamp kept = visit.Updated;
                     step([&] { written = VisitEntitySet(connection, visit, kept); });
-                    if (written.Valid && !written.Failed)
-                        passedFlag = passedBefore(written.LogoutAt, start);
-                    else
-                        result = false;
+                    ok = written.Valid && !written.Failed;
+                }
+                if (inTransaction) {
+                    if (ok && !WyADOTransactionCommitTrans(connection)) {
+                        ok = false;
+                        WyADOTransactionRollback(connection);
+                    } else if (!ok) {
+                        WyADOTransactionRollback(connection);
+                    }
+                }
+                if (!ok) {
+                    written = VisitEntityInit();
+                    result = false;
+                } else if (written.Valid) {
+                    passedFlag = passedBefore(written.LogoutAt, start);
                 }
             } else {
                 passedFlag = passedBefore(logoutAt, start);

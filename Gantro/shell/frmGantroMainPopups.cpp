@@ -12,6 +12,7 @@
 // command acts on the key and selects its row again by the key.
 
 #include "Gantro/shell/frmGantroMain.h"
+#include "Gantro/shell/mdlGantroMain.h"
 
 #include "Gantro/badges/GantroBadgePrinting.h"
 #include "Gantro/common/GantroDataFile.h"
@@ -283,32 +284,8 @@ void frmGantroMain::PopupCommandRun(const PopupRow& row, int menu, int item)
 
 void frmGantroMain::VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin)
 {
-    using namespace mdlGantroEntities;
-    QString message;
-    if (!MainDBOpen(connection, false)) {
-        message = QStringLiteral("No connection to data");
-    } else {
-        const VisitEntity visit = VisitEntityGet(connection, visitId, false);
-        if (!visit.Valid) {
-            message = QStringLiteral("Visit not found (maybe already booked out?)");
-        } else {
-            const BadgeEntity badge = BadgeEntityGet(connection, visit.BadgeID, false);
-            if (!badge.Valid) {
-                message = QStringLiteral("Badge details of visit not found");
-            } else {
-                BookoutInfo info;
-                info.AdminBookOut = admin;
-                info.BookoutMode = admin ? BookoutModeAdmin : BookoutModeNormal;
-                const HistoricEntity historic = VisitEntityBookout(connection, visit, badge, info, AuditStampNow());
-                if (!historic.Valid || historic.Failed)
-                    message = QStringLiteral("Failed to bookout visit");
-                else
-                    VISDataMarkStale(true);
-            }
-        }
-    }
-    if (!message.isEmpty())
-        ui::MsgBox(message, ui::vbOKOnly | ui::vbExclamation);
+    if (mdlGantroMain::VisitBookout(connection, visitId, admin))
+        VISDataMarkStale(true);
 }
 
 void frmGantroMain::CommandsConnect()

@@ -1,11 +1,14 @@
 #include "Gantro/shell/mdlGantroMain.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/shell/frmGantroMain.h"
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseSQLUtils.h"
+#include "entities/mdlGantroEntities.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ui/Prompt.h"
 
@@ -72,6 +75,37 @@ bool Main()
     mainWindow() = std::make_unique<frmGantroMain>();
     mainWindow()->show(); // its Load runs first
     return true;
+}
+
+bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin)
+{
+    using namespace mdlGantroEntities;
+    QString message;
+    if (!mdlGantroCommon::MainDBOpen(connection, false)) {
+        message = QStringLiteral("No connection to data");
+    } else {
+        const VisitEntity visit = VisitEntityGet(connection, visitId, false);
+        if (!visit.Valid) {
+            message = QStringLiteral("Visit not found (maybe already booked out?)");
+        } else {
+            const BadgeEntity badge = BadgeEntityGet(connection, visit.BadgeID, false);
+            if (!badge.Valid) {
+                message = QStringLiteral("Badge details of visit not found");
+            } else {
+                BookoutInfo info;
+                info.AdminBookOut = admin;
+                info.BookoutMode = admin ? BookoutModeAdmin : BookoutModeNormal;
+                const HistoricEntity historic =
+                    VisitEntityBookout(connection, visit, badge, info, mdlGantroCommon::AuditStampNow());
+                if (!historic.Valid || historic.Failed)
+                    message = QStringLiteral("Failed to bookout visit");
+            }
+        }
+    }
+    if (message.isEmpty())
+        return true;
+    ui::MsgBox(message, ui::vbOKOnly | ui::vbExclamation);
+    return false;
 }
 
 } // namespace mdlGantroMain

@@ -36,6 +36,15 @@ void MainWindowRelease();
 // process would be closed after its database driver was gone).
 void MainEnd();
 
+// ---- booking a visit out -----------------------------------------------------
+// Books a current visit out, "Normal" or "Admin" (admin), stamped with the
+// operator and now. True when it was booked out; otherwise an exclamation box
+// said why not ("No connection to data", "Visit not found (maybe already
+// booked out?)", "Badge details of visit not found", "Failed to bookout
+// visit"). The main window's row menus call it and reload their lists; a
+// desk without a window (the reliability workers) calls it alone.
+bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin);
+
 // ---- the data file connection ------------------------------------------------
 // Finds "GantroDAT.MDB" in the stored data folder or, interactive, in a
 // folder the operator gives; opens it on connection (MainDBOpen, reset),

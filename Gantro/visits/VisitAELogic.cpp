@@ -557,8 +557,12 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     // uses it: a save that fails or dies half-way leaves no visit counted
     // short. It comes before the visit so that every writer takes the badge
     // row first and a concurrent one waits instead of deadlocking.
+    // A visit made of a booking is a new use of the booking's badge too: the
+    // scanning station counts it when it signs the booking in, and the count
+    // must not depend on where the visitor arrived.
     save.step([&] {
-        if (visit.BadgeID != LoadedVisit.BadgeID && !mdlGantroCommon::GantroBadgeIncrementUsage(connection, visit.BadgeID))
+        const bool newUse = visit.BadgeID != LoadedVisit.BadgeID || (FromBooking && visit.VisitID <= 0);
+        if (newUse && !mdlGantroCommon::GantroBadgeIncrementUsage(connection, visit.BadgeID))
             save.fail();
     });
 
@@ -580,9 +584,13 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
 
     // A booking whose deletion fails would stay in the future list beside the
     // visit made of it, and could be signed in a second time: the whole save
-    // fails instead (a booking already gone counts as deleted).
+    // fails instead. So does a booking already gone: another desk or the
+    // scanning station turned it into a visit since this dialog read it, and
+    // a second visit of one booking is a duplicate (the scanning station
+    // holds the same rule).
     save.step([&] {
-        if (!mBookingID.isNull() && !BookingEntityDelete(connection, vb::CLng(mBookingID)))
+        if (!mBookingID.isNull()
+            && !(BookingEntityDelete(connection, vb::CLng(mBookingID)) && connection.RecordsAffected >= 1))
             save.fail();
     });
 

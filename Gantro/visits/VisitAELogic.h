@@ -108,9 +108,11 @@ public:
     // Badge, visit and the deletion of the booking in one transaction. True
     // only when all of it was committed; a step that fails, raises or is
     // refused, a transaction that cannot begin and a refused commit roll
-    // everything back and leave the records as they were. After the commit
-    // the use count, the stored picture and the replaced-badge warning follow;
-    // their errors are reported and do not undo the save.
+    // everything back and leave the records as they were. The badge's use is
+    // counted inside the transaction, when the visit gets a badge it did not
+    // have before or is made of a booking. After the commit the stored
+    // picture and the replaced-badge warning follow; their errors are
+    // reported and do not undo the save.
     bool VisitDataSave(mdlWyADOUtils::ADOConnectionInfo& connection);
     // OK (True, True), Apply (False, True), Cancel, Close and the close box (True, False).
     void VisitFormClose(bool closeAfter, bool noPrompt);

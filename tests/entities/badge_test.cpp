@@ -179,7 +179,6 @@ TEST_P(BadgeTest, SetWritesTheRecordAndItsStampAndReturnsTheRowAsReRead)
     b.Visitor.ID = vb::Value(other);
     b.Messages = QString();
     b.BadgePrinted = true;
-    b.UsageCount = 3;
     b.ExpiresAt = vb::Value(at(2027, 1, 31, 18));
     b.ToBeExpired = true;
     const AuditStamp given = AuditStampMake(vb::Value(at(2026, 12, 17, 11)), vb::Value(QStringLiteral("jbloggs")));
@@ -189,7 +188,6 @@ TEST_P(BadgeTest, SetWritesTheRecordAndItsStampAndReturnsTheRowAsReRead)
     ASSERT_TRUE(saved.Valid);
     EXPECT_EQ(saved.Visitor.Name, QStringLiteral("Eve"));
     EXPECT_TRUE(saved.BadgePrinted);
-    EXPECT_EQ(saved.UsageCount, 3);
     EXPECT_TRUE(saved.ToBeExpired);
     EXPECT_EQ(saved.ExpiresAt, vb::Value(at(2027, 1, 31, 18)));
     EXPECT_TRUE(saved.Company.Name.isEmpty()) << "the re-read is without names";
@@ -276,6 +274,29 @@ TEST_P(BadgeTest, ASetThatFailsAtOneColumnChangesNothing)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT Messages FROM Badges WHERE BadgeID = %1").arg(id)).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT UpdatedBy FROM Badges WHERE BadgeID = %1").arg(id)),
               vb::Value(QStringLiteral("desk1")));
+}
+
+// A desk reads the badge when the operator chooses the visitor and writes it
+// back at OK; uses counted in between (by another desk, by the station) stay
+// counted, and a record's own count is never written.
+TEST_P(BadgeTest, SetKeepsTheUsesCountedSinceTheBadgeWasRead)
+{
+    const qint32 id = addBadge(addVisitor(QStringLiteral("Una")));
+    sql(QStringLiteral("UPDATE Badges SET UsageCount = 2 WHERE BadgeID = %1").arg(id));
+    BadgeEntity readEarlier = BadgeEntityGet(conn, id, false);
+    ASSERT_EQ(readEarlier.UsageCount, 2);
+    sql(QStringLiteral("UPDATE Badges SET UsageCount = UsageCount + 1 WHERE BadgeID = %1").arg(id));
+
+    readEarlier.Messages = QStringLiteral("Escort to the loading bay");
+    const BadgeEntity saved = BadgeEntitySet(conn, readEarlier, AuditStamp{});
+    ASSERT_FALSE(saved.Failed);
+    EXPECT_EQ(saved.Messages, QStringLiteral("Escort to the loading bay"));
+    EXPECT_EQ(saved.UsageCount, 3) << "the use counted after the read is kept";
+
+    BadgeEntity wrong = saved;
+    wrong.UsageCount = 40;
+    EXPECT_FALSE(BadgeEntitySet(conn, wrong, AuditStamp{}).Failed);
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(id)), 3);
 }
 
 TEST_P(BadgeTest, AWriteTheDatabaseRefusesReportsFailureAndLeavesNoRow)

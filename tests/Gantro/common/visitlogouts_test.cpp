@@ -141,6 +141,34 @@ TEST_P(VisitLogoutsTest, ARefusedWriteStopsTheCheckAfterThatRow)
     EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("2026-12-17 23:59:59"));
 }
 
+// Another desk books a visit out while the check works through the list: the
+// check passes that visit over without a word and goes on with the rest.
+TEST_P(VisitLogoutsTest, AVisitBookedOutElsewhereMeanwhileIsPassedOver)
+{
+    const qint32 first = visitorVisit(at(2026, 12, 16), 9, 0);
+    const qint32 gone = visitorVisit(at(2026, 12, 16), 9, 5);
+    const qint32 last = visitorVisit(at(2026, 12, 16), 9, 10);
+    // The moment the check writes the first visit's times, the second one
+    // leaves the open visits (as a booking-out elsewhere takes it away).
+    const QString remove = QStringLiteral("DELETE FROM Visits WHERE VisitID = %1;").arg(gone);
+    if (isPg()) {
+        sql(QStringLiteral("CREATE FUNCTION gone_elsewhere() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %1 RETURN NULL; END $$")
+                .arg(remove));
+        sql(QStringLiteral("CREATE TRIGGER gone_elsewhere AFTER UPDATE ON Visits FOR EACH ROW WHEN (NEW.VisitID = %1) "
+                           "EXECUTE FUNCTION gone_elsewhere()").arg(first));
+    } else {
+        sql(QStringLiteral("CREATE TRIGGER gone_elsewhere AFTER UPDATE ON Visits WHEN NEW.VisitID = %1 BEGIN %2 END")
+                .arg(first)
+                .arg(remove));
+    }
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, true));
+    EXPECT_FALSE(visit(first).Valid);
+    EXPECT_FALSE(visit(last).Valid) << "the visits after the one gone are still booked out";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE BookoutMode = 'L'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1").arg(gone)), 0);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 TEST_P(VisitLogoutsTest, TheScopeChoosesTheVisits)
 {
     const qint32 staff = addEmployee(QStringLiteral("Staff"), 1, Value("8"));

@@ -190,7 +190,7 @@ TEST_P(BookingDialogTest, ABookingMadeThroughTheWindowBecomesAVisit)
     EXPECT_EQ(rows("Bookings"), 0);
     ASSERT_EQ(rows("Visits"), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT BadgeID FROM Visits")), badge);
-    EXPECT_EQ(usage(badge), 1) << "no second use of the booking's badge";
+    EXPECT_EQ(usage(badge), 2) << "the booking and the visit made of it are each a use";
 }
 
 TEST_P(BookingDialogTest, BelowLevel75TheVisitorEditorFromAnOwnBookingCannotBar)

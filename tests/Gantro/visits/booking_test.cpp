@@ -560,7 +560,7 @@ TEST_P(BookingTest, ABookingForTodayBecomesAVisitWithItsBadge)
     EXPECT_EQ(rows("Bookings"), 0);
     EXPECT_EQ(rows("Visits"), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT BadgeID FROM Visits")), badge);
-    EXPECT_EQ(usage(badge), 1) << "the booking's badge is not counted a second time";
+    EXPECT_EQ(usage(badge), 2) << "the booking and the visit made of it are each a use";
 }
 
 GANTRO_DB_TEST_ENGINES(BookingTest);

@@ -386,7 +386,7 @@ TEST_P(VisitSaveTest, ABookingBecomesAVisitWithItsBadgeAndTheBookingGoes)
     EXPECT_EQ(rows("Visits"), 1);
     EXPECT_EQ(rows("Badges"), 1);
     EXPECT_EQ(d.WorkVisit.BadgeID, badge);
-    EXPECT_EQ(usage(badge), 0) << "the booking's badge was already the visit's: no extra use";
+    EXPECT_EQ(usage(badge), 1) << "the visit is a new use of the booking's badge, as at the scanning station";
     EXPECT_FALSE(d.FromBooking);
     EXPECT_EQ(v.hidden, 1);
 }
@@ -623,7 +623,7 @@ TEST_P(VisitSaveTest, TwoDesksSigningOneBadgeInLeaveOneOpenVisit)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT VisitID FROM Visits WHERE BadgeID = %1").arg(badge)), first.WorkVisit.VisitID);
     EXPECT_EQ(rows("Bookings"), 0);
-    EXPECT_EQ(usage(badge), 0);
+    EXPECT_EQ(usage(badge), 1) << "counted once, by the save that landed";
     EXPECT_EQ(second.WorkVisit.VisitID, 0) << "the losing desk keeps its entries, holding nothing the rollback removed";
     EXPECT_TRUE(second.FromBooking);
 
@@ -633,6 +633,41 @@ TEST_P(VisitSaveTest, TwoDesksSigningOneBadgeInLeaveOneOpenVisit)
     second.VisitFormClose(true, true);
     EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Invalid Visit Record")});
     EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(viewOf(second).hidden, 0);
+    mdlWyADOUtils::WyADOConnectionClose(desk2, false);
+}
+
+// Two desks open one booking; the first signs the visitor in and she leaves
+// again before the second presses OK. The badge has no open visit by then, so
+// only the booking tells that it was used: the second save fails whole, and
+// the booking is never turned into a second visit.
+TEST_P(VisitSaveTest, ABookingTurnedIntoAVisitElsewhereIsNotTurnedIntoASecond)
+{
+    ADOConnectionInfo desk2 = mdlWyADOUtils::WyADOConnectionOpenJet(
+        dataFile(), vb::Value::missing(), vb::Value::missing(), isPg() ? vb::Value(password()) : vb::Value::missing());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(desk2));
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 booking = addBooking(visitor, badge);
+
+    VisitAELogic& first = dialog();
+    first.setBookingID(vb::Value(booking));
+    VisitAELogic& second = dialog(&desk2);
+    second.setBookingID(vb::Value(booking));
+    answerPrint(false);
+    first.VisitFormClose(true, true);
+    ASSERT_EQ(rows("Visits"), 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    const VisitEntity made = VisitEntityGet(conn, first.WorkVisit.VisitID, false);
+    BookoutInfo out;
+    out.BookoutMode = BookoutModeNormal;
+    ASSERT_FALSE(VisitEntityBookout(conn, made, BadgeEntityGet(conn, badge, false), out, deskStamp()).Failed);
+
+    prompts.clear();
+    second.VisitFormClose(true, true);
+    EXPECT_EQ(boxes(), QStringList{kSaveFailed});
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("VisitsHistory"), 1) << "the visit made of the booking, once";
+    EXPECT_EQ(usage(badge), 1);
+    EXPECT_EQ(desk2.TransactionDepth, 0);
     EXPECT_EQ(viewOf(second).hidden, 0);
     mdlWyADOUtils::WyADOConnectionClose(desk2, false);
 }
