@@ -14,9 +14,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QUrl>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -61,6 +63,16 @@ long sqlStateNumber(const QString& state)
 QString savepointName(int level)
 {
     return QStringLiteral("gantro_tx_%1").arg(level);
+}
+
+// The SQLite connection behind a prepared query, or null.
+sqlite3* sqliteHandleOf(const QSqlQuery& query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        if (sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData()))
+            return sqlite3_db_handle(stmt);
+    return nullptr;
 }
 
 PGconn* pgHandle(const QSqlDatabase& db)
@@ -578,6 +590,8 @@ int Connection::beginTrans()
         : QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1);
     if (!execPlain(sql))
         throwLast();
+    if (level_ == 0)
+        txnCookie_ = -1;
     return ++level_;
 }
 
@@ -609,7 +623,8 @@ void Connection::commitTrans()
     const QString sql = level_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_);
     if (!execPlain(sql))
         throwLast();
-    --level_;
+    if (--level_ == 0)
+        txnCookie_ = -1;
 }
 
 void Connection::rollbackTrans()
@@ -708,10 +723,20 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     // driver's row buffer was sized for at exec (which it does not survive).
     // So before such a statement runs, the schema is brought up to date, and
     // a kept one is used only while the schema is the one it was prepared on.
+    // Inside a transaction the version read once holds to its end: the
+    // transaction reads one snapshot of the file.
     const bool star = sql.contains(QLatin1Char('*'));
-    const int cookie = star ? schemaCookie() : 0;
     const QString key = (forwardOnly ? QLatin1Char('F') : QLatin1Char('S')) + sql;
     auto it = statements_.find(key);
+    int cookie = 0;
+    if (star) {
+        cookie = it != statements_.end() ? transactionCookie(sqliteHandleOf(*it)) : -1;
+        if (cookie < 0) {
+            cookie = schemaCookie();
+            if (level_ > 0)
+                txnCookie_ = cookie;
+        }
+    }
     // An active one is still being read by someone (or was left unfinished
     // by a failure): it is replaced, never reset under its reader.
     if (it != statements_.end() && !it->isActive() && cookies_.value(key) == cookie) {
@@ -735,6 +760,12 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     return query;
 }
 
+int Connection::transactionCookie(sqlite3* db) const
+{
+    // SQLite may have ended the transaction itself (a full disk, say).
+    return level_ > 0 && db && !sqlite3_get_autocommit(db) ? txnCookie_ : -1;
+}
+
 int Connection::schemaCookie()
 {
     // Reading the schema table checks the file's schema cookie and reloads
@@ -754,6 +785,7 @@ void Connection::forgetStatements()
 {
     statements_.clear();
     cookies_.clear();
+    txnCookie_ = -1;
 }
 
 void Connection::forgetShapes()

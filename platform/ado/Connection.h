@@ -64,6 +64,7 @@
 #include <QHash>
 #include <QList>
 class QSqlDatabase;
+struct sqlite3;
 class QSqlError;
 #include <QSqlQuery>
 #include <QString>
@@ -166,6 +167,9 @@ public:
     // when there are none.
     std::shared_ptr<const RecordShape> recordShape(const QString& key) const;
     void keepRecordShape(const QString& key, std::shared_ptr<const RecordShape> shape);
+    // SQLite: the schema version read in the transaction running on db,
+    // which holds until it ends; -1 when none was read or none is running.
+    int transactionCookie(sqlite3* db) const;
     // Records a failure that happened outside runQuery and throws it.
     [[noreturn]] void fail(long number, const QString& description, const QString& sqlState = QString());
     // A value bound for a column: Null as a typed null, Booleans as -1/0,
@@ -229,6 +233,7 @@ private:
     // The schema version each was prepared on when it holds "*" (0 for the
     // others, whose columns cannot change).
     QHash<QString, int> cookies_;
+    int txnCookie_ = -1;
     QHash<QString, std::shared_ptr<const RecordShape>> shapes_;
 };
 

@@ -445,10 +445,12 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
     // connection and used again while the statement has the same columns.
     sqlite3_stmt* const sqliteStmt = sqliteStatementOf(query);
     QString shapeKey;
+    int cookie = -1;
     if (sqliteStmt) {
         shapeKey = statement + QChar(0x1F) + tableHint + (lockType_ != adLockReadOnly ? u'W' : u'R');
+        cookie = connection_->transactionCookie(sqlite3_db_handle(sqliteStmt));
         if (const std::shared_ptr<const RecordShape> kept = connection_->recordShape(shapeKey);
-            kept && sameColumns(sqliteStmt, *kept)) {
+            kept && ((cookie >= 0 && kept->cookie == cookie) || sameColumns(sqliteStmt, *kept))) {
             store_->table = kept->table;
             store_->fields = kept->fields;
             store_->fieldIndex = kept->fieldIndex;
@@ -461,6 +463,7 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
         shape->table = store_->table;
         shape->fields = store_->fields;
         shape->fieldIndex = store_->fieldIndex;
+        shape->cookie = cookie;
         const int n = sqlite3_column_count(sqliteStmt);
         for (int i = 0; i < n; ++i)
             shape->columns.push_back(sqliteColumn(sqliteStmt, i));

@@ -76,12 +76,14 @@ struct FieldInfo {
 // What describe made of a statement's columns, kept by the connection so
 // that the next run of the same statement need not make it again; columns
 // holds each column's name, declared type, table and origin as the engine
-// reported them, to tell that the statement still has that shape.
+// reported them, to tell that the statement still has that shape (which
+// a transaction that read the same schema version need not ask).
 struct RecordShape {
     QString table;
     std::vector<FieldInfo> fields;
     QHash<QString, int> fieldIndex;
     std::vector<std::array<QByteArray, 4>> columns;
+    int cookie = -1; // the schema version it was made on inside a transaction, else -1
 };
 
 struct StoredRow {

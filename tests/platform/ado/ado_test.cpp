@@ -288,7 +288,22 @@ TEST_P(AdoTest, ARepeatedStatementFollowsItsLockTypeAndColumnsAddedElsewhere)
     view = rs(QStringLiteral("SELECT * FROM vwCompanies"), adLockReadOnly);
     ASSERT_TRUE(view->hasField(QStringLiteral("CompFax")));
     EXPECT_EQ(view->value(QStringLiteral("CompFax")), vb::Value(QStringLiteral("0111")));
-    EXPECT_EQ(view->value(QStringLiteral("IsGood")), vb::Value(-1));
+    EXPECT_EQ(vb::CLng(view->value(QStringLiteral("IsGood"))), -1);
+
+    // Inside a transaction the schema is read once; the next transaction
+    // reads it again and sees what another desk added in between.
+    for (const QString& column : {QStringLiteral("CompWWW"), QStringLiteral("CompMob")}) {
+        conn->beginTrans();
+        auto before = rs(QStringLiteral("SELECT * FROM Companies"), adLockReadOnly);
+        EXPECT_FALSE(before->hasField(column));
+        conn->commitTrans();
+        other->execute(QStringLiteral("ALTER TABLE Companies ADD %1 %2").arg(column, text()));
+        conn->beginTrans();
+        auto after = rs(QStringLiteral("SELECT * FROM Companies"), adLockReadOnly);
+        EXPECT_TRUE(after->hasField(column)) << column.toStdString();
+        EXPECT_TRUE(rs(QStringLiteral("SELECT * FROM Companies"), adLockReadOnly)->hasField(column));
+        conn->commitTrans();
+    }
 }
 
 TEST_P(AdoTest, AppendOnlyLoadsNoRowsAndReturnsTheStoredRowAndKey)
