@@ -68,11 +68,8 @@ QString savepointName(int level)
 // The SQLite connection behind a prepared query, or null.
 sqlite3* sqliteHandleOf(const QSqlQuery& query)
 {
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-        if (sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData()))
-            return sqlite3_db_handle(stmt);
-    return nullptr;
+    sqlite3_stmt* stmt = sqliteStatementOf(query);
+    return stmt ? sqlite3_db_handle(stmt) : nullptr;
 }
 
 PGconn* pgHandle(const QSqlDatabase& db)
@@ -758,6 +755,14 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     statements_.insert(key, query);
     cookies_.insert(key, cookie);
     return query;
+}
+
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+        return *static_cast<sqlite3_stmt* const*>(h.constData());
+    return nullptr;
 }
 
 int Connection::transactionCookie(sqlite3* db) const

@@ -64,7 +64,9 @@
 #include <QHash>
 #include <QList>
 class QSqlDatabase;
+class QSqlQuery;
 struct sqlite3;
+struct sqlite3_stmt;
 class QSqlError;
 #include <QSqlQuery>
 #include <QString>
@@ -256,6 +258,9 @@ private:
 // place is $GANTRO_DB_PASSWORD_FILE, else /etc/gantro/database-password.
 // Returns Null when there is no such file; throws vb::RuntimeError 70
 // (Permission denied) when the file is readable by others.
+// The SQLite statement behind a query, or null on another engine.
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query);
+
 vb::Value installationDatabasePassword();
 QString installationDatabasePasswordPath();
 

@@ -428,14 +428,6 @@ bool sameColumns(sqlite3_stmt* stmt, const RecordShape& shape)
     return true;
 }
 
-sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)
-{
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-        return *static_cast<sqlite3_stmt* const*>(h.constData());
-    return nullptr;
-}
-
 } // namespace
 
 void Recordset::describe(QSqlQuery& query, const QString& statement, const QString& tableHint)
@@ -491,9 +483,8 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
     };
     std::vector<Origin> cols;
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
-        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-        const int n = stmt ? sqlite3_column_count(stmt) : 0;
+    if (sqlite3_stmt* stmt = sqliteStatementOf(query)) {
+        const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
             Origin o;
             o.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
