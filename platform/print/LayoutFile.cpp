@@ -130,6 +130,26 @@ bool isFalse(QStringView v)
     return t == u"0" || t == u"false";
 }
 
+// The deepest nesting of elements in the text; reading stops as soon as it
+// passes limit (the answer is then limit + 1). Text that is not well formed
+// answers what was seen before the fault: the reader proper words that fault.
+int nestingDepth(const QByteArray& data, int limit)
+{
+    QXmlStreamReader xml(data);
+    int depth = 0, deepest = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                break;
+        } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 struct Parser {
     QXmlStreamReader xml;
     ReportLayout out;
@@ -275,6 +295,13 @@ bool readLayoutXml(const QByteArray& data, ReportLayout& layout, QString* error,
     if (data.size() > kLayoutFileMaxBytes) {
         if (error)
             *error = QStringLiteral("The layout file is larger than 1 MB");
+        return false;
+    }
+    // The reader walks sections by recursion: a file nested deeper than any
+    // designer writes is refused before it is walked.
+    if (nestingDepth(data, kLayoutMaxDepth) > kLayoutMaxDepth) {
+        if (error)
+            *error = QStringLiteral("The layout file nests its elements more than %1 levels deep").arg(kLayoutMaxDepth);
         return false;
     }
     Parser parser;

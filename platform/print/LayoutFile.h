@@ -6,6 +6,8 @@
 // subset it reads.
 //
 // Refused, with an error text and no layout: a file over kLayoutFileMaxBytes,
+// elements nested more than kLayoutMaxDepth levels deep (a designer's file
+// holds a handful; a deeper one would only exhaust the reader's stack),
 // a document type declaration (so no entity of any kind is declared or
 // fetched), XML that is not well formed, a file without a single control.
 
@@ -17,6 +19,7 @@
 namespace print {
 
 constexpr qint64 kLayoutFileMaxBytes = 1024 * 1024;
+constexpr int kLayoutMaxDepth = 64;
 // An embedded picture larger than this on either side is left out.
 constexpr int kLayoutPictureMaxSide = 4096;
 

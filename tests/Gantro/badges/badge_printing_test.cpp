@@ -491,6 +491,15 @@ TEST_P(BadgePrintTest, AnUnreadableCustomFileIsReportedAndTheBuiltInLayoutPrints
         {"not XML", QByteArray("this is no layout")},
         {"entity declarations", QByteArray("<!DOCTYPE r [<!ENTITY a \"a\">]><r>&a;</r>")},
         {"no controls", QByteArray("<r/>")},
+        {"nested 100,000 levels deep", [] {
+             QByteArray xml = "<r>";
+             for (int i = 0; i < 100000; ++i)
+                 xml += "<a>";
+             xml += "<Control Type=\"Barcode\" Name=\"bcBadge\" Width=\"3005\" Height=\"567\"/>";
+             for (int i = 0; i < 100000; ++i)
+                 xml += "</a>";
+             return xml + "</r>";
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

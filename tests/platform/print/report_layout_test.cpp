@@ -271,6 +271,29 @@ TEST(LayoutFile, EmbeddedPicturesInBase64OrHexAndNoneTooLarge)
     EXPECT_TRUE(l.control(QStringLiteral("d"))->picture.isNull());
 }
 
+// A label inside `levels` nested elements (the root counted), well under
+// the size limit even at 100,000 levels.
+QByteArray nested(int levels)
+{
+    QByteArray xml;
+    xml.reserve(qsizetype(levels) * 7 + 64);
+    for (int i = 1; i < levels; ++i)
+        xml += "<a>";
+    xml += "<Control Type=\"Label\" Name=\"x\" Width=\"1\" Height=\"1\"/>";
+    for (int i = 1; i < levels; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+TEST(LayoutFile, NestingIsReadUpToTheLimit)
+{
+    ReportLayout l;
+    QString error;
+    ASSERT_TRUE(readLayoutXml(nested(kLayoutMaxDepth), l, &error)) << error.toStdString();
+    ASSERT_EQ(l.controls.size(), 1u);
+    EXPECT_EQ(l.controls.front().name, QStringLiteral("x"));
+}
+
 TEST(LayoutFile, RefusesWithAReasonAndKeepsTheLayoutItHad)
 {
     const QByteArray bomb = R"(<?xml version="1.0"?>
@@ -286,6 +309,8 @@ TEST(LayoutFile, RefusesWithAReasonAndKeepsTheLayoutItHad)
         QByteArray xml;
         const char* reason;
     } cases[] = {
+        {"nested 100,000 levels deep", nested(100000), "more than 64 levels"},
+        {"nested one level past the limit", nested(kLayoutMaxDepth + 1), "more than 64 levels"},
         {"entity declarations", bomb, "document type declaration"},
         {"an external document type", external, "document type declaration"},
         {"over 1 MB", huge, "larger than 1 MB"},
