@@ -130,6 +130,15 @@ bool runBadgeReport(BadgeLayoutKind kind, ADOConnectionInfo& connection, const Q
             out = print::printHandler().print(document, page);
         }
         if (!out) {
+            // A barcode that cannot be painted stopped the print before any
+            // page came out: the operator is told which one; nothing is marked.
+            if (!document.unpaintable().empty()) {
+                const print::UnpaintableControl& u = document.unpaintable().front();
+                warn(QStringLiteral("The badge cannot be printed: the barcode '") + u.name + QStringLiteral("' ")
+                     + u.reason + QStringLiteral(".") + CRLF() + CRLF()
+                     + QStringLiteral("Correct the badge layout, and try again."));
+                return false;
+            }
             trapped(vb::RuntimeError(482));
             return false;
         }

@@ -12,7 +12,11 @@
 // Any other mode prints nothing and answers False. A badge is marked printed
 // once its page was printed or shown in the preview (a preview counts); a
 // print that fails marks nothing and answers False without a box, as a
-// printer error always did.
+// printer error always did. A barcode whose bars do not fit its box on the
+// printer (or cannot carry its text) stops the print before any page comes
+// out: the warning "The badge cannot be printed: the barcode '<name>' is too
+// narrow for its text." (or the other reason) names the control, nothing is
+// marked and the answer is False.
 //
 // Layout files: the machine's custom layout (BadgeRPXFile) and a visit
 // type's own (DefBadgeFormat) are bare file names, found in the data

@@ -85,29 +85,70 @@ int barcodeDotsPerModule(double availableDots, int modules)
     return int(std::floor(availableDots / (modules + 2 * kBarcodeQuietModules)));
 }
 
+namespace {
+
+// Where the bars and the text go in rect on the device, and how wide a module is.
+struct Placement {
+    BarcodeModules code;
+    int dots = 0;           // per module; 0 when the bars do not fit
+    QRectF textRect;        // empty without a caption
+    double barsBottom = 0;
+    QString problem;        // why no bars can be painted; empty when they can
+};
+
+Placement placementOf(const QRectF& rect, const QString& text, const QFont& captionFont, bool caption,
+                      const QPaintDevice* device)
+{
+    Placement p;
+    p.barsBottom = rect.bottom();
+    if (caption) {
+        const QFontMetricsF fm(captionFont, device);
+        const double textHeight = fm.height();
+        p.textRect = QRectF(rect.left(), rect.bottom() - textHeight, rect.width(), textHeight);
+        p.barsBottom = p.textRect.top() - std::max(1.0, textHeight * 0.1);
+    }
+    p.code = code128Modules(text);
+    if (!p.code.ok()) {
+        p.problem = QStringLiteral("cannot carry its text (%1)").arg(p.code.error);
+        return p;
+    }
+    p.dots = barcodeDotsPerModule(rect.width(), p.code.width);
+    if (p.dots <= 0)
+        p.problem = QStringLiteral("is too narrow for its text");
+    else if (p.barsBottom <= rect.top())
+        p.problem = QStringLiteral("is too low for its bars and its text");
+    if (!p.problem.isEmpty())
+        p.dots = 0;
+    return p;
+}
+
+} // namespace
+
+QString code128Problem(const QRectF& rect, const QString& text, const QFont& captionFont, bool caption,
+                       const QPaintDevice* device)
+{
+    return placementOf(rect, text, captionFont, caption, device).problem;
+}
+
 bool paintCode128(QPainter& painter, const QRectF& rect, const QString& text, const QFont& captionFont, bool caption)
 {
     painter.save();
-    double barsBottom = rect.bottom();
+    const Placement p = placementOf(rect, text, captionFont, caption, painter.device());
     if (caption) {
         painter.setFont(captionFont);
-        const QFontMetricsF fm(captionFont, painter.device());
-        const double textHeight = fm.height();
-        const QRectF textRect(rect.left(), rect.bottom() - textHeight, rect.width(), textHeight);
         painter.setPen(Qt::black);
-        painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
-        barsBottom = textRect.top() - std::max(1.0, textHeight * 0.1);
+        painter.drawText(p.textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
     }
-    const BarcodeModules code = code128Modules(text);
-    const int dots = code.ok() ? barcodeDotsPerModule(rect.width(), code.width) : 0;
-    if (dots <= 0 || barsBottom <= rect.top()) {
+    if (p.dots <= 0) {
         painter.restore();
         return false;
     }
+    const BarcodeModules& code = p.code;
+    const int dots = p.dots;
     // Whole dots from a whole-dot origin: the painter's device coordinates.
     const double left = std::floor(rect.left() + (rect.width() - double(dots) * code.width) / 2.0);
     const double top = std::floor(rect.top());
-    const double height = std::floor(barsBottom) - top;
+    const double height = std::floor(p.barsBottom) - top;
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     painter.setRenderHint(QPainter::Antialiasing, false);

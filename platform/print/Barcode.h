@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 
 namespace print {
@@ -48,5 +49,10 @@ int barcodeDotsPerModule(double availableDots, int modules);
 // text cannot be encoded or the bars do not fit at one dot per module.
 bool paintCode128(QPainter& painter, const QRectF& rect, const QString& text, const QFont& captionFont,
                   bool caption = true);
+// Why paintCode128 would paint no bars into rect on the device: "cannot carry
+// its text (...)", "is too narrow for its text" or "is too low for its bars
+// and its text"; empty when the bars fit.
+QString code128Problem(const QRectF& rect, const QString& text, const QFont& captionFont, bool caption,
+                       const QPaintDevice* device);
 
 } // namespace print

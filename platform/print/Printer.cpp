@@ -1,5 +1,6 @@
 #include "platform/print/Printer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
@@ -15,6 +16,8 @@ namespace print {
 namespace {
 
 constexpr double kTwipsPerMM = 56.7;
+// PDF files and the recorder's printer: a common office printer's dots an inch.
+constexpr int kRecorderResolution = 300;
 
 PrintHandler*& installedHandler()
 {
@@ -56,6 +59,8 @@ QPageLayout pageLayoutOf(const PageSettings& s)
 
 int render(Document& document, QPagedPaintDevice& device)
 {
+    if (!document.printableOn(device))
+        return 0;
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
@@ -75,7 +80,7 @@ int render(Document& document, QPagedPaintDevice& device)
 int renderPdf(Document& document, const PageSettings& settings, const QString& fileName)
 {
     QPdfWriter writer(fileName);
-    writer.setResolution(300);
+    writer.setResolution(kRecorderResolution);
     writer.setTitle(settings.documentName);
     writer.setPageLayout(pageLayoutOf(settings));
     return render(document, writer);
@@ -179,6 +184,9 @@ bool QtPrintHandler::preview(Document& document, const PageSettings& settings, Q
 {
     QPrinter printer(QPrinter::HighResolution);
     applySettings(printer, settings);
+    // A document that cannot come out whole is not shown either.
+    if (!document.printableOn(printer))
+        return false;
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(settings.previewCaption);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
@@ -240,7 +248,19 @@ bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const Pag
         records_.push_back(r);
         return false;
     }
-    if (!outputFolder_.isEmpty()) {
+    if (outputFolder_.isEmpty()) {
+        // Nothing rendered, but a document that a printer at the recorder's
+        // resolution could not print is refused as it would be.
+        QBuffer nowhere;
+        nowhere.open(QIODevice::WriteOnly);
+        QPdfWriter device(&nowhere);
+        device.setResolution(kRecorderResolution);
+        device.setPageLayout(pageLayoutOf(settings));
+        if (!document.printableOn(device)) {
+            records_.push_back(r);
+            return false;
+        }
+    } else {
         QDir().mkpath(outputFolder_);
         const QString base = settings.documentName.isEmpty() ? QStringLiteral("document") : settings.documentName;
         QString safe;

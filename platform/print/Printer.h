@@ -23,6 +23,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -53,6 +54,14 @@ struct PageSettings {
 class Document {
 public:
     virtual ~Document() = default;
+    // Whether the document can come out whole on the device; asked before
+    // anything is painted, so that a document that cannot prints no page at
+    // all (the document keeps its reason for the caller).
+    virtual bool printableOn(const QPaintDevice& device)
+    {
+        Q_UNUSED(device);
+        return true;
+    }
     // Lays the pages out for a page area of this size on the painter's
     // device; returns the number of pages (at least 1).
     virtual int layout(QPainter& painter, const QSizeF& page) = 0;
@@ -62,7 +71,8 @@ public:
 
 // Paints every page of the document onto a paged device (a QPrinter, a
 // QPdfWriter); the device's page layout must already be set. The number of
-// pages painted, 0 when the device could not be painted on.
+// pages painted, 0 when the device could not be painted on or the document is
+// not printable on it (nothing is then begun on the device).
 int render(Document& document, QPagedPaintDevice& device);
 // The page layout that the settings ask for.
 QPageLayout pageLayoutOf(const PageSettings& settings);
@@ -122,8 +132,10 @@ struct PrintRecord {
 
 // Installs itself for its lifetime. Knows the printers it is given (the
 // first is the default); renders each print or preview to a PDF file in the
-// output folder when one is set; answers the page set-up with the function
-// given (none: the settings stay and the answer is OK).
+// output folder when one is set, at 300 dots an inch, and answers false for a
+// document that is not printable at that resolution, folder or not, as a
+// printer would; answers the page set-up with the function given (none: the
+// settings stay and the answer is OK).
 class PrintRecorder : public PrintHandler {
 public:
     explicit PrintRecorder(QStringList printers = {QStringLiteral("Reception Desk Printer")});

@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace print {
@@ -104,11 +105,10 @@ void paintControl(QPainter& painter, const ReportControl& c, const QRectF& r)
     }
 }
 
-} // namespace
-
-void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin)
+// Each painted control with its rectangle in whole dots of the device.
+template <typename Visit>
+void forEachPainted(const ReportLayout& layout, const QPaintDevice* device, const QPointF& origin, Visit visit)
 {
-    const QPaintDevice* device = painter.device();
     const double dpiX = device ? device->logicalDpiX() : 96.0;
     const double dpiY = device ? device->logicalDpiY() : 96.0;
     for (const ReportControl& c : layout.controls) {
@@ -116,8 +116,30 @@ void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& o
             continue;
         const QRectF r(std::round(origin.x() + twipsToDots(c.left, dpiX)), std::round(origin.y() + twipsToDots(c.top, dpiY)),
                        std::round(twipsToDots(c.width, dpiX)), std::round(twipsToDots(c.height, dpiY)));
-        paintControl(painter, c, r);
+        visit(c, r);
     }
+}
+
+} // namespace
+
+void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin)
+{
+    forEachPainted(layout, painter.device(), origin,
+                   [&](const ReportControl& c, const QRectF& r) { paintControl(painter, c, r); });
+}
+
+std::vector<UnpaintableControl> unpaintableBarcodes(const ReportLayout& layout, const QPaintDevice& device)
+{
+    std::vector<UnpaintableControl> out;
+    forEachPainted(layout, &device, QPointF(0, 0), [&](const ReportControl& c, const QRectF& r) {
+        // A barcode with no text has nothing to carry: it paints nothing, as designed.
+        if (c.kind != ReportControlKind::Barcode || c.text.isEmpty())
+            return;
+        const QString problem = code128Problem(r, c.text, qfontOf(c.font), c.barcodeCaption, &device);
+        if (!problem.isEmpty())
+            out.push_back(UnpaintableControl{c.name, problem});
+    });
+    return out;
 }
 
 QImage renderLayoutImage(const ReportLayout& layout, int dpi)
@@ -138,6 +160,17 @@ QImage renderLayoutImage(const ReportLayout& layout, int dpi)
     paintLayout(painter, layout, QPointF(0, 0));
     painter.end();
     return image;
+}
+
+bool ReportDocument::printableOn(const QPaintDevice& device)
+{
+    unpaintable_.clear();
+    for (const ReportLayout& page : pages_)
+        for (UnpaintableControl& u : unpaintableBarcodes(page, device))
+            if (std::none_of(unpaintable_.begin(), unpaintable_.end(),
+                             [&](const UnpaintableControl& seen) { return seen.name == u.name; }))
+                unpaintable_.push_back(std::move(u));
+    return unpaintable_.empty();
 }
 
 int ReportDocument::layout(QPainter&, const QSizeF&)

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 
 namespace print {
@@ -68,20 +69,37 @@ double twipsToDots(double twips, double dpi);
 // of the painter, which must not scale).
 void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin);
 
+// A control that cannot be painted as it stands, and why ("is too narrow
+// for its text"): paintLayout would leave it out.
+struct UnpaintableControl {
+    QString name;
+    QString reason;
+};
+// The visible barcodes of the layout (with text) whose bars cannot be painted
+// on the device: text Code 128 cannot carry, or a box too small for the bars.
+std::vector<UnpaintableControl> unpaintableBarcodes(const ReportLayout& layout, const QPaintDevice& device);
+
 // The layout on a white image of its section's size at dpi dots an inch.
 QImage renderLayoutImage(const ReportLayout& layout, int dpi);
 
 // Filled layouts as a document: one to a page, at the top left of the page
-// area (the margins place it).
+// area (the margins place it). A barcode whose bars cannot be painted on the
+// output device makes the whole document unprintable there: nothing is
+// printed rather than a badge without its barcode, and unpaintable() names
+// the controls for the caller's message.
 class ReportDocument : public Document {
 public:
     explicit ReportDocument(std::vector<ReportLayout> pages) : pages_(std::move(pages)) {}
+    bool printableOn(const QPaintDevice& device) override;
     int layout(QPainter& painter, const QSizeF& page) override;
     void paintPage(QPainter& painter, const QSizeF& page, int pageNumber, int pageCount) override;
     const std::vector<ReportLayout>& pages() const { return pages_; }
+    // What the last printableOn found (each control once).
+    const std::vector<UnpaintableControl>& unpaintable() const { return unpaintable_; }
 
 private:
     std::vector<ReportLayout> pages_;
+    std::vector<UnpaintableControl> unpaintable_;
 };
 
 } // namespace print

@@ -480,6 +480,37 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndSaysNothing)
     EXPECT_NE(printed(annBadge), 0);
 }
 
+TEST_P(BadgePrintTest, ABarcodeTooNarrowForItsBoxPrintsNothingAndMarksNothing)
+{
+    const qint32 visit = annVisiting();
+    QByteArray narrow = sample();
+    ASSERT_TRUE(narrow.contains("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\""));
+    narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
+                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"300\"");
+    write(rpx(QStringLiteral("narrow.rpx")), narrow);
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
+                                 "Correct the badge layout, and try again."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        ASSERT_FALSE(printer.records().empty());
+        EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
+        EXPECT_EQ(printed(annBadge), 0);
+    }
+    // The layout's own width prints and marks.
+    write(rpx(QStringLiteral("narrow.rpx")), sample());
+    prompts.clear();
+    EXPECT_TRUE(print(visit, BadgeModeVisit));
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+    EXPECT_NE(printed(annBadge), 0);
+}
+
 TEST_P(BadgePrintTest, AnUnreadableCustomFileIsReportedAndTheBuiltInLayoutPrints)
 {
     const qint32 visit = annVisiting();

@@ -180,6 +180,53 @@ TEST(PrintRecorder, AFailingPrinterRecordsTheRequestAndAnswersFalse)
     EXPECT_EQ(recorder.records().back().pageCount, 1);
 }
 
+// A barcode without its bars is no badge: the document refuses the device
+// before a page is begun, and names the control and the reason.
+TEST(ReportDocument, ABarcodeThatCannotBePaintedPrintsNoPageAndIsNamed)
+{
+    QTemporaryDir dir;
+    PageSettings s;
+    const QString text = QStringLiteral("GTOB000123-000045");
+    const struct {
+        const char* what;
+        ReportLayout layout;
+        const char* reason; // nullptr: prints
+    } cases[] = {
+        {"wide enough at 300 dots an inch", barcodeLayout(text), nullptr},
+        {"too narrow", barcodeLayout(text, 300), "is too narrow for its text"},
+        {"too low for bars and text", barcodeLayout(text, 3005, 60), "is too low for its bars and its text"},
+        {"text Code 128 cannot carry", barcodeLayout(QStringLiteral("GTOB\u20AC")), "cannot carry its text"},
+        {"no text at all", barcodeLayout(QString()), nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportDocument document({c.layout, c.layout});
+        const QString file = dir.filePath(QStringLiteral("%1.pdf").arg(++n));
+        const int pages = renderPdf(document, s, file);
+        if (!c.reason) {
+            EXPECT_EQ(pages, 2);
+            EXPECT_TRUE(document.unpaintable().empty());
+            continue;
+        }
+        EXPECT_EQ(pages, 0);
+        EXPECT_FALSE(QFile::exists(file)) << "nothing begun on the device";
+        ASSERT_EQ(document.unpaintable().size(), 1u) << "each control once";
+        EXPECT_EQ(document.unpaintable().front().name, QStringLiteral("bcBadge"));
+        EXPECT_TRUE(document.unpaintable().front().reason.startsWith(QLatin1String(c.reason)))
+            << document.unpaintable().front().reason.toStdString();
+
+        // The recorder refuses it as a printer would, with or without a folder.
+        for (bool folder : {true, false}) {
+            PrintRecorder recorder;
+            if (folder)
+                recorder.setOutputFolder(dir.filePath(QStringLiteral("recorded")));
+            EXPECT_FALSE(printHandler().print(document, s));
+            EXPECT_FALSE(printHandler().preview(document, s, nullptr));
+        }
+    }
+}
+
 // ---- layout files ---------------------------------------------------------------
 
 namespace {
