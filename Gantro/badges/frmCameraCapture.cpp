@@ -159,6 +159,10 @@ void frmCameraCapture::resizeEvent(QResizeEvent* event)
 void LaunchImageCapture(QWidget* owner, QObject* target)
 {
     try {
+        // A click while the camera is still starting for an earlier one
+        // does nothing.
+        if (devices::camera().connecting())
+            return;
         if (!CamIsPresent()) {
             ui::MsgBox(NoCameraText(), ui::vbInformation);
             return;

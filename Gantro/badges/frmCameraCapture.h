@@ -66,7 +66,8 @@ private:
 
 // Takes a snapshot for target (a control with the "picture" property): no
 // device gives the box and no dialog; the picture is set only when the
-// operator took one and left by OK.
+// operator took one and left by OK. While the camera is still starting for
+// an earlier request (devices::Camera::connecting) it does nothing.
 void LaunchImageCapture(QWidget* owner, QObject* target);
 
 } // namespace mdlWyGTAppsCamUtils

@@ -117,6 +117,9 @@ void frmCameraConfig::mnuDrivers_Click(int index)
     const int previous = devices::camera().connectedDevice();
     for (int i = 0; i < mnuDrivers_.size(); ++i)
         mnuDrivers_.at(i)->setChecked(i == previous);
+    // A device still starting from an earlier choice: this one does nothing.
+    if (devices::camera().connecting())
+        return;
 
     if (CamConnect(*this, index, true)) {
         CamPreferredDeviceSet(index);

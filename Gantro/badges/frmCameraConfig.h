@@ -33,7 +33,8 @@ public:
     QAction* closeItem() const { return mnuClose_; }
     QMenuBar* menuBar() const { return menuBar_; }
 
-    // The commands (as the menu items run them).
+    // The commands (as the menu items run them). A driver item chosen while
+    // the camera is still starting an earlier choice does nothing.
     void mnuDrivers_Click(int index);
     void mnuFormat_Click();
     void mnuSource_Click();

@@ -195,6 +195,9 @@ QString NoCameraText()
 void LaunchCameraConfig(QWidget* owner)
 {
     try {
+        // The camera is still starting for another window: nothing happens.
+        if (devices::camera().connecting())
+            return;
         if (!CamIsPresent()) {
             ui::MsgBox(NoCameraText(), ui::vbInformation);
             return;

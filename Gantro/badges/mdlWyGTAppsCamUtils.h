@@ -102,7 +102,8 @@ qint16 CamPreferredDeviceFromText(const QString& stored);
 
 // The configuration window, modal over owner (may be nullptr); with no
 // device the box "There are no camera devices connected to configure."
-// and no window.
+// and no window. While the camera is still starting for another window it
+// does nothing.
 void LaunchCameraConfig(QWidget* owner);
 
 // The box shown when there is no device to configure or to take a

@@ -51,6 +51,32 @@ QString formatText(const CameraFormat& format)
 
 Camera::~Camera() = default;
 
+bool Camera::connectDevice(int n)
+{
+    if (connecting_)
+        return false;
+    connecting_ = true;
+    disconnectWaiting_ = false;
+    stopDevice();
+    bool connected = startDevice(n);
+    connecting_ = false;
+    if (disconnectWaiting_) {
+        disconnectWaiting_ = false;
+        stopDevice();
+        connected = false;
+    }
+    return connected;
+}
+
+void Camera::disconnectDevice()
+{
+    if (connecting_) {
+        disconnectWaiting_ = true;
+        return;
+    }
+    stopDevice();
+}
+
 QWidget* Camera::createPreview(QWidget* parent)
 {
     return new CameraPreview(*this, parent);

@@ -52,6 +52,14 @@ QString formatText(const CameraFormat& format);
 
 // The camera: the devices, and at most one connection at a time (the camera
 // windows are modal, so one window at a time uses it).
+//
+// A connect waits for the device to start in a nested event loop, during
+// which the operator's clicks are still handled. So a connect refuses to
+// start while another is in progress (callers ask connecting() first and then
+// do nothing, as if the click had not come), and a disconnect asked meanwhile
+// waits for that connect: it is carried out as soon as the connect ends,
+// which then answers false. Implementations start and stop the device in
+// startDevice and stopDevice, which this class never runs re-entrantly.
 class Camera : public QObject {
     Q_OBJECT
 public:
@@ -60,9 +68,13 @@ public:
     // The descriptions of the devices found, in the system's order, at most ten.
     virtual QStringList deviceNames() = 0;
     // Connects device n (dropping an earlier connection); true when it runs
-    // without error within a bounded wait.
-    virtual bool connectDevice(int n) = 0;
-    virtual void disconnectDevice() = 0;
+    // without error within a bounded wait. False at once, changing nothing,
+    // while another connect is in progress.
+    bool connectDevice(int n);
+    // Drops the connection; during a connect, once that connect has ended.
+    void disconnectDevice();
+    // True while a connect waits for its device.
+    bool connecting() const { return connecting_; }
     virtual bool isConnected() const = 0;
     // The connected device's number, -1 when none.
     virtual int connectedDevice() const = 0;
@@ -80,6 +92,17 @@ public:
     // A live view of the connection, a child of parent; nullptr when it
     // cannot be made. The widget lives until its parent deletes it.
     virtual QWidget* createPreview(QWidget* parent);
+
+private:
+    bool connecting_ = false;
+    bool disconnectWaiting_ = false;
+
+protected:
+    // Starts device n (no device is connected when it is called); true when
+    // it runs. It may wait in a nested event loop.
+    virtual bool startDevice(int n) = 0;
+    // Stops the connected device, if any.
+    virtual void stopDevice() = 0;
 
 signals:
     // A text to show the operator: an error, the device starting or stopping.

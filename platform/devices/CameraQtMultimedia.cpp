@@ -47,7 +47,7 @@ CameraFormat toFormat(const QCameraFormat& f)
 
 class QtMultimediaCamera : public Camera {
 public:
-    ~QtMultimediaCamera() override { disconnectDevice(); }
+    ~QtMultimediaCamera() override { stopDevice(); }
 
     QStringList deviceNames() override
     {
@@ -58,9 +58,9 @@ public:
         return names;
     }
 
-    bool connectDevice(int n) override
+protected:
+    bool startDevice(int n) override
     {
-        disconnectDevice();
         const auto inputs = QMediaDevices::videoInputs();
         if (n < 0 || n >= inputs.size() || n >= kMaxDevices)
             return false;
@@ -91,18 +91,20 @@ public:
         QObject::connect(camera_.get(), &QCamera::errorOccurred, &loop, &QEventLoop::quit);
         camera_->start();
         if (!camera_->isActive() && camera_->error() == QCamera::NoError) {
+            // No other connect or disconnect runs meanwhile (Camera sees to
+            // that), so the camera is still ours when the loop ends.
             timer.start(kConnectWaitMs);
             loop.exec();
         }
-        if (!camera_->isActive() || camera_->error() != QCamera::NoError) {
-            disconnectDevice();
+        if (!camera_ || !camera_->isActive() || camera_->error() != QCamera::NoError) {
+            stopDevice();
             return false;
         }
         number_ = n;
         return true;
     }
 
-    void disconnectDevice() override
+    void stopDevice() override
     {
         if (camera_)
             camera_->stop();
@@ -115,6 +117,7 @@ public:
         number_ = -1;
     }
 
+public:
     bool isConnected() const override { return camera_ && camera_->isActive(); }
     int connectedDevice() const override { return number_; }
 

@@ -1,7 +1,9 @@
 #include "platform/devices/CameraTestPattern.h"
 
+#include <QEventLoop>
 #include <QFont>
 #include <QPainter>
+#include <QTimer>
 
 namespace devices {
 
@@ -57,10 +59,14 @@ QStringList TestPatternCamera::deviceNames()
     return names_.mid(0, 10);
 }
 
-bool TestPatternCamera::connectDevice(int n)
+bool TestPatternCamera::startDevice(int n)
 {
     ++connectCalls_;
-    disconnectDevice();
+    if (startDelayMs_ > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(startDelayMs_, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     if (n < 0 || n >= deviceNames().size() || failingDevices_.contains(n)) {
         emit statusText(QStringLiteral("Could not start device %1").arg(n));
         return false;
@@ -74,7 +80,7 @@ bool TestPatternCamera::connectDevice(int n)
     return true;
 }
 
-void TestPatternCamera::disconnectDevice()
+void TestPatternCamera::stopDevice()
 {
     if (connected_ >= 0)
         emit statusText(QStringLiteral("Stopped: ") + names_.value(connected_));

@@ -36,8 +36,13 @@ public:
     void setFormatSetFails(bool fail) { formatSetFails_ = fail; }
     void setPreviewFails(bool fail) { previewFails_ = fail; }
     void setFrameFails(bool fail) { frameFails_ = fail; }
+    // A device that takes this long to start: the connect waits for it in a
+    // nested event loop, as a real camera's does (0: it starts at once).
+    void setStartDelay(int milliseconds) { startDelayMs_ = milliseconds; }
 
     // ---- what the test reads ----
+    // Devices asked to start (a connect refused while another is in
+    // progress starts none).
     int connectCalls() const { return connectCalls_; }
     QList<int> connectedDevices() const { return connectedHistory_; }
     int framesTaken() const { return frameCounter_; }
@@ -49,8 +54,6 @@ public:
 
     // ---- Camera ----
     QStringList deviceNames() override;
-    bool connectDevice(int n) override;
-    void disconnectDevice() override;
     bool isConnected() const override { return connected_ >= 0; }
     int connectedDevice() const override { return connected_; }
     std::optional<CameraCapabilities> capabilities() override;
@@ -59,6 +62,10 @@ public:
     bool setFormat(const CameraFormat& format) override;
     QImage frame() override;
     QWidget* createPreview(QWidget* parent) override;
+
+protected:
+    bool startDevice(int n) override;
+    void stopDevice() override;
 
 private:
     Camera* previous_ = nullptr;
@@ -77,6 +84,7 @@ private:
     int connectCalls_ = 0;
     QList<int> connectedHistory_;
     int frameCounter_ = 0;
+    int startDelayMs_ = 0;
 };
 
 } // namespace devices

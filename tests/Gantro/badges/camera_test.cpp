@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,91 @@ TEST_F(CameraTest, QtMultimediaWithoutACamera)
     LaunchCameraConfig(nullptr);
     ASSERT_EQ(prompts.count(), 1u);
     EXPECT_EQ(prompts.last().text, QStringLiteral("There are no camera devices connected to configure."));
+}
+
+// ---- a device that takes its time to start -------------------------------------
+
+// The connect waits in a nested event loop; what the operator does meanwhile
+// reaches the camera again.
+TEST(CameraSeam, AConnectInProgressRefusesASecondAndADisconnectWaitsForIt)
+{
+    for (bool disconnectMeanwhile : {false, true}) {
+        SCOPED_TRACE(disconnectMeanwhile ? "disconnect meanwhile" : "second connect meanwhile");
+        TestPatternCamera cam(2);
+        cam.setStartDelay(100);
+        bool sawConnecting = false, secondConnected = true;
+        QTimer::singleShot(10, [&] {
+            sawConnecting = cam.connecting();
+            secondConnected = cam.connectDevice(1);
+            if (disconnectMeanwhile)
+                cam.disconnectDevice();
+            else
+                EXPECT_FALSE(cam.isConnected()) << "nothing was dropped under the first";
+        });
+        const bool connected = cam.connectDevice(0);
+        EXPECT_TRUE(sawConnecting);
+        EXPECT_FALSE(secondConnected);
+        EXPECT_EQ(cam.connectCalls(), 1) << "the second connect started nothing";
+        EXPECT_FALSE(cam.connecting());
+        EXPECT_EQ(connected, !disconnectMeanwhile);
+        EXPECT_EQ(cam.isConnected(), !disconnectMeanwhile);
+        EXPECT_EQ(cam.connectedDevice(), disconnectMeanwhile ? -1 : 0);
+        // The camera is free again.
+        EXPECT_TRUE(cam.connectDevice(1));
+        EXPECT_EQ(cam.connectedDevice(), 1);
+    }
+}
+
+TEST_F(CameraTest, ClicksWhileTheCameraStartsDoNothing)
+{
+    storeDevice(QStringLiteral("0"));
+    ui::PictureBox other;
+    const struct {
+        const char* what;
+        std::function<void()> click;
+    } cases[] = {
+        {"the visit dialog's snapshot button again", [&] { LaunchImageCapture(nullptr, &other); }},
+        {"the camera command", [] { LaunchCameraConfig(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPatternCamera cam(2);
+        cam.setStartDelay(100);
+        prompts.clear();
+        QTimer::singleShot(10, c.click);
+        ui::PictureBox target;
+        bool connected = false;
+        snapshot(target, [&](frmCameraCapture& d) {
+            connected = devices::camera().isConnected();
+            d.cmdCapture()->click();
+            d.strip()->OKClicked();
+        });
+        EXPECT_TRUE(connected);
+        EXPECT_EQ(cam.connectCalls(), 1);
+        EXPECT_EQ(dialogsShown(), 1) << "no second window";
+        ASSERT_EQ(prompts.count(), 1u) << "and no box";
+        EXPECT_FALSE(target.picture().isNull());
+        EXPECT_TRUE(other.picture().isNull());
+    }
+
+    // The configuration window's driver items.
+    TestPatternCamera cam(3);
+    prompts.clear();
+    QList<bool> marks;
+    int calls = 0;
+    withConfig([&](frmCameraConfig& w) {
+        cam.setStartDelay(100);
+        const int before = cam.connectCalls();
+        QTimer::singleShot(10, [&] { w.driverItems()[2]->trigger(); });
+        w.driverItems()[1]->trigger();
+        calls = cam.connectCalls() - before;
+        for (QAction* a : w.driverItems())
+            marks << a->isChecked();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(marks, (QList<bool>{false, true, false}));
+    EXPECT_EQ(storedDevice(), QStringLiteral("1"));
+    EXPECT_EQ(boxes(kNoConnect), 0);
 }
 
 // ---- the snapshot dialog ---------------------------------------------------------
