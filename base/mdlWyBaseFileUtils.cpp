@@ -4,6 +4,7 @@
 #include "base/WyPathForm.h"
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/os/NoFollowFolder.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
@@ -183,13 +184,31 @@ long FileErrorFromErrno(int error)
     }
 }
 
-void FileErase(const QString& path)
+namespace {
+
+void reportErase(int error, const QString& path)
 {
-    const int error = removeFile(path);
     if (FileErrorFromErrno(error) != vb::errPermissionDenied)
         return;
     mdlWyBaseErrorReport::ErrReport(ErrTrap::platformError(vb::errPermissionDenied), QStringLiteral("Erase A File"),
                                     vb::Value(QStringLiteral("File=<") + path + QLatin1Char('>')));
+}
+
+} // namespace
+
+void FileErase(const QString& path)
+{
+    reportErase(removeFile(path), path);
+}
+
+void FileEraseIn(os::NoFollowFolder& folder, const QString& name, const QString& path)
+{
+    int error = 0;
+    if (removeSeam())
+        error = removeSeam()(path);
+    else if (!folder.remove(name))
+        error = folder.error();
+    reportErase(error, path);
 }
 
 bool SplitFileName(const vb::Value& path, QString* drive, QString* folder, QString* name, QString* ext)

@@ -25,6 +25,10 @@
 
 #include <functional>
 
+namespace os {
+class NoFollowFolder;
+}
+
 namespace mdlWyBaseFileUtils {
 
 // The folder exists or was made, with every missing parent. Failures are
@@ -45,6 +49,10 @@ QString FileGetTempPath();
 // Deletes a file, ignoring every failure but "Permission denied" (70), which
 // is reported ("Erase A File", doing "File=<path>"). A missing file is no error.
 void FileErase(const QString& path);
+// The same for the entry of that name in a folder opened without following
+// links (a link there is removed itself, never what it points to); path
+// names the entry in the report and for the remove call of tests.
+void FileEraseIn(os::NoFollowFolder& folder, const QString& name, const QString& path);
 // Splits a path into drive, folder, name and extension (each optional);
 // True when any part is not empty. A Null path gives four empty parts.
 bool SplitFileName(const vb::Value& path, QString* drive = nullptr, QString* folder = nullptr,

@@ -5,6 +5,7 @@
 #include "Gantro/common/GantroPictureFolder.h"
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseFileUtils.h"
+#include "platform/os/NoFollowFolder.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/RuntimeError.h"
@@ -15,9 +16,11 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 namespace mdlGTAppsPictureUtils {
 
@@ -84,51 +87,97 @@ QString sixDigits(qint64 value)
     return QStringLiteral("%1").arg(value, 6, 10, QLatin1Char('0'));
 }
 
-// The new entry takes the group-write bit of the folder it was made in.
-void followGroupWrite(const QString& path)
+// The file error a failed open of a folder level stands for; a link found
+// where a folder should be is refused like a folder that cannot be written.
+long folderError(int error)
 {
-    const QFileInfo parent(QFileInfo(path).absolutePath());
-    QFile::Permissions perms = QFile::permissions(path);
-    const bool groupMayWrite = parent.permissions().testFlag(QFile::WriteGroup);
-    if (groupMayWrite == perms.testFlag(QFile::WriteGroup))
-        return;
-    perms.setFlag(QFile::WriteGroup, groupMayWrite);
-    QFile::setPermissions(path, perms);
+    switch (error) {
+    case ENOENT: return vb::errPathNotFound;
+    case ENOSPC:
+    case EDQUOT: return vb::errDiskFull;
+    default: return vb::errPathFileAccess;
+    }
 }
 
-// Makes the folder with its missing parents; each new level follows its
-// parent's group-write bit. Failures are reported by the file layer.
-bool makeFolder(const QString& folder)
+// The four folder levels of an ID below the picture folder.
+QStringList levelsOf(qint32 id)
 {
-    QStringList missing;
-    QString level = QDir::cleanPath(folder);
-    while (!level.isEmpty() && !QFileInfo::exists(level)) {
-        missing.prepend(level);
-        const QString up = QFileInfo(level).path();
-        if (up == level)
-            break;
-        level = up;
-    }
-    if (!mdlWyBaseFileUtils::FileCreateDirectory(folder))
+    const QString t = sixDigits(id).right(6);
+    QStringList levels;
+    for (int i = 0; i < 4; ++i)
+        levels << QString(t.at(i));
+    return levels;
+}
+
+// Opens the ID's folder below the picture folder without following a link
+// at any of its levels, making missing levels (and a missing picture
+// folder). False when the picture folder could not be made (the file layer
+// reported it); raises the file error when a level cannot be opened or made.
+bool openIdFolder(qint32 id, os::NoFollowFolder& folder)
+{
+    const QString base = pictureFolder();
+    // The picture folder itself is the keeper's: it may be a link elsewhere.
+    if (!QFileInfo::exists(base) && !mdlWyBaseFileUtils::FileCreateDirectory(base))
         return false;
-    for (const QString& made : missing)
-        followGroupWrite(made);
-    return QFileInfo(folder).isDir();
+    if (!folder.open(base, levelsOf(id), true))
+        throw vb::RuntimeError(folderError(folder.error()));
+    return true;
+}
+
+// The entries of the folder whose names equal the name but for letter case,
+// the exact one first when it is there.
+QStringList caseVariantsIn(const os::NoFollowFolder& folder, const QString& name)
+{
+    QStringList found;
+    for (const QString& entry : folder.entries()) {
+        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (entry == name)
+            found.prepend(entry);
+        else
+            found.append(entry);
+    }
+    return found;
+}
+
+// A save never writes where a link stands at one of the names of the ID's
+// two forms: such a name is refused like a file that cannot be written,
+// and the pictures stay as they are.
+void refuseLinks(const os::NoFollowFolder& folder, qint32 id)
+{
+    for (const QString& ext : {kJpg, kBmp})
+        for (const QString& entry : caseVariantsIn(folder, PicFileBase(id) + ext))
+            if (folder.entry(entry) == os::NoFollowFolder::Entry::Link)
+                throw vb::RuntimeError(vb::errPathFileAccess);
 }
 
 // Erases every case variant of the name in the folder but the one kept; True
 // when none of them is left.
-bool eraseVariants(const QString& folder, const QString& name, const QString& keep = QString())
+bool eraseVariants(os::NoFollowFolder& folder, const QString& path, const QString& name,
+                   const QString& keep = QString())
 {
     bool allGone = true;
-    for (const QString& path : caseVariants(folder, name)) {
-        if (path == keep)
+    for (const QString& entry : caseVariantsIn(folder, name)) {
+        if (entry == keep)
             continue;
-        mdlWyBaseFileUtils::FileErase(path);
-        if (QFileInfo::exists(path))
+        mdlWyBaseFileUtils::FileEraseIn(folder, entry, withSlash(path) + entry);
+        if (folder.entry(entry) != os::NoFollowFolder::Entry::None)
             allGone = false;
     }
     return allGone;
+}
+
+// Replaces the file at path (its folder followed as given, never a link at
+// its name) with what write puts into the device.
+bool replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write, QString* why = nullptr)
+{
+    const QFileInfo info(path);
+    os::NoFollowFolder folder;
+    if (folder.open(info.absolutePath()) && folder.replace(info.fileName(), write))
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(folder.error()));
+    return false;
 }
 
 // A picture file as an image; raises "Invalid picture" for a file that is
@@ -182,25 +231,21 @@ void drawHeadAndShoulders(QPainter& p, const QRectF& r)
 
 bool writeStockPicture(const QString& path, const QImage& image, QString* error)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(100);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, writer.errorString());
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    followGroupWrite(path);
-    return true;
+    QString writerWhy, fileWhy;
+    const bool written = replaceFile(
+        path,
+        [&](QIODevice& device) {
+            QImageWriter writer(&device, "jpeg");
+            writer.setQuality(100);
+            if (writer.write(image))
+                return true;
+            writerWhy = writer.errorString();
+            return false;
+        },
+        &fileWhy);
+    if (!written)
+        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, writerWhy.isEmpty() ? fileWhy : writerWhy);
+    return written;
 }
 
 } // namespace
@@ -302,16 +347,17 @@ bool GantliteVisitorPictureSaveAsJPG(qint32 id, const QObject* source)
         cDIBSection section;
         if (!section.LoadPicture(ui::pictureOf(source)))
             return false;
-        const QString folder = PicFolderFor(id);
-        if (!makeFolder(folder))
+        os::NoFollowFolder folder;
+        if (!openIdFolder(id, folder))
             return false;
-        const QString jpg = PicFilePath(id, kJpg);
-        if (!mdlIJL::IJLSaveDIBAsJPG(section, jpg, 100))
+        refuseLinks(folder, id);
+        const QString path = PicFolderFor(id);
+        const QString jpg = PicFileBase(id) + kJpg;
+        if (!mdlIJL::IJLSaveDIBAsJPG(section, folder, jpg, 100))
             return false;
-        followGroupWrite(jpg);
         // The JPEG is read first, so a bitmap left behind does no harm.
-        eraseVariants(folder, PicFileBase(id) + kJpg, jpg);
-        eraseVariants(folder, PicFileBase(id) + kBmp);
+        eraseVariants(folder, path, jpg, jpg);
+        eraseVariants(folder, path, PicFileBase(id) + kBmp);
         return true;
     } catch (const vb::RuntimeError& e) {
         mdlWyBaseErrorReport::ErrReport(e, QStringLiteral("GantliteVisitorPictureSaveAsJPG"));
@@ -324,22 +370,18 @@ bool GantliteVisitorPictureSaveAsBMP(qint32 id, const QObject* source)
     try {
         if (id <= 0 || !sourceHasPicture(source))
             return false;
-        const QString folder = PicFolderFor(id);
-        if (!makeFolder(folder))
+        os::NoFollowFolder folder;
+        if (!openIdFolder(id, folder))
             return false;
-        const QString bmp = PicFilePath(id, kBmp);
-        QSaveFile file(bmp);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly))
+        refuseLinks(folder, id);
+        const QString path = PicFolderFor(id);
+        const QString bmp = PicFileBase(id) + kBmp;
+        const QImage picture = ui::pictureOf(source);
+        if (!folder.replace(bmp, [&](QIODevice& device) { return picture.save(&device, "BMP"); }))
             throw vb::RuntimeError(vb::errPathFileAccess);
-        if (!ui::pictureOf(source).save(&file, "BMP") || !file.commit()) {
-            file.cancelWriting();
-            throw vb::RuntimeError(vb::errPathFileAccess);
-        }
-        followGroupWrite(bmp);
-        eraseVariants(folder, PicFileBase(id) + kBmp, bmp);
+        eraseVariants(folder, path, bmp, bmp);
         // An old JPEG left behind would still be the picture shown.
-        return eraseVariants(folder, PicFileBase(id) + kJpg);
+        return eraseVariants(folder, path, PicFileBase(id) + kJpg);
     } catch (const vb::RuntimeError& e) {
         mdlWyBaseErrorReport::ErrReport(e, QStringLiteral("GantliteVisitorPictureSaveAsBMP"));
         return false;
@@ -351,18 +393,25 @@ bool GantliteVisitorPictureDelete(qint32 id)
     try {
         if (id <= 0)
             return false;
-        const QString folder = PicFolderFor(id);
-        QDir dir(folder);
-        if (!dir.exists())
-            return true;
-        // The ID's name with any extension, in any letter case.
-        const QStringList files = dir.entryList({PicFileBase(id) + QStringLiteral(".*")},
-                                                QDir::Files | QDir::Hidden | QDir::System);
+        os::NoFollowFolder folder;
+        if (!folder.open(pictureFolder(), levelsOf(id))) {
+            if (folder.error() == ENOENT)
+                return true; // nothing stored is nothing to fail
+            throw vb::RuntimeError(folderError(folder.error()));
+        }
+        // The ID's name with any extension, in any letter case; a link of
+        // that name goes itself, never what it points to.
+        const QString path = PicFolderFor(id);
+        const QString head = PicFileBase(id) + QLatin1Char('.');
         bool allGone = true;
-        for (const QString& name : files) {
-            const QString path = dir.filePath(name);
-            mdlWyBaseFileUtils::FileErase(path);
-            if (QFileInfo::exists(path))
+        for (const QString& name : folder.entries()) {
+            if (!name.startsWith(head, Qt::CaseInsensitive))
+                continue;
+            const auto kind = folder.entry(name);
+            if (kind != os::NoFollowFolder::Entry::File && kind != os::NoFollowFolder::Entry::Link)
+                continue;
+            mdlWyBaseFileUtils::FileEraseIn(folder, name, path + name);
+            if (folder.entry(name) != os::NoFollowFolder::Entry::None)
                 allGone = false;
         }
         return allGone;
@@ -415,26 +464,16 @@ bool FileCopyReplace(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    const bool isNew = !QFileInfo::exists(target);
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
-            out.cancelWriting();
-            return false;
+    return replaceFile(target, [&](QIODevice& out) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof buffer);
+            if (n < 0 || (n > 0 && out.write(buffer, n) != n))
+                return false;
+            if (n == 0)
+                return true;
         }
-        if (n == 0)
-            break;
-    }
-    if (!out.commit())
-        return false;
-    if (isNew)
-        followGroupWrite(target);
-    return true;
+    });
 }
 
 QImage PicStockVisitorPicture()
@@ -478,11 +517,11 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
     }
     const QString cache = resolveCase(dataFolder, QStringLiteral("Cache.PIC"));
     if (!QFileInfo::exists(cache)) {
-        if (!QDir().mkdir(cache)) {
+        os::NoFollowFolder made;
+        if (!made.open(dataFolder, {QFileInfo(cache).fileName()}, true)) {
             *error = QStringLiteral("The picture folder \"%1\" cannot be made.").arg(cache);
             return false;
         }
-        followGroupWrite(cache);
     } else if (!QFileInfo(cache).isDir()) {
         *error = QStringLiteral("\"%1\" is not a folder.").arg(cache);
         return false;

@@ -24,6 +24,15 @@
 // Folders and files made under the picture folder take the group-write bit of
 // the folder they are made in, so another operator's desk may replace them.
 //
+// Symbolic links: any operator may write in the shared picture folder, so a
+// link planted there is never followed by a write (os::NoFollowFolder). The
+// picture folder itself may be a link (the keeper's choice), but a link at a
+// folder level below it, or at the name of a picture being saved or of a
+// default being replaced, is refused like a file that cannot be written: the
+// save answers False after its usual boxes and the old picture stays. No
+// folder level is made through a link and no mode is changed through one. A
+// delete removes a link of the ID's name itself, never what it points to.
+//
 // Pictures travel through controls holding a "picture" property (a QImage,
 // null for none): ui::PictureBox and any other control declaring it.
 

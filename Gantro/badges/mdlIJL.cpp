@@ -3,8 +3,11 @@
 #include "Gantro/badges/cDIBSection.h"
 #include "Gantro/badges/mdlIJLHelpers.h"
 
+#include "platform/os/NoFollowFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtGlobal>
 
 namespace mdlIJL {
@@ -30,6 +33,17 @@ qint32 IJLQualityFor(qint32 requested)
 
 bool IJLSaveDIBAsJPG(const cDIBSection& section, const QString& fileName, qint32 quality)
 {
+    const QFileInfo file(fileName);
+    os::NoFollowFolder folder;
+    if (!folder.open(file.absolutePath())) {
+        mdlIJLHelpers::IJLErrorShow(QStringLiteral("Failed to save to JPG"), QImageWriter::DeviceError);
+        return false;
+    }
+    return IJLSaveDIBAsJPG(section, folder, file.fileName(), quality);
+}
+
+bool IJLSaveDIBAsJPG(const cDIBSection& section, os::NoFollowFolder& folder, const QString& name, qint32 quality)
+{
     quality = IJLQualityFor(quality);
     if (!jpegWriterPresent()) {
         mdlIJLHelpers::IJLErrorShow(QStringLiteral("Failed to initialise the IJL library"),
@@ -41,21 +55,19 @@ bool IJLSaveDIBAsJPG(const cDIBSection& section, const QString& fileName, qint32
                              ? section.image()
                              : section.image().convertToFormat(QImage::Format_RGB888);
 
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(false);
+    // A failed write to the file is the device's fault, whatever the plugin
+    // says; so is a refusal (a link at the name) and a failed rename.
     qint32 code = QImageWriter::DeviceError;
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "jpeg");
+    const bool written = folder.replace(name, [&](QIODevice& device) {
+        QImageWriter writer(&device, "jpeg");
         writer.setQuality(quality);
-        written = writer.write(image);
-        if (!written) // a failed write to the file is the device's fault, whatever the plugin says
-            code = file.error() != QFileDevice::NoError ? qint32(QImageWriter::DeviceError) : qint32(writer.error());
-        else if (!file.commit()) // the rename over the old file failed
-            written = false;
-        if (!written)
-            file.cancelWriting();
-    }
+        if (writer.write(image))
+            return true;
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        if (!file || file->error() == QFileDevice::NoError)
+            code = qint32(writer.error());
+        return false;
+    });
     if (!written) {
         mdlIJLHelpers::IJLErrorShow(QStringLiteral("Failed to save to JPG"), code);
         return false;

@@ -356,6 +356,79 @@ TEST_F(PictureStore, NewFoldersAndFilesFollowTheGroupWriteBit)
     ::umask(old);
 }
 
+// ---- links planted in the shared folder ------------------------------------
+
+// Any operator may write in the picture folder; a link planted there must not
+// make another desk write, replace or change the mode of a file elsewhere.
+TEST_F(PictureStore, LinksBelowThePictureFolderAreNeverFollowed)
+{
+    QTemporaryDir outsideDir; // another account's files
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path();
+    const QString victim = outside + QStringLiteral("/private.txt");
+    const QString level = cache() + QStringLiteral("0/0/4");
+    const struct {
+        const char* what;
+        QString link;           // the link planted ...
+        QString target;         // ... pointing here
+        const char* oldPicture; // the visitor's picture stored before
+    } cases[] = {
+        {"a link at the picture's JPEG name", PicFilePath(4217, QStringLiteral("jpg")), victim, "004217.bmp"},
+        {"a link at the picture's bitmap name", PicFilePath(4217, QStringLiteral("bmp")), victim, "004217.jpg"},
+        {"a link at another letter case of the name", PicFolderFor(4217) + QStringLiteral("004217.JPG"), victim,
+         "004217.jpg"},
+        {"a dangling link at the name", PicFilePath(4217, QStringLiteral("jpg")), outside + QStringLiteral("/new.jpg"),
+         "004217.bmp"},
+        {"a link at a folder level", level, outside, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(cache()).removeRecursively();
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outside));
+        writeFile(victim, "another account's file");
+        ::chmod(QFile::encodeName(victim).constData(), 0600);
+        const QByteArray outsideBefore = treeDigest(outside);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.link).path()));
+        if (c.oldPicture)
+            writeImage(PicFolderFor(4217) + QLatin1String(c.oldPicture), solid(20, 20, Qt::green),
+                       QByteArray(c.oldPicture).endsWith("jpg") ? "JPEG" : "BMP");
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        const QByteArray pictureBefore = treeDigest(cache());
+
+        ui::PictureBox source;
+        source.setPicture(solid(40, 30, Qt::red));
+        prompts_.clear();
+        EXPECT_FALSE(GantliteVisitorPictureSave(4217, &source));
+        ASSERT_GE(prompts_.count(), 1u);
+        EXPECT_EQ(prompts_.last().text, QStringLiteral("Failed to save the Picture!"));
+        EXPECT_FALSE(GantliteVisitorPictureSaveAsBMP(4217, &source));
+
+        EXPECT_EQ(treeDigest(outside), outsideBefore) << "nothing written outside";
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("private.txt")}));
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "no mode changed through the link";
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink()) << "the link stays for the keeper to see";
+        EXPECT_EQ(treeDigest(cache()), pictureBefore) << "the old picture is kept";
+    }
+
+    // A default picture's name, and a delete through a linked level.
+    QDir(cache()).removeRecursively();
+    makeCache();
+    writeImage(data_.path() + QStringLiteral("/new.jpg"), solid(8, 8, Qt::cyan), "JPEG");
+    ASSERT_TRUE(QFile::link(victim, cache() + QStringLiteral("DEF001.jpg")));
+    EXPECT_FALSE(PicVisitorDefaultSet(data_.path() + QStringLiteral("/new.jpg")));
+    EXPECT_EQ(readFile(victim), QByteArray("another account's file"));
+
+    writeFile(outside + QStringLiteral("/2/004217.jpg"), "kept");
+    ASSERT_TRUE(QDir().mkpath(cache() + QStringLiteral("0/0")));
+    ASSERT_TRUE(QFile::link(outside, level));
+    EXPECT_FALSE(GantliteVisitorPictureDelete(4217));
+    EXPECT_EQ(readFile(outside + QStringLiteral("/2/004217.jpg")), QByteArray("kept"));
+}
+
 // ---- a write that cannot finish --------------------------------------------
 
 TEST_F(PictureStore, ChildSavesUnderAFileSizeLimit)

@@ -1,0 +1,150 @@
+// Files in a folder others may write to: a planted link is never followed by
+// a replace, a remove or the opening (and making) of folder levels, and a
+// failed or refused replace leaves the old file and no temporary file.
+
+#include "platform/os/NoFollowFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <functional>
+#include <sys/stat.h>
+
+using os::NoFollowFolder;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    f.write(bytes);
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(NoFollowFolder, ReplaceWritesBesideTheNameAndNeverThroughALink)
+{
+    const mode_t oldMask = ::umask(022);
+    QTemporaryDir dir, outsideDir;
+    const QString folder = dir.path(), outside = outsideDir.path() + QStringLiteral("/theirs");
+    ASSERT_TRUE(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+    const auto writes = [](const QByteArray& bytes) {
+        return [bytes](QIODevice& d) { return d.write(bytes) == bytes.size(); };
+    };
+    const auto fails = [](QIODevice& d) {
+        d.write("part");
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before; // what is at "pic" beforehand
+        std::function<bool(QIODevice&)> write;
+        bool replaced;
+        int error;
+        mode_t mode; // of "pic" afterwards
+    } cases[] = {
+        {"a new file takes the folder's group-write bit", [] {}, writes("new"), true, 0, 0664},
+        {"a replaced file keeps its mode but for the group-write bit",
+         [&] { writeFile(folder + QStringLiteral("/pic"), "old", 0640); }, writes("new"), true, 0, 0660},
+        {"a failed write keeps the old file", [&] { writeFile(folder + QStringLiteral("/pic"), "old", 0640); }, fails,
+         false, -1, 0640},
+        {"a link at the name is refused",
+         [&] { ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/pic"))); }, writes("new"), false, ELOOP,
+         0777},
+        {"a folder at the name is refused", [&] { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("pic"))); },
+         writes("new"), false, EISDIR, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + QStringLiteral("/pic"));
+        QDir(folder).rmdir(QStringLiteral("pic"));
+        writeFile(outside, "their file", 0600);
+        c.before();
+        const QByteArray before = readFile(folder + QStringLiteral("/pic"));
+
+        NoFollowFolder f;
+        ASSERT_TRUE(f.open(folder));
+        EXPECT_EQ(f.replace(QStringLiteral("pic"), c.write), c.replaced);
+        if (c.error < 0) {
+            EXPECT_NE(f.error(), 0);
+        } else {
+            EXPECT_EQ(f.error(), c.error);
+        }
+        EXPECT_EQ(readFile(folder + QStringLiteral("/pic")), c.replaced ? QByteArray("new") : before);
+        if (c.mode) {
+            EXPECT_EQ(modeOf(folder + QStringLiteral("/pic")), c.mode);
+        }
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("pic")}) << "no temporary file is left";
+        EXPECT_EQ(readFile(outside), QByteArray("their file"));
+        EXPECT_EQ(modeOf(outside), 0600u);
+    }
+    ::umask(oldMask);
+}
+
+TEST(NoFollowFolder, LevelsAreOpenedAndMadeWithoutFollowingALink)
+{
+    QTemporaryDir dir, outsideDir;
+    const QString base = dir.path(), outside = outsideDir.path();
+    ASSERT_TRUE(::chmod(QFile::encodeName(base).constData(), 02775) == 0);
+
+    NoFollowFolder f;
+    ASSERT_TRUE(f.open(base, {QStringLiteral("0"), QStringLiteral("4")}, true));
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/0/4")).isDir());
+    EXPECT_TRUE(modeOf(base + QStringLiteral("/0")) & S_IWGRP) << "a new level follows its parent";
+    EXPECT_TRUE(f.replace(QStringLiteral("x"), [](QIODevice& d) { return d.write("x") == 1; }));
+    EXPECT_EQ(readFile(base + QStringLiteral("/0/4/x")), QByteArray("x"));
+    EXPECT_EQ(f.entry(QStringLiteral("x")), NoFollowFolder::Entry::File);
+    EXPECT_EQ(f.entry(QStringLiteral("missing")), NoFollowFolder::Entry::None);
+
+    // A level swapped for a link to another account's folder.
+    ASSERT_TRUE(QDir(base + QStringLiteral("/0")).removeRecursively());
+    ASSERT_TRUE(QDir(base).mkdir(QStringLiteral("0")));
+    ASSERT_TRUE(QFile::link(outside, base + QStringLiteral("/0/4")));
+    for (bool make : {false, true}) {
+        NoFollowFolder g;
+        EXPECT_FALSE(g.open(base, {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("2")}, make));
+        EXPECT_EQ(g.error(), ELOOP);
+        EXPECT_FALSE(g.isOpen());
+    }
+    EXPECT_TRUE(entriesOf(outside).isEmpty()) << "no level made through the link";
+
+    // A link in the folder is removed itself, never what it points to.
+    writeFile(outside + QStringLiteral("/kept"), "kept");
+    NoFollowFolder zero;
+    ASSERT_TRUE(zero.open(base, {QStringLiteral("0")}));
+    EXPECT_EQ(zero.entry(QStringLiteral("4")), NoFollowFolder::Entry::Link);
+    EXPECT_TRUE(zero.remove(QStringLiteral("4")));
+    EXPECT_EQ(readFile(outside + QStringLiteral("/kept")), QByteArray("kept"));
+    EXPECT_TRUE(zero.entries().isEmpty());
+
+    // The base folder itself may be a link: the keeper placed it.
+    ASSERT_TRUE(QFile::link(outside, base + QStringLiteral("/elsewhere")));
+    NoFollowFolder linkedBase;
+    EXPECT_TRUE(linkedBase.open(base + QStringLiteral("/elsewhere")));
+    EXPECT_EQ(linkedBase.entries(), QStringList{QStringLiteral("kept")});
+}
