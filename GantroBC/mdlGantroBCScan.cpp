@@ -134,13 +134,20 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     fresh.DateIn = vb::Value(vb::datePart(now));
     trap.step([&] { fresh.TimeIn = vb::Value(vb::TimeValue(vb::Value(now))); });
     takeDetails(fresh, booking, latest, badge);
+    // The alert and logout times the visit check would give the new visit,
+    // written with it: no second write of the row after the commit.
+    bool timed = false;
+    {
+        ErrTrap times;
+        times.step([&] { timed = mdlGantroCommon::GantroVisitLogoutTimesForNew(connection, fresh, badge.EmployeeID); });
+    }
 
     // The visit, the use count and the booking's removal stand or fall
     // together: a half-done sign-in would leave the holder in without the
     // booking gone, or the booking kept for a second visit.
     vb::Value level = vb::Value::null();
     bool begun = false;
-    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level) && !level.isNull(); });
+    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level, nullptr, true) && !level.isNull(); });
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
@@ -148,7 +155,8 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     if (ok)
         ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {
-        ok = trap.step([&] { created = VisitEntityCreate(connection, fresh); }) && created.Valid && !created.Failed;
+        ok = trap.step([&] { created = VisitEntityCreateForBadge(connection, fresh, badge); }) && created.Valid
+            && !created.Failed;
     }
     if (ok) {
         bool counted = false;
@@ -180,71 +188,26 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     if (fromBooking)
         outcome += QStringLiteral(" from a BOOKING");
 
-    // The new visit's alert and logout times; a failure here leaves them to
-    // the main program's next refresh.
-    ErrTrap after;
-    after.step([&] {
-        mdlGantroCommon::GantroVisitLogoutsCheck(connection, created.VisitID, mdlGantroCommon::LogoutScopeVisit, false);
-    });
+    // Times that could not be computed before are left to the check; a
+    // failure here leaves them to the main program's next refresh.
+    if (!timed) {
+        ErrTrap after;
+        after.step([&] {
+            mdlGantroCommon::GantroVisitLogoutsCheck(connection, created.VisitID, mdlGantroCommon::LogoutScopeVisit,
+                                                     false);
+        });
+    }
     return error;
 }
 
 VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
 {
-    VisitEntity result = VisitEntityInit();
-    ErrTrap trap;
-    qint32 visitId = 0;
-    bool read = false;
-    trap.step([&] {
-        const QString sql = QStringLiteral("SELECT VisitID, BadgeID") + CRLF() + QStringLiteral("FROM Visits") + CRLF()
-            + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
-            + QStringLiteral(");");
-        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        read = rs != nullptr;
-        if (WyADORecordsetIsOpen(rs, true))
-            visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
-        WyADOObjectClose(rs);
-    });
-    if (trap.failed() || !read) {
-        if (trap.failed())
-            trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-        result.Valid = false;
-        result.Failed = true;
-        return result;
-    }
-    if (visitId > 0) {
-        trap.step([&] { result = VisitEntityGet(connection, visitId, withNames); });
-        if (trap.failed() || !result.Valid) {
-            if (trap.failed())
-                trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-            result.Valid = false;
-            result.Failed = true;
-        }
-    }
-    return result;
+    return VisitEntityGetByBadge(connection, badgeId, withNames);
 }
 
 HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
 {
-    HistoricEntity result = HistoricEntityInit();
-    ErrTrap trap;
-    qint32 historicId = 0;
-    trap.step([&] {
-        const QString sql = QStringLiteral("SELECT MAX(HistoricID) AS LatestID") + CRLF()
-            + QStringLiteral("FROM VisitsHistory") + CRLF() + QStringLiteral("WHERE (")
-            + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(");");
-        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        if (WyADORecordsetIsOpen(rs, true))
-            historicId = GenericREFSetFromRS(rs, QStringLiteral("LatestID"));
-        WyADOObjectClose(rs);
-    });
-    if (!trap.failed() && historicId > 0)
-        trap.step([&] { result = HistoricEntityGet(connection, historicId, false); });
-    if (trap.failed()) {
-        trap.report(QStringLiteral("HistoricEntityGetLatestByBadge"), vb::Value::missing(), vb::Value::missing(), true);
-        result.Valid = false;
-    }
-    return result;
+    return HistoricEntityGetLatest(connection, badgeId, false);
 }
 
 BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)

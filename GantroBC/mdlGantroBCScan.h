@@ -20,14 +20,16 @@ namespace mdlGantroBCMain {
 // The sign-in's visit, the badge's use count and the deletion of the booking
 // it came from are one transaction: any failure, a booking that another desk
 // has meanwhile turned into a visit included, leaves none of them written.
-// The alert and logout times are computed after the commit; their failure
-// does not undo the sign-in (the main program computes them again).
+// The new visit's alert and logout times are computed as the visit check
+// computes them and written with the visit; when they cannot be computed the
+// check runs after the commit, and its failure does not undo the sign-in
+// (the main program computes them again).
 QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
                           const mdlGantroEntities::BadgeEntity& badge, QString& outcome);
 
 // The open visit of a badge (the first row when there are several), or the
 // empty visit. A failed read gives a visit with Valid False and Failed True
-// (logged without a box under "VisitEntityGetByBadgeID").
+// (logged without a box under "VisitEntityGetByBadge"), in one read.
 mdlGantroEntities::VisitEntity VisitEntityGetByBadgeID(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 badgeId,
                                                        bool withNames);
 
@@ -37,8 +39,8 @@ mdlGantroEntities::BookingEntity BookingEntityGetByBadge(mdlWyADOUtils::ADOConne
                                                          qint32 badgeId, bool withNames);
 
 // The badge's latest finished visit (the highest HistoricID), or the empty
-// record when it was never booked out; Valid False after a failed read. Two
-// short reads however many visits the badge has had: the sign-in needs only
+// record when it was never booked out; Valid False after a failed read. One
+// short read however many visits the badge has had: the sign-in needs only
 // the last, and an employee's badge gathers thousands.
 mdlGantroEntities::HistoricEntity HistoricEntityGetLatestByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
                                                                  qint32 badgeId);

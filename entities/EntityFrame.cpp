@@ -323,7 +323,7 @@ bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QSt
 
 qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
                        const AuditStamp& created, const AuditStamp& updated, ErrTrap& trap,
-                       const EntityColumnsWriter& write)
+                       const EntityColumnsWriter& write, const std::function<void(const RecordsetPtr&)>& readStored)
 {
     RecordsetPtr rs;
     qint32 newKey = 0;
@@ -334,9 +334,11 @@ qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, cons
         if (ok)
             writer.stamp(created, QStringLiteral("Created")).stamp(updated, QStringLiteral("Updated"));
         ok = ok && !writer.failed() && trap.step([&] { rs->update(); });
-        if (ok)
+        if (ok) {
             newKey = GenericREFSetFromRS(rs, keyColumn);
-        else
+            if (readStored && GenericREFIsSet(vb::Value(newKey)) && !trap.step([&] { readStored(rs); }))
+                newKey = 0;
+        } else
             EntityCancelPending(rs);
     }
     WyADOObjectClose(rs);
