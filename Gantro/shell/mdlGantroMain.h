@@ -76,8 +76,10 @@ bool DATACheckViewVisitsLogoutCheck(mdlWyADOUtils::ADOConnectionInfo& connection
 bool DATACheckViewBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 bool DATACheckViewVisitsFuture(mdlWyADOUtils::ADOConnectionInfo& connection);
 // Adds the one-open-visit-per-badge index when no badge has two open visits;
-// when one has, the file stays as it is and one line goes to the error log.
-// Either way the start-up goes on.
+// when one has, the file stays as it is, one line goes to the error log and
+// the start-up goes on. When the index statement itself fails (a file that
+// may only be read, a duplicate written meanwhile) the step fails, and with
+// it the upgrade.
 bool DATACheckIndexVisitsBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // The text rewrites of the view steps, without the database (nullopt: the

@@ -197,10 +197,11 @@ TEST_F(AboutHelpTest, TheBuiltGuideHoldsItsChaptersAndTheShortcutTable)
     const QString text = pdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     for (const char* chapter :
-         {"Starting Gantro", "The data folder question", "The four lists", "The filter box", "Right-click menus",
-          "Colours and tips", "Signing visitors in and out", "Bookings", "Badges", "The panic list", "Printing lists",
-          "The scanning station", "Properties", "Sites", "Rights levels", "Shortcut keys", "What the messages mean", "Not Set",
-          "About Gantro", "Page 1 of"})
+         {"Starting Gantro", "The data folder question", "The four lists", "The filter box",
+          "Right-click: the row menu and the filter menu", "Colours and tips", "Signing a visitor in", "Bookings",
+          "Signing visitors out", "Badges, pictures and the camera", "The editors, and who may use them", "Properties",
+          "The panic list", "The scanning station", "Printing lists", "Sites", "Messages you may meet", "Shortcut keys",
+          "Not Set", "About Gantro", "Page 1 of"})
         EXPECT_TRUE(text.contains(QLatin1String(chapter))) << chapter;
     const struct {
         const char* item;
