@@ -16,7 +16,13 @@
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Twips.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+
+#include <cmath>
 #include <initializer_list>
 
 using namespace mdlGantroCommon;
@@ -39,7 +45,9 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
     step([&] { GRIDSetupStandard(grid); });
     step([&] { grid.setMultiSelect(ui::DataGrid::MultiSelectNone); });
     step([&] { grid.setCellTips(ui::DataGrid::CellTipsFloating); });
-    step([&] { grid.setExtendRightColumn(true); });
+    // The last column keeps its own width ("IsEmployee" the grid's default):
+    // stretched over the rest of the row it would take half the list.
+    step([&] { grid.setExtendRightColumn(false); });
     if (page != PageHistory) {
         // The history's rows keep the plain style and their height.
         step([&] { grid.setAllowRowSizing(true); });
@@ -82,8 +90,24 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
             });
             break;
         }
+        // A heading is shown whole: a column narrower than its caption in the
+        // header's font is widened to it (never narrowed; a column of width 0
+        // stays hidden).
+        step([&] {
+            ui::DataGridColumn& column = grid.column(field);
+            const double need = HeadingWidthTwips(grid, shownColumn.caption);
+            if (column.width() > 0 && column.width() < need)
+                column.setWidth(need);
+        });
     }
     step([&] { GRIDCheckRODefault(datVIS[page], grid); });
+}
+
+double frmGantroMain::HeadingWidthTwips(const ui::DataGrid& grid, const QString& caption)
+{
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return std::ceil(ui::pixelsToTwipsX(header->fontMetrics().horizontalAdvance(caption) + 2 * margin));
 }
 
 void frmGantroMain::VISGridCurrentInit()
