@@ -155,10 +155,6 @@ QToolButton* makeSideBarButton(QWidget* parent, int index, const QString& captio
     b->setIcon(buttonPicture(index));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // The design's small button face: captions fit the 840-twip button.
-    QFont font = b->font();
-    font.setPointSizeF(7.5);
-    b->setFont(font);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::TabFocus);
     b->setGeometry(ui::twipsToPixels(468, top, 840, 804));

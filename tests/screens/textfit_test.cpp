@@ -27,13 +27,19 @@
 #include "GantroBC/frmGantroBC.h"
 #include "platform/devices/CameraTestPattern.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/InterfaceFont.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/Prompt.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -182,6 +188,8 @@ TEST_P(TextFitTest, EveryTextOfEveryWindowIsShownWhole)
     sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('North Gate')"));
     const DeskDay day = addDeskDay();
     const qint32 employee = addEmployee(QStringLiteral("Erin Employee"));
+    // A visitor whose name is written in Chinese.
+    addVisit(addBadge(addVisitor(QString::fromUtf8("\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e"))), vb::makeDate(2026, 12, 17), 10, 5);
     frmGantroMain& main = loadWindow();
     main.show();
     settle();
@@ -261,6 +269,28 @@ TEST_P(TextFitTest, EveryTextOfEveryWindowIsShownWhole)
     writeTable();
     for (const auto& [name, problems] : results)
         EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ":\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Names in Chinese, Japanese and Korean have their letters in the interface
+// font or a fall-back face of the desktop (no empty boxes).
+TEST(InterfaceFont, NamesInOtherScriptsHaveTheirLetters)
+{
+    for (const char* name : {"\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e", "\xe7\x94\xb0\xe4\xb8\xad\xe3\x81\x95\xe3\x81\x8f\xe3\x82\x89",
+                             "\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80", "Zo\xc3\xab M\xc3\xbcller"}) {
+        QTextLayout layout(QString::fromUtf8(name), ui::interfaceFont());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (quint32 glyph : run.glyphIndexes()) {
+                ++glyphs;
+                EXPECT_NE(glyph, 0u) << name << " in " << run.rawFont().familyName().toStdString();
+            }
+        EXPECT_GT(glyphs, 0) << name;
+    }
+    EXPECT_EQ(QFontInfo(ui::interfaceFont()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QApplication::font(), ui::interfaceFont()) << "the test main sets the programs' font";
 }
 
 // The caption row of a list (the filter entry it shows) is on screen, and the

@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ public:
             tabBar(*tb);
         else if (auto* h = qobject_cast<QHeaderView*>(&w))
             header(*h);
+        else if (auto* v = qobject_cast<QTableView*>(&w))
+            cells(*v);
         else if (auto* cb = qobject_cast<QComboBox*>(&w))
             combo(*cb);
         else if (auto* e = qobject_cast<QLineEdit*>(&w))
@@ -219,6 +222,34 @@ private:
             const int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
             if (need > h.sectionSize(logical))
                 report(h, QStringLiteral("heading"), text, need, h.sectionSize(logical));
+        }
+    }
+
+    // The cells of the rows a list shows (the first screenful).
+    void cells(QTableView& v)
+    {
+        QAbstractItemModel* model = v.model();
+        if (!model)
+            return;
+        const int margin = v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1;
+        const int rows = std::min(model->rowCount(), 20);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const int width = v.columnWidth(column);
+            if (v.isColumnHidden(column) || width <= 0)
+                continue;
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = model->data(index, Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                QFont font = v.font();
+                const QVariant f = model->data(index, Qt::FontRole);
+                if (f.canConvert<QFont>())
+                    font = f.value<QFont>().resolve(font);
+                const int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+                if (need > width)
+                    report(v, QStringLiteral("cell"), text, need, width);
+            }
         }
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 // Whether every text of a window is shown whole: each label, button, check
-// box, radio button, group box title, tab, list heading, combo entry and
-// date or time input that the operator can see is measured with its own
-// font's metrics against the room its control gives the text (the style's
-// contents rectangle), and a label or button must lie inside the widget
-// that holds it. A window is measured as it stands; show it first so that
-// its layout is final.
+// box, radio button, group box title, tab, list heading, list cell of the
+// first rows, combo entry and date or time input that the operator can see
+// is measured with its own font's metrics against the room its control
+// gives the text (the style's contents rectangle), and a label or button
+// must lie inside the widget that holds it. A window is measured as it
+// stands; show it first so that its layout is final.
 
 #include <QString>
 #include <QStringList>
