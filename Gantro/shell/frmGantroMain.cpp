@@ -285,7 +285,6 @@ void frmGantroMain::CreateStatusBar()
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(2);
-    sbrStatusBar->addWidget(row, 1);
     for (const Panel& panel : panels) {
         auto* label = new QLabel(QString::fromLatin1(panel.text), row);
         label->setObjectName(QString::fromLatin1(panel.key));
@@ -302,6 +301,8 @@ void frmGantroMain::CreateStatusBar()
             rowLayout->addWidget(label, 1);
         }
     }
+    // Added once it holds its panels: the bar takes its height from them.
+    sbrStatusBar->addWidget(row, 1);
     StatusPanel(QStringLiteral("Login"))->setToolTip(QStringLiteral("Login ID of the current user"));
     // The lock keys cannot be read portably: their panels stay grey. Our
     // inputs always insert, so "INS" is always on.

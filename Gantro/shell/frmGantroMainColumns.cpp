@@ -63,42 +63,54 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
         step([&] { grid.column(field).setCaption(shownColumn.caption); });
         step([&] { grid.column(field).setOrder(position); });
         ++position;
+        // A heading is shown whole: the width step widens a column narrower
+        // than its caption in the header's font (never narrows it; a column
+        // of width 0 stays hidden).
+        auto fitHeading = [&](ui::DataGridColumn& column) {
+            const double need = HeadingWidthTwips(grid, shownColumn.caption);
+            if (column.width() > 0 && column.width() < need)
+                column.setWidth(need);
+        };
         switch (shownColumn.kind) {
         case ShownColumn::Plain:
-            step([&] { grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(shownColumn.mm)); });
+            step([&] {
+                ui::DataGridColumn& column = grid.column(field);
+                column.setWidth(mdlWyBaseNumberUtils::NumMMToTwips(shownColumn.mm));
+                fitHeading(column);
+            });
             break;
         case ShownColumn::Date:
             step([&] {
                 ui::DataGridColumn& column = grid.column(field);
                 GRIDColumnAsDate(column, shownColumn.mm, dateFormat);
                 GRIDColumnWidthAutoSetDate(column, *this);
+                fitHeading(column);
             });
             break;
         case ShownColumn::Time:
-            step([&] { GRIDColumnAsTime(grid.column(field), shownColumn.mm, QStringLiteral("hh:nn")); });
+            step([&] {
+                ui::DataGridColumn& column = grid.column(field);
+                GRIDColumnAsTime(column, shownColumn.mm, QStringLiteral("hh:nn"));
+                fitHeading(column);
+            });
             break;
         case ShownColumn::Check:
             step([&] {
-                GRIDColumnAsCheckbox(grid.column(field), shownColumn.mm > 0 ? vb::Value(double(shownColumn.mm)) : vb::Value::missing());
+                ui::DataGridColumn& column = grid.column(field);
+                GRIDColumnAsCheckbox(column, shownColumn.mm > 0 ? vb::Value(double(shownColumn.mm)) : vb::Value::missing());
+                fitHeading(column);
             });
             break;
         case ShownColumn::Site:
             // A one-site installation shows no site column.
             step([&] {
+                ui::DataGridColumn& column = grid.column(field);
                 const double mm = SitesCountCached() == 1 ? 0 : 15;
-                grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(mm));
+                column.setWidth(mdlWyBaseNumberUtils::NumMMToTwips(mm));
+                fitHeading(column);
             });
             break;
         }
-        // A heading is shown whole: a column narrower than its caption in the
-        // header's font is widened to it (never narrowed; a column of width 0
-        // stays hidden).
-        step([&] {
-            ui::DataGridColumn& column = grid.column(field);
-            const double need = HeadingWidthTwips(grid, shownColumn.caption);
-            if (column.width() > 0 && column.width() < need)
-                column.setWidth(need);
-        });
     }
     step([&] { GRIDCheckRODefault(datVIS[page], grid); });
 }
