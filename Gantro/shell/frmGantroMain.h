@@ -158,6 +158,9 @@ public:
     void VISGridFutureInit();
     void VISGridHistoryInit();
     void VISGridBadgesInit();
+    // The width a column's heading needs in the grid's header font, in twips
+    // (the set-up widens a column to it).
+    static double HeadingWidthTwips(const ui::DataGrid& grid, const QString& caption);
 
     // ---- printing ------------------------------------------------------------------------
     // Previews one list for printing, read again first, on the list printer

@@ -252,4 +252,12 @@ void frmGantroMain::PageVISSetupGrid(int page)
     ui::DataGrid* grid = tdbVIS[page];
     grid->setCaption(QString());
     grid->setGeometry(QRect(QPoint(0, 0), fmeVISPages[page]->size()));
+    // A list already read keeps its caption row: a resize or a maximise lays
+    // the pages out again without reading the lists again (errors here are
+    // ignored, as for the rest of this set-up).
+    try {
+        if (mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false))
+            GridCaptionUpdate(page);
+    } catch (...) {
+    }
 }
