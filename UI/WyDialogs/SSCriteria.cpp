@@ -269,7 +269,8 @@ SSWhere SSCriterion::SQLWhere() const
     } else if (mdlWyBaseSQLUtils::SQLHasANSIWildcards(text) || mdlWyBaseSQLUtils::SQLHasWildcards(text)) {
         const mdlWyBaseSQLUtils::SQLLikePatternBound p = mdlWyBaseSQLUtils::SQLLikePattern(text, true, true);
         if (p.excludedOverLimit)
-            raiseCriterion(QStringLiteral("Too many excluded characters: '%1' may hold at most %2 \"[!...]\".")
+            raiseCriterion(QStringLiteral("Too many excluded characters in '%1': a criterion may hold at most %2 "
+                                          "\"[!...]\".")
                                .arg(Desc())
                                .arg(mdlWyBaseSQLUtils::SQLLikeMaxExcluded),
                            QString::fromLatin1(SSErrors::kCriterionSource) + QStringLiteral("-SQLWhereClause"));
