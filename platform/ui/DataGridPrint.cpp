@@ -131,7 +131,7 @@ public:
                 painter.setPen(grid);
                 painter.drawRect(cell);
                 painter.setPen(Qt::black);
-                painter.drawText(cell.adjusted(pad_, 0, -pad_, 0), Qt::AlignVCenter | Qt::AlignLeft | wrapFlag(i),
+                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_), Qt::AlignVCenter | Qt::AlignLeft | wrapFlag(i),
                                  columns_[i].caption);
             }
             y += captionHeight_;
@@ -161,7 +161,7 @@ public:
                     }
                     continue;
                 }
-                painter.drawText(cell.adjusted(pad_, 0, -pad_, 0),
+                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_),
                                  Qt::AlignVCenter | columns_[i].alignment | wrapFlag(i), row.texts[int(i)]);
             }
             y += h;
@@ -201,6 +201,7 @@ private:
         const QFontMetricsF fm(body_, device), fmBold(bold, device);
         lineHeight_ = fm.height();
         pad_ = lineHeight_ * 0.25;
+        vinset_ = lineHeight_ * 0.15;
 
         const size_t n = columns_.size();
         std::vector<double> natural(n, 0), least(n, 0);
@@ -264,6 +265,7 @@ private:
         QFont bold = body_;
         bold.setBold(true);
         const QFontMetricsF fm(body_, device), fmBold(bold, device);
+        // One line to a row takes 1.4 lines, as the grid's rows do.
         const double vpad = lineHeight_ * 0.4;
         auto heightOf = [&](const QFontMetricsF& m, size_t i, const QString& text) {
             const double w = std::max(1.0, xs_[i + 1] - xs_[i] - 2 * pad_);
@@ -289,7 +291,7 @@ private:
     std::vector<double> xs_{0.0};
     std::vector<double> rowHeights_;
     std::vector<size_t> pageStarts_;
-    double lineHeight_ = 0, pad_ = 0, captionHeight_ = 0, headerHeight_ = 0, footerHeight_ = 0;
+    double lineHeight_ = 0, pad_ = 0, vinset_ = 0, captionHeight_ = 0, headerHeight_ = 0, footerHeight_ = 0;
 };
 
 print::PageSettings settingsOf(const GridPrintInfo& info, const QString& printer, const QString& name)
