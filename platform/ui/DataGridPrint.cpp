@@ -13,7 +13,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTableView>
 
 #include <algorithm>
@@ -184,8 +183,16 @@ private:
     static void measure(const QFontMetricsF& fm, const QString& text, double& whole, double& word)
     {
         whole = std::max(whole, fm.horizontalAdvance(text));
-        for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            word = std::max(word, fm.horizontalAdvance(w));
+        qsizetype start = -1;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool space = i == text.size() || text[i].isSpace();
+            if (!space && start < 0)
+                start = i;
+            if (space && start >= 0) {
+                word = std::max(word, fm.horizontalAdvance(text.mid(start, i - start)));
+                start = -1;
+            }
+        }
     }
 
     // Chooses the column widths at this font size; false when even wrapped
