@@ -14,6 +14,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTableView>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -130,8 +132,8 @@ public:
                 painter.setPen(grid);
                 painter.drawRect(cell);
                 painter.setPen(Qt::black);
-                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_), Qt::AlignVCenter | Qt::AlignLeft | wrapFlag(i),
-                                 columns_[i].caption);
+                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_), columns_[i].caption,
+                                 textOption(i, Qt::AlignLeft));
             }
             y += captionHeight_;
         }
@@ -160,8 +162,8 @@ public:
                     }
                     continue;
                 }
-                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_),
-                                 Qt::AlignVCenter | columns_[i].alignment | wrapFlag(i), row.texts[int(i)]);
+                painter.drawText(cell.adjusted(pad_, vinset_, -pad_, -vinset_), row.texts[int(i)],
+                                 textOption(i, columns_[i].alignment));
             }
             y += h;
         }
@@ -176,7 +178,35 @@ public:
 private:
     static constexpr double kSmallestPoints = 5.0;
 
-    int wrapFlag(size_t column) const { return columns_[column].breakWords ? Qt::TextWrapAnywhere : Qt::TextWordWrap; }
+    // Cells wrap at word breaks; a column whose words do not fit even in
+    // the smallest type breaks a word only where it must.
+    QTextOption::WrapMode wrapMode(size_t column) const
+    {
+        return columns_[column].breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap;
+    }
+    QTextOption textOption(size_t column, int alignment) const
+    {
+        QTextOption option(Qt::Alignment(alignment) | Qt::AlignVCenter);
+        option.setWrapMode(wrapMode(column));
+        return option;
+    }
+    // The height of a text wrapped to a width, as drawText lays it out.
+    static double textHeight(const QFont& font, QPaintDevice* device, double width, const QString& text,
+                             QTextOption::WrapMode mode)
+    {
+        QTextLayout layout(text, font, device);
+        QTextOption option;
+        option.setWrapMode(mode);
+        layout.setTextOption(option);
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            height += line.height();
+        }
+        layout.endLayout();
+        return height;
+    }
 
     // The width a text needs on one line, and the width of its longest word
     // (the narrowest it can wrap to without breaking a word).
@@ -271,23 +301,21 @@ private:
     {
         QFont bold = body_;
         bold.setBold(true);
-        const QFontMetricsF fm(body_, device), fmBold(bold, device);
         // One line to a row takes 1.4 lines, as the grid's rows do.
         const double vpad = lineHeight_ * 0.4;
-        auto heightOf = [&](const QFontMetricsF& m, size_t i, const QString& text) {
+        auto heightOf = [&](const QFont& font, size_t i, const QString& text) {
             const double w = std::max(1.0, xs_[i + 1] - xs_[i] - 2 * pad_);
-            const QRectF r = m.boundingRect(QRectF(0, 0, w, 1e6), Qt::AlignLeft | wrapFlag(i), text);
-            return std::max(lineHeight_, r.height()) + vpad;
+            return std::max(lineHeight_, textHeight(font, device, w, text, wrapMode(i))) + vpad;
         };
         captionHeight_ = lineHeight_ + vpad;
         for (size_t i = 0; i < columns_.size(); ++i)
-            captionHeight_ = std::max(captionHeight_, heightOf(fm, i, columns_[i].caption));
+            captionHeight_ = std::max(captionHeight_, heightOf(body_, i, columns_[i].caption));
         rowHeights_.assign(rows_.size(), lineHeight_ + vpad);
         for (size_t r = 0; r < rows_.size(); ++r) {
-            const QFontMetricsF& m = rows_[r].style.bold ? fmBold : fm;
+            const QFont& font = rows_[r].style.bold ? bold : body_;
             for (size_t i = 0; i < columns_.size(); ++i)
                 if (!columns_[i].checkBox && !rows_[r].texts[int(i)].isEmpty())
-                    rowHeights_[r] = std::max(rowHeights_[r], heightOf(m, i, rows_[r].texts[int(i)]));
+                    rowHeights_[r] = std::max(rowHeights_[r], heightOf(font, i, rows_[r].texts[int(i)]));
         }
     }
 

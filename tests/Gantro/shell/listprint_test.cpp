@@ -77,8 +77,10 @@ protected:
     }
     static QString solid(QString text)
     {
-        // The renderer's font joins "fi" and "fl".
-        text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+        // The renderer's font joins "ff", "fi" and "fl".
+        text.replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB01), QStringLiteral("fi"));
+        text.replace(QChar(0xFB02), QStringLiteral("fl")).replace(QChar(0xFB03), QStringLiteral("ffi"));
+        text.replace(QChar(0xFB04), QStringLiteral("ffl"));
         return text.remove(QRegularExpression(QStringLiteral("\\s+")));
     }
     // Every header and every value of the columns a print shows (the panic
@@ -305,12 +307,14 @@ TEST_P(ListPrintTest, EveryPrintedValueAppearsWhole)
         const char* suffix;
     } cases[] = {{"long names", ""},
                  {"names too long for one line",
-                  " and Associated Companies of the Northern and Western Regions Trading Group"}};
+                  " and Associated Companies of the Northern and Western Regions Trading Group"},
+                 {"words too long for the page even in small type",
+                  " Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissenhaftschaferswessen"}};
     signIn(75, true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool longest = *c.suffix != 0;
-        if (longest) {
+        if (window) {
             window.reset();
             sql(QStringLiteral("DELETE FROM Visits"));
             sql(QStringLiteral("DELETE FROM VisitsHistory"));
@@ -328,7 +332,10 @@ TEST_P(ListPrintTest, EveryPrintedValueAppearsWhole)
         window->mnuSites[1]->setChecked(true);
         print::PrintRecorder printer;
         printer.setOutputFolder(printDir());
-        const QString tag = longest ? QStringLiteral("-longest") : QString();
+        const QString tag = !longest ? QString()
+                          : QString::fromLatin1(c.suffix).startsWith(QLatin1Char(' ')) && QString::fromLatin1(c.suffix).count(QLatin1Char(' ')) > 1
+                          ? QStringLiteral("-longest")
+                          : QStringLiteral("-unbroken");
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(page);
             window->ControlPrintGrid(page, false);
