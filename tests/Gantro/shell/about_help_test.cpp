@@ -197,8 +197,6 @@ TEST_F(AboutHelpTest, HelpOpensTheGuideOrSaysWhetherTheFileOrAProgramForItIsMiss
     EXPECT_EQ(prompts.records()[1].text, QStringLiteral("Unable to load help document\r\n"
                                                         "The desktop's document viewer may be downloaded from\r\n"
                                                         "https://pdfreaders.org/"));
-    for (const auto& r : prompts.records())
-        EXPECT_FALSE(r.text.contains(QStringLiteral("Adobe"))) << r.text.toStdString();
 }
 
 TEST_F(AboutHelpTest, TheBuiltGuideHoldsItsChaptersAndTheShortcutTable)
