@@ -317,6 +317,10 @@ public:
     // notice, a tab click or an operator's command still load at once.
     bool mAutoLoadsHeld = false;
     vb::Date mLoadFailedAt{};
+    // Each list's last load: whether its statement failed (the rows shown,
+    // if any, are older), and when the rows shown were read (0: never).
+    std::array<bool, PageCount> mListReadFailed{};
+    std::array<vb::Date, PageCount> mListReadAt{};
 
 signals:
     // A list was read from the database and is shown.
