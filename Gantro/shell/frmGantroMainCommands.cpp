@@ -231,7 +231,9 @@ vb::Value frmGantroMain::LaunchProperties(mdlWyADOUtils::ADOConnectionInfo& conn
         PicCacheDirSet(CurrentSettings.DataPath);
         UISetupRights();
         mSitesCount = 0;
-        UISetupSitesMenu(false);
+        // Another data file's sites are other sites: its view starts on the
+        // operator's own site.
+        UISetupSitesMenu(reload);
         if (reload) {
             UISetupAllPages(true);
             UISetupSideBarImage();

@@ -459,6 +459,7 @@ TEST_P(DataFolderChangeTest, TheNewFilesRightsDecideAtOnce)
         ASSERT_FALSE(HasFatalFailure());
         endRuns = 0;
         setWindowTitleProbe();
+        window->mnuSites[1]->setChecked(true); // every site of the old file shown
 
         changeFolderTo(second);
         const QString taken = second + QLatin1Char('/');
@@ -477,6 +478,7 @@ TEST_P(DataFolderChangeTest, TheNewFilesRightsDecideAtOnce)
         EXPECT_TRUE(CurrentUserSecurity.Valid);
         EXPECT_EQ(CurrentUserSecurity.SecLevel, c.newLevel) << "the new file's level";
         EXPECT_EQ(CurrentSiteID, harbour) << "the home site in the new file";
+        EXPECT_FALSE(window->mnuSites[1]->isChecked()) << "the new file's lists start on that site";
         EXPECT_EQ(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd")), true);
         EXPECT_EQ(PicCacheDir(), taken + QStringLiteral("Cache.PIC/"));
         EXPECT_EQ(tabs(), c.tabs);
