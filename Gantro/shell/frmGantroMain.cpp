@@ -219,10 +219,8 @@ void frmGantroMain::CreateControls()
     strip->setGeometry(ui::twipsToPixels(1485, 180, 10050, 4950));
     tabVISStrip = strip;
     tabVIS = strip->tabs();
-    const QString captions[PageCount] = {QStringLiteral("Current"), QStringLiteral("Future"),
-                                         QStringLiteral("History"), QStringLiteral("Active Badges")};
     for (int page = 0; page < PageCount; ++page) {
-        const int index = tabVIS->addTab(captions[page]);
+        const int index = tabVIS->addTab(PageCaption(page));
         tabVIS->setTabData(index, PageTabKey(page));
     }
 

@@ -104,6 +104,10 @@ public:
     void PageVISSetupGrid(int page);
     void PageVISShow(const QString& tabKey, bool load, bool force);
     void PageRemove(int page);
+    // Puts a removed page's tab back in its place among the tabs left (an
+    // operator whose rights rose on another data file); a page that is
+    // there, or a number of none, changes nothing.
+    void PageRestore(int page);
     void UISetupBookInButton(int page);
 
     // The page number in a tab key ("VisitFuture-1" gives 1); -1 when the key
@@ -111,6 +115,8 @@ public:
     static int PageIndexFromKey(const QString& tabKey);
     // "VisitCurrent-0" ... "VisitBadges-3"; empty for any other number.
     static QString PageTabKey(int page);
+    // "Current", "Future", "History", "Active Badges"; empty for any other number.
+    static QString PageCaption(int page);
     // "VisitID", "BookingID", "HistoricID", "BadgeID" (any other: "VisitID").
     static QString PageKeyFieldName(int page);
 

@@ -615,6 +615,47 @@ TEST_P(BadgePrintTest, AScriptInALayoutFileIsNeverRun)
     EXPECT_FALSE(pdfText(printer.records().back().pdfFile).contains(QStringLiteral("touch")));
 }
 
+// The middle of the ink on a printed page, in dots (the mean position of
+// its dark dots: a shift of the whole badge moves it by as much, whatever
+// the anti-aliasing of single edges does); (-1, -1) for a blank page.
+static QPointF inkCentre(const QImage& page)
+{
+    double sumX = 0, sumY = 0;
+    qint64 n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                sumX += x;
+                sumY += y;
+                ++n;
+            }
+    return n ? QPointF(sumX / n, sumY / n) : QPointF(-1, -1);
+}
+
+TEST_P(BadgePrintTest, TheVerticalOffsetMovesThePrintedBadgeDownByItsMillimetres)
+{
+    const qint32 visit = annVisiting();
+    QPointF ink[2];
+    const qint16 offsets[2] = {0, 5};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(offsets[i]);
+        CurrentSettings.AdjustX = 0;
+        CurrentSettings.AdjustY = offsets[i];
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        ASSERT_TRUE(print(visit, BadgeModeVisit));
+        const QImage page(pdfPage(printer.records().back().pdfFile));
+        ASSERT_FALSE(page.isNull());
+        ink[i] = inkCentre(page);
+        ASSERT_GE(ink[i].y(), 0) << "a blank page";
+    }
+    // 5 mm at 300 dots an inch is 59 dots. The page margins reach the PDF in
+    // whole points (a point is 0.35 mm), so half a millimetre (6 dots) either
+    // way; the sign and the unit are what is checked.
+    EXPECT_NEAR(ink[1].y() - ink[0].y(), 59.06, 5.9) << "positive is lower on the page";
+    EXPECT_NEAR(ink[1].x(), ink[0].x(), 1.0) << "no sideways move";
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+}
+
 TEST_P(BadgePrintTest, PrinterByNameOrTheDefaultWithAWarning)
 {
     const qint32 visit = annVisiting();
