@@ -7,6 +7,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -236,20 +237,28 @@ SQLLikePatternBound SQLLikePattern(const QString& text, bool ansiWildcards, bool
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (oneCharBrackets && c == QLatin1Char('[')) {
-            if (i + 2 < n && text.at(i + 2) == QLatin1Char(']')) {
-                pieces.push_back({LikePiece::Plain, text.at(i + 1)});
-                i += 2;
-                continue;
-            }
+            // "[!c]" before "[c]": in "[!]]" the "]" right after "[!" is the
+            // character excluded, not the end of a bracket holding "!".
             if (i + 3 < n && text.at(i + 1) == QLatin1Char('!') && text.at(i + 3) == QLatin1Char(']')) {
                 pieces.push_back({LikePiece::NotChar, text.at(i + 2)});
                 i += 3;
                 continue;
             }
-            // Any other bracket (a list, a range, an empty one): the engines
-            // have no bracket lists, so its text up to "]" is matched as it
-            // is written. An unclosed "[" is a plain character.
-            const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+            if (i + 2 < n && text.at(i + 2) == QLatin1Char(']')) {
+                pieces.push_back({LikePiece::Plain, text.at(i + 1)});
+                i += 2;
+                continue;
+            }
+            // Any other bracket (a list, a range): the engines have no
+            // bracket lists, so its text up to the closing "]" is matched as
+            // it is written. A "]" right after "[" or "[!" belongs to the
+            // list; an unclosed "[" is a plain character.
+            qsizetype from = i + 1;
+            if (from < n && text.at(from) == QLatin1Char('!'))
+                ++from;
+            if (from < n && text.at(from) == QLatin1Char(']'))
+                ++from;
+            const qsizetype close = text.indexOf(QLatin1Char(']'), from);
             const qsizetype last = close < 0 ? i : close;
             for (qsizetype j = i; j <= last; ++j)
                 pieces.push_back({LikePiece::Plain, text.at(j)});
@@ -267,6 +276,14 @@ SQLLikePatternBound SQLLikePattern(const QString& text, bool ansiWildcards, bool
     }
     SQLLikePatternBound result;
     result.pattern = renderLike(pieces, -1);
+    // Each excluded character costs a pattern as long as the whole text:
+    // past the limit none is built and the caller refuses the text.
+    const auto notChars = std::count_if(pieces.begin(), pieces.end(),
+                                        [](const LikePiece& p) { return p.kind == LikePiece::NotChar; });
+    if (notChars > SQLLikeMaxExcluded) {
+        result.excludedOverLimit = true;
+        return result;
+    }
     for (qsizetype i = 0; i < qsizetype(pieces.size()); ++i)
         if (pieces[size_t(i)].kind == LikePiece::NotChar)
             result.excluded << renderLike(pieces, i);

@@ -62,18 +62,26 @@ QString SQLConvertWildcards(const QString& text, long dialect = SQLDialectDefaul
 //   a typed "\" matches itself;
 //   ansiWildcards: "%" and "_" are wildcards too (any run, one character);
 //     otherwise they match themselves;
-//   oneCharBrackets: a bracket holding one character ("[*]") is that
-//     character, matched as itself; "[!c]" is one character other than c:
-//     the pattern gets "_" there and excluded gets a pattern with c in that
-//     place, for "AND NOT F LIKE ? ESCAPE '\'" (exact before the first run
-//     wildcard or after the last one; between two it excludes c anywhere);
-//     any other bracket text, up to its "]", is plain characters;
+//   oneCharBrackets: a bracket holding one character ("[*]", "[]]") is
+//     that character, matched as itself; "[!c]" is one character other than
+//     c ("[!]]" excludes "]": a "]" right after "[!" is the character, and
+//     "[!]" with no "]" after it is the character "!"): the pattern gets "_"
+//     there and excluded gets a pattern with c in that place, for
+//     "AND NOT F LIKE ? ESCAPE '\'" (exact before the first run wildcard or
+//     after the last one; between two it excludes c anywhere); any other
+//     bracket text, up to its closing "]" (a "]" right after "[" or "[!"
+//     is part of the text), is plain characters;
 //     otherwise "[", "]" and "!" are plain characters.
+//   More than SQLLikeMaxExcluded "[!c]" (each costs a pattern as long as the
+//   text): excluded stays empty and excludedOverLimit is set; the caller
+//   refuses the text.
 // Case follows the column (both engines' schemas compare without case).
 constexpr QChar SQLLikeEscape = QLatin1Char('\\');
+constexpr int SQLLikeMaxExcluded = 32;
 struct SQLLikePatternBound {
     QString pattern;
     QStringList excluded; // in the order of the "[!c]" that give them
+    bool excludedOverLimit = false;
 };
 SQLLikePatternBound SQLLikePattern(const QString& text, bool ansiWildcards, bool oneCharBrackets);
 

@@ -2,6 +2,7 @@
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPrintFailure.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseFileUtils.h"
@@ -69,10 +70,7 @@ bool runBadgeReport(BadgeLayoutKind kind, ADOConnectionInfo& connection, const Q
 {
     bool result = true;
     auto trapped = [&](const vb::RuntimeError& e) {
-        // A printer error is never shown or logged: the printer's own
-        // queue tells the operator.
-        if (e.number != 482)
-            mdlWyBaseErrorReport::ErrReport(e, location);
+        mdlWyBaseErrorReport::ErrReport(e, location);
         result = false;
     };
     try {
@@ -139,7 +137,12 @@ bool runBadgeReport(BadgeLayoutKind kind, ADOConnectionInfo& connection, const Q
                      + QStringLiteral("Correct the badge layout, and try again."));
                 return false;
             }
-            trapped(vb::RuntimeError(482));
+            // A print that could not start is told once, with the printer
+            // and the reason; the badge stays unprinted. A preview closed
+            // without printing is no failure.
+            const print::PrintFailure& failure = print::printHandler().lastFailure();
+            if (!preview || failure.failed())
+                mdlGantroCommon::PrintFailureReport(failure, QStringLiteral("the badge"), location);
             return false;
         }
         for (qint32 id : badgeIds)

@@ -552,6 +552,12 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
     return true;
 }
 
+QString PicCacheFolderFind(const QString& dataFolder)
+{
+    const QString cache = resolveCase(dataFolder, QStringLiteral("Cache.PIC"));
+    return QFileInfo(cache).isDir() ? cache : QString();
+}
+
 void PicReportFlagsResetForTesting()
 {
     reportedCompanyGet = false;

@@ -99,6 +99,11 @@ QImage PicStockCompanyPicture();
 // reason in *error when a folder or picture could not be made.
 bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QString* error);
 
+// The picture folder of a data folder as the store finds it: "Cache.PIC" or
+// a case variant of it ("cache.pic"), the exact name first; "" when none is
+// a folder.
+QString PicCacheFolderFind(const QString& dataFolder);
+
 // ---- tests -------------------------------------------------------------------
 // The three once-a-run failure reports of the default Gets and the format
 // check are shown again.

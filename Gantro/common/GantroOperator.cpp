@@ -235,6 +235,13 @@ void GantvoLoadUserDetails(ADOConnectionInfo& connection, const vb::Value& login
         trap.report(QStringLiteral("GantvoLoadUserDetails"));
 }
 
+void OperatorForget()
+{
+    CurrentUserSecurity = mdlGantroEntities::EmpSecurityEntityInit();
+    CurrentUserEmployee = mdlGantroEntities::EmployeeEntityInit();
+    CurrentSiteID = 0;
+}
+
 qint32 SitesGetCount(ADOConnectionInfo& connection)
 {
     qint32 count = 0;

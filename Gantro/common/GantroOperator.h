@@ -83,6 +83,14 @@ mdlGantroEntities::EmpSecurityEntity EmpSecurityEntityGetCONTROL(mdlWyADOUtils::
 void GantvoLoadUserDetails(mdlWyADOUtils::ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings,
                            bool skipIfEstablished);
 
+// Forgets the operator of the data file the desk leaves: CurrentUserSecurity
+// and CurrentUserEmployee back to their empty records (not accepted),
+// CurrentSiteID unset. The next MainDBOpen then runs the login rule with its
+// boxes on the data file it opens, as at start-up, and the site is taken
+// from the operator's home site there (a site ID of another file names
+// another site, or none).
+void OperatorForget();
+
 // The number of sites, at least 1 (also when the count cannot be read).
 qint32 SitesGetCount(mdlWyADOUtils::ADOConnectionInfo& connection);
 

@@ -138,6 +138,11 @@ AppSettings SettingsLoad(mdlWyADOUtils::ADOConnectionInfo& connection)
 
 // ---- writing -------------------------------------------------------------------
 
+QString DataPathNotStoredText(const QString& folder)
+{
+    return QStringLiteral("Unable to store the data folder '") + folder + QStringLiteral("' in the machine settings.");
+}
+
 bool SettingsSave(const vb::Value& adjustX, const vb::Value& adjustY, const vb::Value& dataPath,
                   const vb::Value& region, const vb::Value& badgeFormat, const vb::Value& badgeRPXFile,
                   const vb::Value& reportsDeviceName, const vb::Value& badgesDeviceName)

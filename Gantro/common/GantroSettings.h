@@ -60,6 +60,10 @@ bool SettingsSave(const vb::Value& adjustX = vb::Value::missing(), const vb::Val
                   const vb::Value& reportsDeviceName = vb::Value::missing(),
                   const vb::Value& badgesDeviceName = vb::Value::missing());
 
+// The box text of a data folder that could not be stored as DataPath:
+// "Unable to store the data folder '<folder>' in the machine settings."
+QString DataPathNotStoredText(const QString& folder);
+
 // One setting each, read from the store (not from CurrentSettings).
 // "FORMATA" 0, "FORMATEMP" 1, "CUSTOM" 2 (trimmed, any case); anything else 0.
 qint32 SettingsBadgeFormatGet();

@@ -10,10 +10,12 @@
 
 namespace mdlGantroCommon {
 
-// The operator's login name: the account name of the effective user, read
-// from the system at every call (nothing is cached, so a change of account
-// shows at once); Null when it cannot be read. There is no prompt either way:
-// noPrompt is accepted for the callers that pass it.
+// The operator's login name: the account name of the effective user. The
+// effective uid is asked at every call, so a change of account shows at once;
+// the name of a uid is read from the password database once and kept for the
+// run (an account renamed meanwhile shows its new name at the next start).
+// Null when it cannot be read. There is no prompt either way: noPrompt is
+// accepted for the callers that pass it.
 vb::Value CurrentOperatorId(bool noPrompt = false);
 
 // The stamp of an operator's action: At = now (read first), By =

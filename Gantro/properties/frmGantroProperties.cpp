@@ -33,7 +33,9 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace mdlGantroProperties {
 
@@ -101,6 +103,19 @@ QString FolderRefusedText()
         + kCrLf;
 }
 
+QString NothingToResetText(int index)
+{
+    const QString stock = index == 0 ? QStringLiteral("DEF102.jpg") : QStringLiteral("DEF101.jpg");
+    return QStringLiteral("Nothing was restored: the system default ") + (index == 0 ? QStringLiteral("company") : QStringLiteral("visitor"))
+        + QStringLiteral(" image '") + stock + QStringLiteral("' was not found in the picture folder '")
+        + mdlGantroCommon::PicCacheDir() + QStringLiteral("', or could not be copied.");
+}
+
+QString AdjustValueText(int millimetres)
+{
+    return (millimetres > 0 ? QStringLiteral("+") : QString()) + QString::number(millimetres) + QStringLiteral(" mm");
+}
+
 QString RegionNotSetText()
 {
     return QStringLiteral("Not Explicitly Set (Assume UK)");
@@ -137,7 +152,7 @@ bool DataFolderUsable(const QString& folder)
 {
     const QString base = withSlash(folder);
     return QFileInfo(base + mdlGantroCommon::DataFileName()).isFile()
-        && QFileInfo(base + QStringLiteral("Cache.PIC")).isDir();
+        && !mdlGTAppsPictureUtils::PicCacheFolderFind(base).isEmpty();
 }
 
 // ---- the window ------------------------------------------------------------------
@@ -168,8 +183,10 @@ frmGantroProperties::frmGantroProperties(QWidget* parent)
     tabProps_->setObjectName(QStringLiteral("tabProps"));
     tabProps_->setExpanding(false);
     tabProps_->setDrawBase(true);
+    // The network page's tab has a key of its own (Alt+N): changing the data
+    // folder is every operator's business.
     const QStringList captions{QStringLiteral("Pictures"), QStringLiteral("Printer Adjust"),
-                               QStringLiteral("Network"), QStringLiteral("Miscellaneous")};
+                               QStringLiteral("&Network"), QStringLiteral("Miscellaneous")};
     for (int i = 0; i < captions.size(); ++i) {
         const int t = tabProps_->addTab(captions.at(i));
         tabProps_->setTabData(t, QStringLiteral("Page-%1").arg(i));
@@ -229,12 +246,43 @@ void frmGantroProperties::buildPages()
     sldPrintAdjust_[1] = new QSlider(Qt::Vertical, p);
     sldPrintAdjust_[1]->setRange(-10, 10);
     placeTwips(sldPrintAdjust_[1], 240, 900, 450, 3600);
+    // Down is positive, as the page's notes say: the vertical slider grows
+    // downwards, and its keys and wheel follow the handle.
+    sldPrintAdjust_[1]->setInvertedAppearance(true);
+    sldPrintAdjust_[1]->setInvertedControls(true);
+    lblAdjustValue_[0] = label(p, QString(), 600, 690, 4200, 255);
+    lblAdjustValue_[0]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblAdjustValue_[1] = label(p, QString(), 60, 4500, 810, 255);
+    lblAdjustValue_[1]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (int i = 0; i < 2; ++i) {
         sldPrintAdjust_[i]->setObjectName(QStringLiteral("sldPrintAdjust(%1)").arg(i));
         sldPrintAdjust_[i]->setSingleStep(1);
         sldPrintAdjust_[i]->setPageStep(1);
         sldPrintAdjust_[i]->setTickInterval(1);
         sldPrintAdjust_[i]->setTickPosition(QSlider::TicksBothSides);
+        lblAdjustValue_[i]->setObjectName(QStringLiteral("lblAdjustValue(%1)").arg(i));
+        // The value in millimetres beside the slider, and at the handle while
+        // it is dragged.
+        connect(sldPrintAdjust_[i], &QSlider::valueChanged, this, [this, i](int value) {
+            lblAdjustValue_[i]->setText(AdjustValueText(value));
+            sldPrintAdjust_[i]->setToolTip(AdjustValueText(value));
+        });
+        connect(sldPrintAdjust_[i], &QSlider::sliderMoved, this, [this, i](int value) {
+            QSlider* slider = sldPrintAdjust_[i];
+            QStyleOptionSlider option;
+            option.initFrom(slider);
+            option.orientation = slider->orientation();
+            option.minimum = slider->minimum();
+            option.maximum = slider->maximum();
+            option.sliderPosition = value;
+            option.sliderValue = value;
+            option.upsideDown = slider->orientation() == Qt::Horizontal
+                ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+                : !slider->invertedAppearance();
+            const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+            QToolTip::showText(slider->mapToGlobal(handle.topRight()), AdjustValueText(value), slider);
+        });
+        lblAdjustValue_[i]->setText(AdjustValueText(sldPrintAdjust_[i]->value()));
     }
     lblAdjust_[0] = label(p, QString(), 4920, 120, 240, 2000);
     lblAdjust_[0]->setObjectName(QStringLiteral("lblAdjust(0)"));
@@ -345,9 +393,11 @@ void frmGantroProperties::UISetupBySecLevel()
     const qint32 level = mdlGantroCommon::CurrentUserSecurity.SecLevel;
     if (level < 90)
         removePage(kPagePictures);
-    if (level < 75)
+    printerPageShown_ = level >= 75;
+    if (!printerPageShown_)
         removePage(kPagePrinter);
-    fraBadgeFormat_->setVisible(level >= 75);
+    badgeFormatShown_ = level >= 75;
+    fraBadgeFormat_->setVisible(badgeFormatShown_);
     fraEditDialogs_->setVisible(level >= 75);
     cmdEdit_[0]->setText(level >= 90 ? QStringLiteral("Edit Company") : QStringLiteral("View Company"));
     cmdEdit_[1]->setText(level >= 90 ? QStringLiteral("Edit Sites") : QStringLiteral("View Sites"));
@@ -490,6 +540,10 @@ void frmGantroProperties::PropertiesLoad()
         cboInternational_->setCurrentIndex(cboInternational_->findData(region));
     });
     quietStep([&] {
+        // An operator without the "Badge Format" frame neither sees nor
+        // changes the layout: it is neither checked here nor stored at OK.
+        if (!badgeFormatShown_)
+            return;
         if (s.BadgeFormat == 2) {
             const QString name = QFileInfo(QString(s.BadgeRPXFile).replace(QLatin1Char('\\'), QLatin1Char('/')))
                                      .completeBaseName();
@@ -517,10 +571,7 @@ void frmGantroProperties::PropertiesLoad()
         // An operator without the printer page neither sees nor changes the
         // printers: the lists keep the stored names, so nothing is told and
         // OK stores nothing for them.
-        bool printerPage = false;
-        for (int t = 0; t < tabProps_->count(); ++t)
-            printerPage = printerPage || pageOfTab(t) == kPagePrinter;
-        if (!printerPage) {
+        if (!printerPageShown_) {
             for (int i = 0; i < 2; ++i) {
                 cboPrnDevs_[i]->clear();
                 cboPrnDevs_[i]->addItem(stored[i]);
@@ -577,13 +628,18 @@ void frmGantroProperties::cmdReset_Click(int index)
                                   ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, title);
     if (answer != ui::vbYes)
         return;
-    if (index == 0) {
-        mdlGTAppsPictureUtils::PicCompanyDefaultReset();
-        imgBadge_[0]->setPicture(mdlGTAppsPictureUtils::PicCompanyDefaultGet());
-    } else {
-        mdlGTAppsPictureUtils::PicVisitorDefaultReset();
-        imgBadge_[1]->setPicture(mdlGTAppsPictureUtils::PicVisitorDefaultGet(false));
+    const bool restored =
+        index == 0 ? mdlGTAppsPictureUtils::PicCompanyDefaultReset() : mdlGTAppsPictureUtils::PicVisitorDefaultReset();
+    if (!restored) {
+        // A folder without the stock copy: the operator is told that nothing
+        // changed rather than left to guess.
+        ui::MsgBox(NothingToResetText(index), ui::vbExclamation, title);
+        return;
     }
+    if (index == 0)
+        imgBadge_[0]->setPicture(mdlGTAppsPictureUtils::PicCompanyDefaultGet());
+    else
+        imgBadge_[1]->setPicture(mdlGTAppsPictureUtils::PicVisitorDefaultGet(false));
 }
 
 void frmGantroProperties::cmdEdit_Click(int index)
@@ -619,14 +675,17 @@ void frmGantroProperties::NWPathChange()
             return;
         }
         const QString folder = withSlash(answer);
-        dataChanged_ = true;
-        // The folder applies to this run whatever the store answers; a store
-        // that fails is said, so the operator knows the next start will not
-        // find it.
-        if (!mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder)))
-            ui::MsgBox(QStringLiteral("Unable to store the data folder '") + folder
-                           + QStringLiteral("' in the machine settings."),
+        // The folder is taken only once it is stored: the desk reconnects to
+        // the stored folder when the window closes, and a folder it does not
+        // connect to is not used for its pictures either.
+        if (!mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder))) {
+            ui::MsgBox(mdlGantroCommon::DataPathNotStoredText(folder) + kCrLf + kCrLf
+                           + QStringLiteral("The desk stays on the data folder '") + CurrentSettings.DataPath
+                           + QStringLiteral("'."),
                        ui::vbExclamation);
+            return;
+        }
+        dataChanged_ = true;
         CurrentSettings.DataPath = folder;
         mdlGantroCommon::PicCacheDirSet(folder);
         txtDataPath_->setText(folder);
@@ -638,13 +697,15 @@ bool frmGantroProperties::PropertiesIsDirty() const
     const mdlGantroCommon::AppSettings& s = CurrentSettings;
     if (pending_[0] || pending_[1])
         return true;
-    if (sldPrintAdjust_[0]->value() != s.AdjustX || sldPrintAdjust_[1]->value() != s.AdjustY)
+    if (printerPageShown_ && (sldPrintAdjust_[0]->value() != s.AdjustX || sldPrintAdjust_[1]->value() != s.AdjustY))
         return true;
     if (selectedData(cboInternational_) != s.Region)
         return true;
     if (cboPrnDevs_[1]->currentText().compare(s.BadgesDeviceName, Qt::CaseInsensitive) != 0
         || cboPrnDevs_[0]->currentText().compare(s.ReportsDeviceName, Qt::CaseInsensitive) != 0)
         return true;
+    if (!badgeFormatShown_)
+        return false;
     const qint32 format = selectedData(cboBadgeFormat_);
     if (format != s.BadgeFormat)
         return true;
@@ -663,15 +724,19 @@ bool frmGantroProperties::PropertiesSave()
         return false;
     if (pending_[1] && !mdlGTAppsPictureUtils::PicVisitorDefaultSet(*pending_[1]))
         return false;
-    if (!mdlGantroCommon::SettingsSave(Value(qint16(sldPrintAdjust_[0]->value())), Value(qint16(sldPrintAdjust_[1]->value()))))
+    // The offsets belong to the printer page: stored only by an operator who has it.
+    if (printerPageShown_
+        && !mdlGantroCommon::SettingsSave(Value(qint16(sldPrintAdjust_[0]->value())), Value(qint16(sldPrintAdjust_[1]->value()))))
         return false;
     const qint32 region = selectedData(cboInternational_);
     if (region > 0 && !mdlGantroCommon::SettingsSave(m, m, m, Value(region)))
         return false;
-    const qint32 format = selectedData(cboBadgeFormat_);
-    const Value rpx = format == 2 ? Value(cboBadgeFormat_->currentText() + QStringLiteral(".rpx")) : m;
-    if (!mdlGantroCommon::SettingsSave(m, m, m, m, Value(format), rpx))
-        return false;
+    if (badgeFormatShown_) {
+        const qint32 format = selectedData(cboBadgeFormat_);
+        const Value rpx = format == 2 ? Value(cboBadgeFormat_->currentText() + QStringLiteral(".rpx")) : m;
+        if (!mdlGantroCommon::SettingsSave(m, m, m, m, Value(format), rpx))
+            return false;
+    }
     const QString badges = cboPrnDevs_[1]->currentText();
     if (badges.compare(s.BadgesDeviceName, Qt::CaseInsensitive) != 0
         && !mdlGantroCommon::SettingsSave(m, m, m, m, m, m, m, Value(badges)))

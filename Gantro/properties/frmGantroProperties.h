@@ -44,7 +44,8 @@ constexpr qint32 kRegionUS = 2;
 qint32 RegionDetect();
 
 // True when folder (with or without a trailing separator) holds the data
-// file and the picture folder.
+// file and the picture folder (in any letter case, found as the picture
+// store finds it).
 bool DataFolderUsable(const QString& folder);
 
 class frmGantroProperties : public QDialog {
@@ -78,6 +79,8 @@ public:
     int pageOfTab(int tab) const;
     ui::PictureBox* imgBadge(int i) const { return imgBadge_.at(i); }
     QSlider* sldPrintAdjust(int i) const { return sldPrintAdjust_.at(i); }
+    // The value of each slider in millimetres, beside it.
+    QLabel* lblAdjustValue(int i) const { return lblAdjustValue_.at(i); }
     QComboBox* cboPrnDevs(int i) const { return cboPrnDevs_.at(i); }
     QComboBox* cboInternational() const { return cboInternational_; }
     QComboBox* cboBadgeFormat() const { return cboBadgeFormat_; }
@@ -111,6 +114,10 @@ private:
 
     bool dataChanged_ = false;
     bool busy_ = false;
+    // The "Printer Adjust" page is there for the operator (level 75 and above).
+    bool printerPageShown_ = false;
+    // The "Badge Format" frame is there for the operator (level 75 and above).
+    bool badgeFormatShown_ = false;
     std::array<std::optional<QString>, 2> pending_;
 
     QFrame* fraSection_ = nullptr;
@@ -121,6 +128,7 @@ private:
     std::array<QPushButton*, 2> cmdReset_{};
     std::array<QSlider*, 2> sldPrintAdjust_{};
     std::array<QLabel*, 2> lblAdjust_{};
+    std::array<QLabel*, 2> lblAdjustValue_{};
     std::array<QComboBox*, 2> cboPrnDevs_{};
     QLineEdit* txtDataPath_ = nullptr;
     QToolButton* cmdNWEnable_ = nullptr;
@@ -136,5 +144,9 @@ private:
 QString NotFoundPictureText(const QString& file);
 QString FolderRefusedText();
 QString RegionNotSetText();
+// "Reset Default" that found no stock copy to restore (0 company, 1 visitor).
+QString NothingToResetText(int index);
+// A print offset as the window shows it: "+3 mm", "0 mm", "-2 mm".
+QString AdjustValueText(int millimetres);
 
 } // namespace mdlGantroProperties

@@ -46,7 +46,7 @@ QString DATAConnectFailedText()
 
 QString DATAConnectNotStoredText(const QString& folder)
 {
-    return QStringLiteral("Unable to store the data folder '") + folder + QStringLiteral("' in the machine settings.");
+    return mdlGantroCommon::DataPathNotStoredText(folder);
 }
 
 QString DATAConnectFolderPromptText()

@@ -1,6 +1,7 @@
 #include "Gantro/shell/frmGantroAbout.h"
 
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/shell/mdlGantroMain.h"
 #include "platform/os/DocumentOpener.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
@@ -148,9 +149,14 @@ void frmGantroAbout::cmdLicence_Click()
                                                    : mdlGantroCommon::LicenceDocumentName);
     // The desktop opens a missing file "successfully" with an error of its
     // own, so a missing document is found here first.
-    const bool opened = QFileInfo(path).isFile() && os::openDocument(path);
-    if (!opened)
+    if (!QFileInfo(path).isFile())
         ui::MsgBox(QStringLiteral("Unable to load licence document") + QStringLiteral("\r\n"), ui::vbExclamation);
+    else if (!os::openDocument(path))
+        ui::MsgBox(mdlGantroMain::DocumentNoProgramText(QStringLiteral("licence"), path,
+                                                        path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+                                                            ? QStringLiteral("PDF documents")
+                                                            : QStringLiteral("text documents")),
+                   ui::vbExclamation);
 }
 
 void frmGantroAbout::cmdSysInfo_Click()

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -154,10 +155,6 @@ QToolButton* makeSideBarButton(QWidget* parent, int index, const QString& captio
     b->setIcon(buttonPicture(index));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // The design's small button face: captions fit the 840-twip button.
-    QFont font = b->font();
-    font.setPointSizeF(7.5);
-    b->setFont(font);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::TabFocus);
     b->setGeometry(ui::twipsToPixels(468, top, 840, 804));
@@ -222,10 +219,8 @@ void frmGantroMain::CreateControls()
     strip->setGeometry(ui::twipsToPixels(1485, 180, 10050, 4950));
     tabVISStrip = strip;
     tabVIS = strip->tabs();
-    const QString captions[PageCount] = {QStringLiteral("Current"), QStringLiteral("Future"),
-                                         QStringLiteral("History"), QStringLiteral("Active Badges")};
     for (int page = 0; page < PageCount; ++page) {
-        const int index = tabVIS->addTab(captions[page]);
+        const int index = tabVIS->addTab(PageCaption(page));
         tabVIS->setTabData(index, PageTabKey(page));
     }
 
@@ -280,22 +275,32 @@ void frmGantroMain::CreateStatusBar()
         {"Messages", "", 0}, {"Login", "<Login>", 2540}, {"Caps", "CAPS", 926},
         {"Num", "NUM", 926}, {"INS", "INS", 882},        {"Date", "", 1764},
     };
+    // The panels stand in one row of their own, 2 pixels apart as the
+    // platform's status bar has them (Qt's bar keeps 6 between its items,
+    // which costs the message panel the room its start-up text needs).
+    auto* row = new QWidget(sbrStatusBar);
+    row->setObjectName(QStringLiteral("panels"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(2);
     for (const Panel& panel : panels) {
-        auto* label = new QLabel(QString::fromLatin1(panel.text), sbrStatusBar);
+        auto* label = new QLabel(QString::fromLatin1(panel.text), row);
         label->setObjectName(QString::fromLatin1(panel.key));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setMargin(1);
         if (panel.width > 0) {
             label->setFixedWidth(ui::twipsToPixelsX(panel.width));
             label->setAlignment(Qt::AlignCenter);
-            sbrStatusBar->addPermanentWidget(label);
+            rowLayout->addWidget(label);
         } else {
             // Long texts are cut, never widen the window.
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setMinimumWidth(1);
-            sbrStatusBar->addWidget(label, 1);
+            rowLayout->addWidget(label, 1);
         }
     }
+    // Added once it holds its panels: the bar takes its height from them.
+    sbrStatusBar->addWidget(row, 1);
     StatusPanel(QStringLiteral("Login"))->setToolTip(QStringLiteral("Login ID of the current user"));
     // The lock keys cannot be read portably: their panels stay grey. Our
     // inputs always insert, so "INS" is always on.
@@ -308,7 +313,8 @@ QLabel* frmGantroMain::StatusPanel(const QString& key) const
 {
     if (key.isEmpty() || !sbrStatusBar)
         return nullptr;
-    return sbrStatusBar->findChild<QLabel*>(key, Qt::FindDirectChildrenOnly);
+    QWidget* row = sbrStatusBar->findChild<QWidget*>(QStringLiteral("panels"), Qt::FindDirectChildrenOnly);
+    return row ? row->findChild<QLabel*>(key, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void frmGantroMain::StatusDateShow()

@@ -104,6 +104,10 @@ public:
     void PageVISSetupGrid(int page);
     void PageVISShow(const QString& tabKey, bool load, bool force);
     void PageRemove(int page);
+    // Puts a removed page's tab back in its place among the tabs left (an
+    // operator whose rights rose on another data file); a page that is
+    // there, or a number of none, changes nothing.
+    void PageRestore(int page);
     void UISetupBookInButton(int page);
 
     // The page number in a tab key ("VisitFuture-1" gives 1); -1 when the key
@@ -111,6 +115,8 @@ public:
     static int PageIndexFromKey(const QString& tabKey);
     // "VisitCurrent-0" ... "VisitBadges-3"; empty for any other number.
     static QString PageTabKey(int page);
+    // "Current", "Future", "History", "Active Badges"; empty for any other number.
+    static QString PageCaption(int page);
     // "VisitID", "BookingID", "HistoricID", "BadgeID" (any other: "VisitID").
     static QString PageKeyFieldName(int page);
 
@@ -158,6 +164,9 @@ public:
     void VISGridFutureInit();
     void VISGridHistoryInit();
     void VISGridBadgesInit();
+    // The width a column's heading needs in the grid's header font, in twips
+    // (the set-up widens a column to it).
+    static double HeadingWidthTwips(const ui::DataGrid& grid, const QString& caption);
 
     // ---- printing ------------------------------------------------------------------------
     // Previews one list for printing, read again first, on the list printer
@@ -314,6 +323,10 @@ public:
     // notice, a tab click or an operator's command still load at once.
     bool mAutoLoadsHeld = false;
     vb::Date mLoadFailedAt{};
+    // Each list's last load: whether its statement failed (the rows shown,
+    // if any, are older), and when the rows shown were read (0: never).
+    std::array<bool, PageCount> mListReadFailed{};
+    std::array<vb::Date, PageCount> mListReadAt{};
 
 signals:
     // A list was read from the database and is shown.

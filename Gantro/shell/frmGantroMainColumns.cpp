@@ -16,7 +16,13 @@
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Twips.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+
+#include <cmath>
 #include <initializer_list>
 
 using namespace mdlGantroCommon;
@@ -39,7 +45,9 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
     step([&] { GRIDSetupStandard(grid); });
     step([&] { grid.setMultiSelect(ui::DataGrid::MultiSelectNone); });
     step([&] { grid.setCellTips(ui::DataGrid::CellTipsFloating); });
-    step([&] { grid.setExtendRightColumn(true); });
+    // The last column keeps its own width ("IsEmployee" the grid's default):
+    // stretched over the rest of the row it would take half the list.
+    step([&] { grid.setExtendRightColumn(false); });
     if (page != PageHistory) {
         // The history's rows keep the plain style and their height.
         step([&] { grid.setAllowRowSizing(true); });
@@ -55,35 +63,63 @@ void frmGantroMain::VISGridSetup(int page, const QString& location, std::initial
         step([&] { grid.column(field).setCaption(shownColumn.caption); });
         step([&] { grid.column(field).setOrder(position); });
         ++position;
+        // A heading is shown whole: the width step widens a column narrower
+        // than its caption in the header's font (never narrows it; a column
+        // of width 0 stays hidden).
+        auto fitHeading = [&](ui::DataGridColumn& column) {
+            const double need = HeadingWidthTwips(grid, shownColumn.caption);
+            if (column.width() > 0 && column.width() < need)
+                column.setWidth(need);
+        };
         switch (shownColumn.kind) {
         case ShownColumn::Plain:
-            step([&] { grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(shownColumn.mm)); });
+            step([&] {
+                ui::DataGridColumn& column = grid.column(field);
+                column.setWidth(mdlWyBaseNumberUtils::NumMMToTwips(shownColumn.mm));
+                fitHeading(column);
+            });
             break;
         case ShownColumn::Date:
             step([&] {
                 ui::DataGridColumn& column = grid.column(field);
                 GRIDColumnAsDate(column, shownColumn.mm, dateFormat);
                 GRIDColumnWidthAutoSetDate(column, *this);
+                fitHeading(column);
             });
             break;
         case ShownColumn::Time:
-            step([&] { GRIDColumnAsTime(grid.column(field), shownColumn.mm, QStringLiteral("hh:nn")); });
+            step([&] {
+                ui::DataGridColumn& column = grid.column(field);
+                GRIDColumnAsTime(column, shownColumn.mm, QStringLiteral("hh:nn"));
+                fitHeading(column);
+            });
             break;
         case ShownColumn::Check:
             step([&] {
-                GRIDColumnAsCheckbox(grid.column(field), shownColumn.mm > 0 ? vb::Value(double(shownColumn.mm)) : vb::Value::missing());
+                ui::DataGridColumn& column = grid.column(field);
+                GRIDColumnAsCheckbox(column, shownColumn.mm > 0 ? vb::Value(double(shownColumn.mm)) : vb::Value::missing());
+                fitHeading(column);
             });
             break;
         case ShownColumn::Site:
             // A one-site installation shows no site column.
             step([&] {
+                ui::DataGridColumn& column = grid.column(field);
                 const double mm = SitesCountCached() == 1 ? 0 : 15;
-                grid.column(field).setWidth(mdlWyBaseNumberUtils::NumMMToTwips(mm));
+                column.setWidth(mdlWyBaseNumberUtils::NumMMToTwips(mm));
+                fitHeading(column);
             });
             break;
         }
     }
     step([&] { GRIDCheckRODefault(datVIS[page], grid); });
+}
+
+double frmGantroMain::HeadingWidthTwips(const ui::DataGrid& grid, const QString& caption)
+{
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return std::ceil(ui::pixelsToTwipsX(header->fontMetrics().horizontalAdvance(caption) + 2 * margin));
 }
 
 void frmGantroMain::VISGridCurrentInit()

@@ -11,6 +11,7 @@
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
 #include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/editors/GantroLaunchers.h"
@@ -205,20 +206,37 @@ vb::Value frmGantroMain::LaunchProperties(mdlWyADOUtils::ADOConnectionInfo& conn
     }
     if (changed) {
         CurrentSettings = SettingsLoad(connection);
-        GantvoLoadUserDetails(MainConnection, CurrentOperatorId(), false, false);
-        UISetupRights();
-        mSitesCount = 0;
-        UISetupSitesMenu(false);
         // Folder names on this system differ by case: "/srv/Gantro/" and
         // "/srv/gantro/" are two folders, so the paths compare exactly.
         if (CurrentSettings.DataPath != oldPath) {
-            if (!mdlGantroMain::DATAConnect(MainConnection, false)) {
-                // The data folder chosen cannot be reached: the run ends at
-                // once, nothing more of this window runs.
+            // Another data file: its own rights table decides who works on
+            // it, with the boxes of the start-up; nothing of the old file's
+            // operator, level or site carries over.
+            OperatorForget();
+            if (!mdlGantroMain::DATAConnect(MainConnection, false) || !CurrentUserSecurity.Valid) {
+                // The data folder chosen cannot be reached, or its rights
+                // refuse the operator: the run ends at once, nothing more of
+                // this window runs.
                 EndRun();
                 return vb::Value::null();
             }
+            // The installation number is the new file's.
+            CurrentSettings = SettingsLoad(MainConnection);
             reload = true;
+        } else {
+            GantvoLoadUserDetails(MainConnection, CurrentOperatorId(), false, false);
+        }
+        // The pictures are those of the data file the desk works on, whatever
+        // the window did with the folder meanwhile.
+        PicCacheDirSet(CurrentSettings.DataPath);
+        UISetupRights();
+        mSitesCount = 0;
+        // Another data file's sites are other sites: its view starts on the
+        // operator's own site.
+        UISetupSitesMenu(reload);
+        if (reload) {
+            UISetupAllPages(true);
+            UISetupSideBarImage();
         }
         setWindowTitle(AppTitle());
     }

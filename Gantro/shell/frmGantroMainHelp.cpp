@@ -4,6 +4,7 @@
 
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/shell/frmGantroAbout.h"
+#include "Gantro/shell/mdlGantroMain.h"
 #include "platform/os/DocumentOpener.h"
 #include "platform/ui/Prompt.h"
 
@@ -23,12 +24,15 @@ void frmGantroMain::HelpDocumentShow()
     const QString path = HelpDocumentPath();
     // The desktop reports success for a missing file and shows its own
     // error later, so a missing guide is caught here.
-    if (QFileInfo(path).isFile() && os::openDocument(path))
+    if (!QFileInfo(path).isFile()) {
+        ui::MsgBox(QStringLiteral("Unable to load help document\r\n") + mdlGantroMain::DocumentViewerHint(),
+                   ui::vbExclamation);
         return;
-    ui::MsgBox(QStringLiteral("Unable to load help document\r\n"
-                              "Adobe Acrobat Reader(c) may be downloaded from\r\n"
-                              "https://get.adobe.com/reader/"),
-               ui::vbExclamation);
+    }
+    // The guide is there: the desktop has no program for it.
+    if (!os::openDocument(path))
+        ui::MsgBox(mdlGantroMain::DocumentNoProgramText(QStringLiteral("help"), path, QStringLiteral("PDF documents")),
+                   ui::vbExclamation);
 }
 
 void frmGantroMain::AboutShow()

@@ -99,7 +99,9 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
                                                         mdlWyADOUtils::WyADOCursorClientKeyset, true);
     });
     const bool read = mdlWyADOUtils::WyADORecordsetIsOpen(rows, false);
+    mListReadFailed[page] = !read;
     if (read) {
+        mListReadAt[page] = ui::Now();
         step([&] {
             rows->disconnect();
             data->setRecordset(rows);

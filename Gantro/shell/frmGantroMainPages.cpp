@@ -84,6 +84,22 @@ QString frmGantroMain::PageTabKey(int page)
     }
 }
 
+QString frmGantroMain::PageCaption(int page)
+{
+    switch (page) {
+    case PageCurrent:
+        return QStringLiteral("Current");
+    case PageFuture:
+        return QStringLiteral("Future");
+    case PageHistory:
+        return QStringLiteral("History");
+    case PageBadges:
+        return QStringLiteral("Active Badges");
+    default:
+        return QString();
+    }
+}
+
 QString frmGantroMain::PageKeyFieldName(int page)
 {
     switch (page) {
@@ -143,6 +159,23 @@ void frmGantroMain::PageRemove(int page)
             return;
         }
     }
+}
+
+void frmGantroMain::PageRestore(int page)
+{
+    if (page < 0 || page >= PageCount)
+        return;
+    const QString key = PageTabKey(page);
+    int at = 0;
+    for (int index = 0; index < tabVIS->count(); ++index) {
+        const QString other = tabVIS->tabData(index).toString();
+        if (other == key)
+            return;
+        if (PageIndexFromKey(other) < page)
+            at = index + 1;
+    }
+    const int index = tabVIS->insertTab(at, PageCaption(page));
+    tabVIS->setTabData(index, key);
 }
 
 // ---- layout ------------------------------------------------------------------------------------
@@ -252,4 +285,12 @@ void frmGantroMain::PageVISSetupGrid(int page)
     ui::DataGrid* grid = tdbVIS[page];
     grid->setCaption(QString());
     grid->setGeometry(QRect(QPoint(0, 0), fmeVISPages[page]->size()));
+    // A list already read keeps its caption row: a resize or a maximise lays
+    // the pages out again without reading the lists again (errors here are
+    // ignored, as for the rest of this set-up).
+    try {
+        if (mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false))
+            GridCaptionUpdate(page);
+    } catch (...) {
+    }
 }

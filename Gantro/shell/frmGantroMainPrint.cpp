@@ -5,11 +5,13 @@
 #include "Gantro/shell/frmGantroMain.h"
 
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPrintFailure.h"
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "base/mdlWyVBControlsUtilsADO.h"
+#include "platform/print/Printer.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
@@ -19,6 +21,9 @@
 
 #include <QAction>
 #include <QComboBox>
+
+#include <cmath>
+#include <vector>
 
 using namespace mdlGantroCommon;
 using namespace mdlWyTrueDBGrid7xOleDBUtils;
@@ -39,6 +44,52 @@ QString frmGantroMain::PrintTitle(int page, bool panic)
     }
 }
 
+namespace {
+
+// The panic list leaves out the messages and special-needs columns; they
+// come back as they were however the print ends (printed, cancelled, an
+// error on the way).
+class PanicColumnsHidden {
+public:
+    PanicColumnsHidden(ui::DataGrid& grid, bool hide) : grid_(grid)
+    {
+        if (!hide)
+            return;
+        for (const char* field : {"Messages", "SpecialNeeds"}) {
+            ui::DataGridColumn* column = grid_.findColumn(QString::fromLatin1(field));
+            if (!column || !column->visible())
+                continue;
+            column->setVisible(false);
+            hidden_.push_back(QString::fromLatin1(field));
+        }
+    }
+    ~PanicColumnsHidden()
+    {
+        for (const QString& field : hidden_)
+            if (ui::DataGridColumn* column = grid_.findColumn(field))
+                column->setVisible(true);
+    }
+    PanicColumnsHidden(const PanicColumnsHidden&) = delete;
+    PanicColumnsHidden& operator=(const PanicColumnsHidden&) = delete;
+
+private:
+    ui::DataGrid& grid_;
+    std::vector<QString> hidden_;
+};
+
+// When rows were read, as a report title tells it: the time, and the date
+// too when it was not today.
+QString ReadTimeText(const vb::Date& at)
+{
+    const vb::Value when(at);
+    QString text = vb::Format(when, QStringLiteral("Medium Time"));
+    if (std::floor(at.serial) != std::floor(vb::Date(ui::Now()).serial))
+        text += QLatin1Char(' ') + vb::Format(when, QStringLiteral("Long Date"));
+    return text;
+}
+
+} // namespace
+
 void frmGantroMain::ControlPrintGrid(int page, bool panic)
 {
     const QString location = QStringLiteral("ControlPrintGrid");
@@ -54,15 +105,28 @@ void frmGantroMain::ControlPrintGrid(int page, bool panic)
     // No automatic reload while the preview is open; back on at every exit.
     AutoRefreshPause pause(*this);
     ui::DataGrid& grid = *tdbVIS[page];
-    const bool hidePanicColumns = panic && page == PageCurrent;
 
     step([&] { VISDataLoad(page, true); });
     QString title;
     step([&] { title = PrintTitle(page, panic); });
-    if (hidePanicColumns) {
-        step([&] { grid.column(QStringLiteral("Messages")).setVisible(false); });
-        step([&] { grid.column(QStringLiteral("SpecialNeeds")).setVisible(false); });
+
+    // A list that could not be read again prints the rows last read, and
+    // says when they were read; a list never read prints nothing.
+    if (mListReadFailed[page]) {
+        const bool kept = mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false)
+                          && mListReadAt[page].serial != 0;
+        if (!kept) {
+            ui::MsgBox(QStringLiteral("The list could not be read, so it cannot be printed."), ui::vbExclamation, title);
+            return;
+        }
+        const QString readAt = ReadTimeText(mListReadAt[page]);
+        ui::MsgBox(QStringLiteral("The list could not be read again.\r\n")
+                       + QStringLiteral("The list printed is the one read at ") + readAt + QStringLiteral("."),
+                   ui::vbExclamation, title);
+        title += QStringLiteral(" (list as read at ") + readAt + QLatin1Char(')');
     }
+
+    PanicColumnsHidden panicColumns(grid, panic && page == PageCurrent);
     step([&] { GRIDSetupPrintInfo(grid, QStringLiteral("\\t") + title, true); });
     step([&] {
         const QString device = CurrentSettings.ReportsDeviceName;
@@ -81,15 +145,14 @@ void frmGantroMain::ControlPrintGrid(int page, bool panic)
         grid.printInfo().previewInitZoom = 0; // the whole page
     });
     step([&] {
-        if (grid.rowCount() == 0)
+        if (grid.rowCount() == 0) {
             ui::MsgBox(QStringLiteral("Nothing to print!"), ui::vbInformation, title);
-        else
-            grid.printPreview();
+        } else if (!grid.printPreview()) {
+            // The print asked for from the preview could not start.
+            mdlGantroCommon::PrintFailureReport(print::printHandler().lastFailure(), QLatin1Char('\'') + title
+                                                + QLatin1Char('\''), location);
+        }
     });
-    if (hidePanicColumns) {
-        step([&] { grid.column(QStringLiteral("Messages")).setVisible(true); });
-        step([&] { grid.column(QStringLiteral("SpecialNeeds")).setVisible(true); });
-    }
 }
 
 void frmGantroMain::PanicListPrint()

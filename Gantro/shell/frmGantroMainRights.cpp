@@ -29,11 +29,13 @@ void frmGantroMain::UISetupRights()
 {
     const int level = CurrentUserSecurity.SecLevel;
     const bool editor = level >= kLevelEditor;
-    if (!editor) {
-        // Below the editors' level only the bookings remain.
-        PageRemove(PageCurrent);
-        PageRemove(PageHistory);
-        PageRemove(PageBadges);
+    // Below the editors' level only the bookings remain; rights that rose
+    // (on another data file) bring the other pages back.
+    for (const int page : {PageCurrent, PageHistory, PageBadges}) {
+        if (editor)
+            PageRestore(page);
+        else
+            PageRemove(page);
     }
     mnuHeader[2]->menuAction()->setVisible(editor);
     mnuPopupFuture[0]->setText(editor ? QStringLiteral("Edit...") : QStringLiteral("View..."));

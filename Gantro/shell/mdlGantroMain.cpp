@@ -108,4 +108,18 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
     return false;
 }
 
+QString DocumentViewerHint()
+{
+    return QStringLiteral("The desktop's document viewer may be downloaded from\r\nhttps://pdfreaders.org/");
+}
+
+QString DocumentNoProgramText(const QString& what, const QString& path, const QString& kind)
+{
+    QString text = QStringLiteral("Unable to open the ") + what + QStringLiteral(" document '") + path
+        + QStringLiteral("'.\r\nNo program to show ") + kind + QStringLiteral(" is installed.");
+    if (kind.startsWith(QStringLiteral("PDF")))
+        text += QStringLiteral("\r\n") + DocumentViewerHint();
+    return text;
+}
+
 } // namespace mdlGantroMain

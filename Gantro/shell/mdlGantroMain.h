@@ -45,6 +45,15 @@ void MainEnd();
 // desk without a window (the reliability workers) calls it alone.
 bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin);
 
+// ---- documents beside the program ---------------------------------------------
+// The two lines pointing at a program that shows PDF documents: the desktop's
+// document viewer and where to get one.
+QString DocumentViewerHint();
+// The box for a document that is there but was not opened: it names the
+// file and the kind of document no program is installed to show
+// ("PDF documents", "text documents"); what: "help", "licence".
+QString DocumentNoProgramText(const QString& what, const QString& path, const QString& kind);
+
 // ---- the data file connection ------------------------------------------------
 // Finds "GantroDAT.MDB" in the stored data folder or, interactive, in a
 // folder the operator gives; opens it on connection (MainDBOpen, reset),
@@ -76,8 +85,10 @@ bool DATACheckViewVisitsLogoutCheck(mdlWyADOUtils::ADOConnectionInfo& connection
 bool DATACheckViewBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 bool DATACheckViewVisitsFuture(mdlWyADOUtils::ADOConnectionInfo& connection);
 // Adds the one-open-visit-per-badge index when no badge has two open visits;
-// when one has, the file stays as it is and one line goes to the error log.
-// Either way the start-up goes on.
+// when one has, the file stays as it is, one line goes to the error log and
+// the start-up goes on. When the index statement itself fails (a file that
+// may only be read, a duplicate written meanwhile) the step fails, and with
+// it the upgrade.
 bool DATACheckIndexVisitsBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // The text rewrites of the view steps, without the database (nullopt: the

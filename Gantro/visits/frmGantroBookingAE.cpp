@@ -195,10 +195,13 @@ void frmGantroBookingAE::build()
     lblTime_[0] = label(this, QStringLiteral("lblTime(0)"), QStringLiteral("Date/Time &Booked: "), 4140, 3405, 5540);
     tdtTime_[0] = new ui::DateInput(this);
     tdtTime_[0]->setObjectName(QStringLiteral("tdtTime(0)"));
-    placeTwips(tdtTime_[0], 5580, 3330, 1410, 300);
+    // The booked date with its spin and calendar buttons needs 105 twips more
+    // than 1410 to show a whole date ("18 Dec 2026"); the time beside it,
+    // which needs less than its 915, gives them up.
+    placeTwips(tdtTime_[0], 5580, 3330, 1515, 300);
     ttmTime0_ = new ui::TimeInput(this);
     ttmTime0_->setObjectName(QStringLiteral("ttmTime(0)"));
-    placeTwips(ttmTime0_, 7020, 3330, 915, 300);
+    placeTwips(ttmTime0_, 7125, 3330, 810, 300);
     lblTime_[0]->setBuddy(tdtTime_[0]);
     connect(tdtTime_[0], &ui::NullableInput::lostFocus, this, [this] { logic_->tdtTimeLostFocus(0); });
 

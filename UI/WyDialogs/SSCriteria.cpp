@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using mdlWyBaseStringUtils::StrFromVar;
 using namespace mdlWyDialogsGlobals;
@@ -52,6 +53,39 @@ vb::Value numberBound(const vb::Value& v)
 }
 
 const QString kLikeTest = QStringLiteral(" LIKE ? ESCAPE '\\'");
+
+struct Comparison {
+    QString op;
+    QString value;
+};
+
+// A text beginning with "<" or ">" compares by its leading operator when the
+// run of "<", ">" and "=" there (blanks between them allowed, as in "> =")
+// is one of the comparisons; the rest, trimmed, is the value, "=" and all.
+// Any other run ("<<", ">>", "<=>") is no operator of ours and would reach
+// the engine as one of its own (SQLite shifts bits with "<<"), so the whole
+// text is then the value.
+std::optional<Comparison> leadingComparison(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('<')) && !text.startsWith(QLatin1Char('>')))
+        return std::nullopt;
+    QString op;
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) {
+            op += c;
+            end = i + 1;
+        } else if (c != QLatin1Char(' ')) {
+            break;
+        }
+    }
+    static const QStringList operators = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                          QStringLiteral(">="), QStringLiteral("<>")};
+    if (!operators.contains(op))
+        return std::nullopt;
+    return Comparison{op, text.mid(end).trimmed()};
+}
 
 } // namespace
 
@@ -234,18 +268,21 @@ SSWhere SSCriterion::SQLWhere() const
         where.values = {bound(lower), bound(upper)};
     } else if (mdlWyBaseSQLUtils::SQLHasANSIWildcards(text) || mdlWyBaseSQLUtils::SQLHasWildcards(text)) {
         const mdlWyBaseSQLUtils::SQLLikePatternBound p = mdlWyBaseSQLUtils::SQLLikePattern(text, true, true);
+        if (p.excludedOverLimit)
+            raiseCriterion(QStringLiteral("Too many excluded characters in '%1': a criterion may hold at most %2 "
+                                          "\"[!...]\".")
+                               .arg(Desc())
+                               .arg(mdlWyBaseSQLUtils::SQLLikeMaxExcluded),
+                           QString::fromLatin1(SSErrors::kCriterionSource) + QStringLiteral("-SQLWhereClause"));
         where.text = f + kLikeTest;
         where.values.emplace_back(p.pattern);
         for (const QString& x : p.excluded) {
             where.text += QStringLiteral(" AND NOT ") + f + kLikeTest;
             where.values.emplace_back(x);
         }
-    } else if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>'))) {
-        // The operator run can hold only "<", ">" and "=": at worst the
-        // engine refuses it. Blanks between the operator and the value are
-        // no part of the value.
-        where.text = f + SSOperatorPrefix(v) + QLatin1Char('?');
-        where.values.push_back(bound(SSStripOperators(v).trimmed()));
+    } else if (const std::optional<Comparison> c = leadingComparison(text)) {
+        where.text = f + c->op + QLatin1Char('?');
+        where.values.push_back(bound(c->value));
     } else {
         where.text = f + QStringLiteral("=?");
         where.values.push_back(bound(text));

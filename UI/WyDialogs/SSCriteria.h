@@ -22,10 +22,15 @@
 //   a text with * ? # % _ [   (F LIKE ? ESCAPE '\'), the pattern made by
 //                         mdlWyBaseSQLUtils::SQLLikePattern with % and _ as
 //                         wildcards and one-character brackets; each "[!c]"
-//                         adds " AND NOT F LIKE ? ESCAPE '\'"
-//   <, > first            (F<op>?): the run of <, > and = at the head is the
-//                         operator; the rest, operators taken out and blanks
-//                         trimmed, is the value
+//                         adds " AND NOT F LIKE ? ESCAPE '\'"; a text with
+//                         more than SQLLikeMaxExcluded (32) of them is
+//                         refused with a box and adds no condition
+//   <, > first            (F<op>?) when the run of <, > and = at the head
+//                         (blanks between them allowed) is <, >, <=, >= or
+//                         <>; the rest, blanks trimmed, is the value as typed
+//                         ("<>a=b" compares with "a=b"). Any other run
+//                         ("<<5", ">>", "<=>") is no operator: the whole text
+//                         is the value of (F=?)
 //   anything else         (F=?) with the text as typed
 // Each value is bound by the criterion's entry type: Text.Numeric binds a
 // number when the text reads as one; Text.Date a date at midnight, or a time

@@ -319,6 +319,16 @@ void SuperSearch::CreateDBStuff(const ConDef& definition)
     }
 }
 
+mdlWyADOUtils::ADOConnectionInfo SuperSearch::connection() const
+{
+    mdlWyADOUtils::ADOConnectionInfo shown = connection_;
+    const vb::Value mask(QStringLiteral("*****"));
+    for (vb::Value* secret : {&shown.Password, &shown.MDBPassword})
+        if (!secret->isNull() && !secret->isMissing())
+            *secret = mask;
+    return shown;
+}
+
 vb::Value SuperSearch::DBConnect() const
 {
     return mdlWyConDef::ConDefToPackageNoSecrets(conDef_);

@@ -133,10 +133,12 @@ public:
     // Filter\Sort").
     bool SQLUpdateStored();
 
-    // The window (null after Shutdown) and the connection, for the library
-    // and the tests.
+    // The window (null after Shutdown), for the library and the tests.
     frmSS* form() const;
-    const mdlWyADOUtils::ADOConnectionInfo& connection() const { return connection_; }
+    // The connection record as anyone may read it: each password that was
+    // given reads "*****", as in its ConnectionString; Null stays Null. The
+    // object keeps the record it opened with to itself.
+    mdlWyADOUtils::ADOConnectionInfo connection() const;
     bool isShutDown() const { return shutDown_; }
 
     // The statement as it runs on a connection of that kind ("TOP n" as

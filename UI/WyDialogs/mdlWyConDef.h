@@ -21,7 +21,9 @@
 //      XML persistence format.
 // Every connection string is built with each value quoted as the string's
 // grammar needs (ado::Connection::connectionStringValue), so no value can add
-// a key. The openers show the foundation's ADO error box on failure and
+// a key. The ODBC driver gets its user id and password in a text it may split
+// without reading quotes, so for kind 2 those holding ";", "{", "}" or "="
+// are refused at the open, with the opener's box. The openers show the foundation's ADO error box on failure and
 // return a record that is not open; they never raise.
 
 #include "UI/WyDialogs/WyDialogsExport.h"

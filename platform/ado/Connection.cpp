@@ -474,6 +474,15 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
 
 void Connection::openPostgresSession(QSqlDatabase& db)
 {
+    // Qt's driver asks the server at connect time whether a backslash
+    // escapes in a text literal and, when it does, doubles every backslash
+    // in the values it binds from then on. A role or database whose default
+    // is the old escaping would have "a\b" written as "a\\b" and searched
+    // for as that once the session is switched over, so the settings travel
+    // with the connection itself and hold before the driver looks.
+    const QString options = db.connectOptions();
+    db.setConnectOptions(options + (options.isEmpty() ? QString() : QStringLiteral(";"))
+                         + QStringLiteral("options='-c standard_conforming_strings=on -c DateStyle=ISO,YMD'"));
     if (!db.open()) {
         recordError(db.lastError());
         db = QSqlDatabase();
@@ -492,10 +501,29 @@ void Connection::openPostgresSession(QSqlDatabase& db)
                                QStringLiteral("SET DateStyle TO ISO, YMD")}) {
         if (!execPlain(set)) {
             const QList<ProviderError> failure = errors_;
+            db = QSqlDatabase();
             close();
             errors_ = failure;
             throwLast();
         }
+    }
+    // And the driver agrees: a backslash and an apostrophe bound as a value
+    // come back as they went.
+    const QString probe = QStringLiteral("\\'");
+    bool same = false;
+    {
+        QSqlQuery q(db);
+        if (q.prepare(QStringLiteral("SELECT CAST(? AS text)"))) {
+            q.addBindValue(probe);
+            same = q.exec() && q.next() && q.value(0).toString() == probe;
+        }
+    }
+    if (!same) {
+        db = QSqlDatabase(); // the handle goes with the connection
+        close();
+        fail(adErrProviderFailed,
+             QStringLiteral("The server changes a backslash in bound text (standard_conforming_strings); "
+                            "the connection is refused."));
     }
 }
 

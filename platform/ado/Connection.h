@@ -209,8 +209,10 @@ private:
     void openOdbc(const std::map<QString, QString>& params);
     void openServer(const std::map<QString, QString>& params);
     // Opens a prepared QPSQL handle and pins the session settings every
-    // PostgreSQL connection relies on; on any failure the handle is dropped
-    // and the driver's error is thrown.
+    // PostgreSQL connection relies on (in the start-up options, so the
+    // driver sees them, and again after the open), then checks that bound
+    // text keeps its backslashes; on any failure the handle is dropped and
+    // the driver's error is thrown.
     void openPostgresSession(QSqlDatabase& db);
     void recordError(const QSqlError& error);
     [[noreturn]] void throwLast();

@@ -1,8 +1,10 @@
 // The providers besides Jet: an ODBC data source (MSDASQL), a PostgreSQL
 // server named by host and database (SQLOLEDB) and persisted rows
-// (MSPersist). The connection string arrives parsed; each part goes to the
-// driver on its own, never pasted into a string another parser reads again
-// without quoting.
+// (MSPersist). The connection string arrives parsed. PostgreSQL takes each
+// part on its own. ODBC cannot: the driver manager hands the driver one
+// "key=value;..." text, and a driver such as SQLite's splits it at ";"
+// without reading braces, so a text that could end a value or start a key
+// is refused instead of quoted.
 
 #include "platform/ado/Connection.h"
 #include "platform/vb/RuntimeError.h"
@@ -84,14 +86,20 @@ void Connection::openOdbc(const std::map<QString, QString>& params)
     if (dsn.contains(forbidden) || qodbcWouldMisread(dsn))
         fail(adErrProviderFailed,
              QStringLiteral("The data source name holds a character or word a data source name may not hold."));
-    if (qodbcWouldMisread(user) || qodbcWouldMisread(password))
+    // Braces protect a value only from a driver that reads them; a ";" or
+    // "=" in a password reaches SQLite's driver as a key of its own
+    // (";LoadExt=x.so;" loads a library, ";Database=..." opens another
+    // file). The words the Qt driver reads into are refused as well.
+    static const QRegularExpression keyCharacters(QStringLiteral("[;{}=]"));
+    if (user.contains(keyCharacters) || password.contains(keyCharacters) || qodbcWouldMisread(user)
+        || qodbcWouldMisread(password))
         fail(adErrProviderFailed,
-             QStringLiteral("The user name or password holds a word the ODBC driver would read as a key "
-                            "(\"DRIVER=\", \"SERVER=\" or \".dsn\")."));
+             QStringLiteral("The user name or password of an ODBC data source may not hold \";\", \"{\", \"}\", "
+                            "\"=\" or \".dsn\"."));
 
     // The Qt driver puts "DSN=" in front and passes the rest on as it is;
-    // user and password travel braced inside it, never as its own
-    // ";UID=" + user pasting.
+    // user and password travel braced inside it for the drivers that read
+    // braces.
     QString rest = dsn;
     if (!user.isEmpty()) {
         rest += QStringLiteral(";UID=") + odbcBraced(user);

@@ -161,6 +161,28 @@ QString selectPrinter(PageSettings& settings, const QString& name)
     return h.defaultPrinterName();
 }
 
+PrintFailure QtPrintHandler::checkPrinter(const PageSettings& settings)
+{
+    PrintFailure f;
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (!settings.printerName.isEmpty()) {
+        f.printer = settings.printerName;
+        // A printer that is not there would silently become a PDF file
+        // without a name.
+        if (!installed.contains(settings.printerName))
+            f.reason = installed.isEmpty() ? QStringLiteral("No printer is installed, or the print server does not answer.")
+                                           : QStringLiteral("No printer of that name is installed.");
+        return f;
+    }
+    f.printer = QPrinterInfo::defaultPrinterName();
+    if (f.printer.isEmpty()) {
+        f.printer = QStringLiteral("<Default>");
+        f.reason = installed.isEmpty() ? QStringLiteral("No printer is installed, or the print server does not answer.")
+                                       : QStringLiteral("No default printer is set.");
+    }
+    return f;
+}
+
 QStringList QtPrintHandler::printerNames()
 {
     return QPrinterInfo::availablePrinterNames();
@@ -173,24 +195,36 @@ QString QtPrintHandler::defaultPrinterName()
 
 bool QtPrintHandler::print(Document& document, const PageSettings& settings)
 {
+    failure_ = checkPrinter(settings);
+    if (failure_.failed())
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     applySettings(printer, settings);
-    if (!printer.isValid())
+    if (!printer.isValid() || render(document, printer) == 0) {
+        failure_.reason = QStringLiteral("The printer could not be started.");
         return false;
-    return render(document, printer) > 0;
+    }
+    return true;
 }
 
 bool QtPrintHandler::preview(Document& document, const PageSettings& settings, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     applySettings(printer, settings);
+    failure_ = {};
     // A document that cannot come out whole is not shown either.
     if (!document.printableOn(printer))
         return false;
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(settings.previewCaption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter* p) { render(document, *p); });
+    // The preview paints on its own engine, which always starts; a print
+    // from the preview paints on the printer, which may not.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &document](QPrinter* p) {
+        if (render(document, *p) == 0 && !failure_.failed()) {
+            failure_.printer = p->printerName().isEmpty() ? QStringLiteral("<Default>") : p->printerName();
+            failure_.reason = QStringLiteral("The printer could not be started.");
+        }
+    });
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
         if (settings.previewZoom > 0)
             view->setZoomFactor(settings.previewZoom / 100.0);
@@ -198,7 +232,7 @@ bool QtPrintHandler::preview(Document& document, const PageSettings& settings, Q
             view->fitInView();
     }
     dialog.exec();
-    return true;
+    return !failure_.failed();
 }
 
 bool QtPrintHandler::pageSetup(PageSettings& settings, QWidget* parent)
@@ -244,7 +278,10 @@ bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const Pag
     PrintRecord r;
     r.kind = kind;
     r.settings = settings;
+    failure_ = {};
     if (failing_) {
+        failure_.printer = settings.printerName.isEmpty() ? defaultPrinterName() : settings.printerName;
+        failure_.reason = failingReason_;
         records_.push_back(r);
         return false;
     }

@@ -88,21 +88,42 @@ QString expandPageFields(const QString& text, int page, int pages);
 // Paints a header or footer line: sections left, centred and right in rect.
 void paintSections(QPainter& painter, const QRectF& rect, const QString& text, int page, int pages);
 
+// Why a print produced nothing: the printer as the operator knows it (its
+// name, or "<Default>" when no default printer is set) and the reason in
+// words.
+struct PrintFailure {
+    QString printer;
+    QString reason;
+    bool failed() const { return !reason.isEmpty(); }
+};
+
 class PrintHandler {
 public:
     virtual ~PrintHandler() = default;
+    // The failure of the last print or preview of this handler; empty after
+    // one that printed (or a preview closed without printing).
+    const PrintFailure& lastFailure() const { return failure_; }
     virtual QStringList printerNames() = 0;
     virtual QString defaultPrinterName() = 0;
-    // Prints at once to the settings' printer; false when nothing was printed.
+    // Prints at once to the settings' printer; false when nothing was
+    // printed, with the reason in lastFailure().
     virtual bool print(Document& document, const PageSettings& settings) = 0;
-    // Shows the print preview (modal); the user may print from it.
+    // Shows the print preview (modal); the user may print from it. False
+    // when the print asked for from the preview could not be made, with the
+    // reason in lastFailure().
     virtual bool preview(Document& document, const PageSettings& settings, QWidget* parent) = 0;
     // Lets the user change paper, orientation and margins; false when cancelled.
     virtual bool pageSetup(PageSettings& settings, QWidget* parent) = 0;
+
+protected:
+    PrintFailure failure_;
 };
 
 class QtPrintHandler : public PrintHandler {
 public:
+    // Why a print on the settings' printer cannot start now (no such
+    // printer, no printer at all); an empty reason when it can.
+    static PrintFailure checkPrinter(const PageSettings& settings);
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     bool print(Document& document, const PageSettings& settings) override;
@@ -145,8 +166,13 @@ public:
 
     void setOutputFolder(const QString& folder) { outputFolder_ = folder; }
     // While set, print and preview record the request, render nothing and
-    // answer false, as a printer that is off line or out of paper does.
-    void setFailing(bool failing) { failing_ = failing; }
+    // answer false with this reason, as a printer that is off line or out
+    // of paper does.
+    void setFailing(bool failing, QString reason = QStringLiteral("The printer is off line."))
+    {
+        failing_ = failing;
+        failingReason_ = std::move(reason);
+    }
     void setPageSetupAnswer(std::function<bool(PageSettings&)> answer) { pageSetupAnswer_ = std::move(answer); }
     const std::vector<PrintRecord>& records() const { return records_; }
 
@@ -163,6 +189,7 @@ private:
     QStringList printers_;
     QString outputFolder_;
     bool failing_ = false;
+    QString failingReason_;
     std::function<bool(PageSettings&)> pageSetupAnswer_;
     std::vector<PrintRecord> records_;
 };

@@ -181,6 +181,11 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(hh, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (applyingLayout_ || logical < 0 || logical >= columnCount())
             return;
+        // A hidden column's section is 0 wide in the view (the header may
+        // say so later, when it lays its sections out again): the column
+        // keeps its own width for when it is shown again.
+        if (view_->horizontalHeader()->isSectionHidden(logical))
+            return;
         DataGridColumn& c = *columns_[size_t(logical)];
         if (xPixels(c.width_) != size)
             c.width_ = xTwips(size);

@@ -271,6 +271,20 @@ TEST(SQLLikePatternTest, TypedTextToPattern)
         {"[\\]", true, true, "\\\\", {}},
         {"[]]", true, true, "]", {}},
         {"[!]", true, true, "!", {}},
+        // A "]" right after "[!" is the character excluded: the wizards'
+        // "Does Not Begin With" and "Does Not End With" of "]".
+        {"[!]]*", true, true, "_%", {"]%"}},
+        {"*[!]]", true, true, "%_", {"%]"}},
+        {"[!]][!a]", true, true, "__", {"]_", "_a"}},
+        {"[!]]]", true, true, "_]", {"]]"}},
+        // ... and the wizards' brackets of "!" and "]" side by side.
+        {"[!][]]*", true, true, "!]%", {}},
+        {"[]][!]*", true, true, "]!%", {}},
+        {"[!][!!]", true, true, "!_", {"!!"}},
+        // A list that opens with "]" keeps it, wildcards and all, as text.
+        {"[]*]?", true, true, "[]*]_", {}},
+        {"[!]*]", true, true, "!%]", {}},
+        {"[]", true, true, "[]", {}},
         {"[!a][!b]*", true, true, "__%", {"a_%", "_b%"}},
         {"*[!x][!y]", true, true, "%__", {"%x_", "%_y"}},
         {"*[!%]", true, true, "%_", {"%\\%"}},
@@ -286,4 +300,39 @@ TEST(SQLLikePatternTest, TypedTextToPattern)
         EXPECT_EQ(p.excluded, c.excluded) << c.typed.toStdString();
     }
     EXPECT_EQ(SQLLikeEscape, QLatin1Char('\\'));
+}
+
+// Every "[!c]" costs a pattern as long as the text: up to the limit each
+// gets its own, past it none is built and the caller is told.
+TEST(SQLLikePatternTest, ExcludedCharactersUpToTheLimit)
+{
+    struct Case {
+        int terms;
+        QString tail;
+        bool over;
+    } cases[] = {
+        {1, "*", false},
+        {SQLLikeMaxExcluded, "*", false},
+        {SQLLikeMaxExcluded + 1, "*", true},
+        {SQLLikeMaxExcluded, "[!]]", true},
+        // A criterion box filled to the brim.
+        {32767 / 4, QString(), true},
+    };
+    for (const Case& c : cases) {
+        QString typed;
+        for (int i = 0; i < c.terms; ++i)
+            typed += QStringLiteral("[!a]");
+        typed += c.tail;
+        const SQLLikePatternBound p = SQLLikePattern(typed, true, true);
+        SCOPED_TRACE(c.terms);
+        EXPECT_EQ(p.excludedOverLimit, c.over);
+        EXPECT_EQ(p.pattern, QString(c.terms + (c.tail == QLatin1String("[!]]") ? 1 : 0), QLatin1Char('_'))
+                                 + (c.tail == QLatin1String("*") ? QStringLiteral("%") : QString()));
+        if (c.over) {
+            EXPECT_TRUE(p.excluded.isEmpty());
+        } else {
+            ASSERT_EQ(p.excluded.size(), c.terms);
+            EXPECT_EQ(p.excluded.last(), QString(c.terms - 1, QLatin1Char('_')) + QStringLiteral("a%"));
+        }
+    }
 }

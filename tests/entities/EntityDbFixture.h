@@ -22,6 +22,7 @@
 #include "platform/vb/Conversions.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QHash>
 #include <QStringList>
 
@@ -89,6 +90,46 @@ protected:
                                                            mdlWyADOUtils::WyADOCursorClientStatic, false);
         ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
         EXPECT_EQ(rs->value(0), vb::Value(QStringLiteral("on"))) << "the open pins the standard form";
+    }
+
+    // Another installation's data folder on the test's engine, made as a new
+    // installation is: the data file with the schema and the rows it starts
+    // with (on PostgreSQL a database of the test's own), and the picture
+    // folder "Cache.PIC". The folder is made when missing. Fails the test
+    // when it cannot be made.
+    void makeOtherDataFolder(const QString& folder)
+    {
+        mdlGantroSchema::DataFileTarget target;
+        if (isPg()) {
+            target.engine = mdlGantroSchema::Engine::PostgreSQL;
+            target.host = pgServer().host;
+            target.port = pgServer().port;
+            target.user = pgServer().user;
+            target.password = vb::Value(password());
+            target.database = createOtherPgDatabase();
+            ASSERT_FALSE(target.database.isEmpty());
+        }
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Cache.PIC")));
+        QString error;
+        ASSERT_TRUE(mdlGantroSchema::CreateDataFile(folder, target, &error)) << error.toStdString();
+    }
+
+    // An open connection on the data file of a folder, as the programs open it.
+    mdlWyADOUtils::ADOConnectionInfo openDataFolder(const QString& folder)
+    {
+        return mdlWyADOUtils::WyADOConnectionOpenJet(QDir(folder).filePath(mdlGantroSchema::DataFileName()),
+                                                     vb::Value::missing(), vb::Value::missing(),
+                                                     isPg() ? vb::Value(password()) : vb::Value::missing());
+    }
+
+    // Runs work with conn standing for another connection (sql, scalar and
+    // the fixtures' makers then write there); conn is put back afterwards.
+    template <class F>
+    void onConnection(mdlWyADOUtils::ADOConnectionInfo& other, F&& work)
+    {
+        std::swap(conn, other);
+        work();
+        std::swap(conn, other);
     }
 
     // Another desk (or the scanning station) expiring badges while this one

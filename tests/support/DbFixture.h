@@ -29,6 +29,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -96,8 +97,25 @@ protected:
 
     void TearDown() override
     {
+        for (const QString& other : otherPgDatabases_)
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(other));
         if (!pgDatabase_.isEmpty())
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase_));
+    }
+
+    // PostgreSQL: one more empty database of the test's own (dropped at the
+    // end, with the test's); its name, or "" when it could not be made.
+    QString createOtherPgDatabase()
+    {
+        static QAtomicInteger<int> counter;
+        const QString name = QStringLiteral("gt_%1_o%2_%3")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++counter)
+                                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        if (!adminExec(QStringLiteral("CREATE DATABASE %1").arg(name)))
+            return QString();
+        otherPgDatabases_ << name;
+        return name;
     }
 
     bool isPg() const { return GetParam() == TestEngine::PostgreSQL; }
@@ -219,5 +237,6 @@ private:
     QString dataFile_;
     PgTestServer pg_;
     QString pgDatabase_;
+    QStringList otherPgDatabases_;
     std::shared_ptr<ado::Connection> setup_;
 };

@@ -1,3 +1,5 @@
+#include "platform/ui/InterfaceFont.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
         QCoreApplication::setLibraryPaths(
             qEnvironmentVariable("GANTRO_TEST_QT_LIBRARY_PATHS").split(QLatin1Char(':'), Qt::SkipEmptyParts));
     QApplication app(argc, argv);
+    // The programs' interface font, so that pictures and measurements see
+    // what the operator sees.
+    ui::applyInterfaceFont();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

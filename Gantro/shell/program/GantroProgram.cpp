@@ -1,12 +1,14 @@
 // The main program: the start-up, then the main window's event loop.
 
 #include "Gantro/shell/mdlGantroMain.h"
+#include "platform/ui/InterfaceFont.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    ui::applyInterfaceFont();
     if (!mdlGantroMain::Main()) {
         mdlGantroMain::MainEnd();
         return 1;

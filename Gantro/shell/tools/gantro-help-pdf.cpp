@@ -4,14 +4,67 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include <cstdio>
+
+// A picture is shown at its own size: the resolution stored in the file (a
+// window's picture 96 pixels an inch, a printed badge at the printer's),
+// narrowed to the page when it is wider. A picture that cannot be
+// read fails the rendering: a guide with a hole in it is not shipped.
+static bool sizePictures(QTextDocument& doc, const QString& guide, int resolution, qreal pageWidth)
+{
+    const QString folder = QFileInfo(guide).absolutePath();
+    struct Picture {
+        int position, length;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                pictures.append({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+        }
+    }
+    for (Picture& picture : pictures) {
+        const QUrl url(picture.format.name());
+        const QString path = url.isRelative() ? folder + QLatin1Char('/') + picture.format.name() : url.toLocalFile();
+        const QImage image(path);
+        if (image.isNull()) {
+            std::fprintf(stderr, "gantro-help-pdf: cannot read the picture %s\n", qPrintable(path));
+            return false;
+        }
+        const qreal perInch = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
+        // The layout takes a picture's size in screen pixels and scales it
+        // to the writer's resolution itself.
+        const qreal limit = pageWidth * 96.0 / resolution;
+        qreal width = image.width() * 96.0 / perInch;
+        qreal height = image.height() * 96.0 / perInch;
+        if (width > limit) {
+            height *= limit / width;
+            width = limit;
+        }
+        picture.format.setWidth(width);
+        picture.format.setHeight(height);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
+    return true;
+}
 
 int main(int argc, char** argv)
 {
@@ -43,7 +96,13 @@ int main(int argc, char** argv)
         font.setPointSizeF(10);
         doc.setDefaultFont(font);
         doc.setDefaultStyleSheet(QStringLiteral("table { border-collapse: collapse; } td, th { padding: 3px; }"));
+        // Pictures are named relative to the guide.
+        doc.setMetaInformation(QTextDocument::DocumentUrl,
+                               QUrl::fromLocalFile(QFileInfo(source.fileName()).absoluteFilePath()).toString());
         doc.setMarkdown(markdown);
+        const QRectF pageRect = pdf.pageLayout().paintRectPixels(pdf.resolution());
+        if (!sizePictures(doc, source.fileName(), pdf.resolution(), pageRect.width()))
+            return 1;
 
         QPainter painter;
         if (!painter.begin(&pdf)) {

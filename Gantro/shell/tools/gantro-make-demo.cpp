@@ -6,16 +6,23 @@
 // and fills it through the entity procedures with a desk's day: a few
 // companies, visitors (one of them an employee), hosts, two sites, a booking
 // for later today, a visit signed in an hour ago with its badge, one booked
-// out earlier, and an administrator's rights row (level 90) for the account
-// running the command, so the program starts without the first-start
-// warning. An existing data file is kept as it is.
+// out earlier (each visit's badge use counted as a sign-in counts it), and an
+// administrator's rights row (level 90) for the account running the command,
+// so the program starts without the first-start warning. The visitors get
+// portraits drawn here, stored through the picture store as a snapshot is.
+// An existing data file is kept as it is.
 //
-// Either way it then stores the machine settings the program reads (the data
-// folder, region 1) in the machine settings root in force
+// Either way the folder then gets its picture folder "Cache.PIC" with the
+// default and stock pictures, as gantro-create-data-file makes them (one
+// that is there is kept), and the machine settings the program reads (the
+// data folder, region 1) are stored in the machine settings root in force
 // (WYNDLE_MACHINE_SETTINGS). Exit status 0 when the folder is ready, 1 when
 // it is not (a new file that could not be filled is removed again), 2 for a
 // wrong command line.
 
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
+#include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "base/mdlWyADOUtils.h"
@@ -32,6 +39,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <cstdio>
 #include <stdexcept>
@@ -52,6 +62,77 @@ public:
     }
     std::optional<QString> inputBox(const ui::InputBoxRequest&) override { return std::nullopt; }
 };
+
+// A picture-bearing control without a window: what the picture store saves
+// from, as it saves the snapshot of the visit dialog.
+class PictureHolder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QImage picture READ picture WRITE setPicture)
+public:
+    explicit PictureHolder(QImage image) : picture_(std::move(image)) {}
+    QImage picture() const { return picture_; }
+    void setPicture(const QImage& image) { picture_ = image; }
+
+private:
+    QImage picture_;
+};
+
+// How one demo visitor looks.
+struct Look {
+    QColor backdrop, skin, hair, shirt;
+    bool longHair = false;
+    bool glasses = false;
+};
+
+// A portrait the size of a snapshot (160 x 120): head and shoulders against
+// a plain backdrop.
+QImage portrait(const Look& look)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(look.backdrop);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (look.longHair) {
+        // Hair falling behind the shoulders.
+        p.setBrush(look.hair);
+        p.drawRoundedRect(QRectF(52, 22, 56, 74), 24, 24);
+    }
+    // Shoulders and neck.
+    p.setBrush(look.shirt);
+    QPainterPath shoulders;
+    shoulders.moveTo(22, 120);
+    shoulders.cubicTo(26, 92, 52, 86, 80, 86);
+    shoulders.cubicTo(108, 86, 134, 92, 138, 120);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    p.setBrush(look.skin.darker(110));
+    p.drawRect(QRectF(72, 66, 16, 22));
+    // Head.
+    p.setBrush(look.skin);
+    p.drawEllipse(QRectF(58, 24, 44, 52));
+    // Hair on top.
+    p.setBrush(look.hair);
+    QPainterPath hair;
+    hair.moveTo(57, 46);
+    hair.cubicTo(54, 18, 106, 14, 103, 46);
+    hair.cubicTo(96, 34, 70, 30, 57, 46);
+    p.drawPath(hair);
+    // Eyes and mouth.
+    p.setBrush(QColor(40, 40, 48));
+    p.drawEllipse(QRectF(69, 47, 5, 5));
+    p.drawEllipse(QRectF(86, 47, 5, 5));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(150, 70, 70), 2));
+    p.drawArc(QRectF(72, 54, 16, 10), 200 * 16, 140 * 16);
+    if (look.glasses) {
+        p.setPen(QPen(QColor(30, 30, 30), 1.6));
+        p.drawEllipse(QRectF(65, 43, 13, 12));
+        p.drawEllipse(QRectF(82, 43, 13, 12));
+        p.drawLine(QPointF(78, 48), QPointF(82, 48));
+    }
+    return image;
+}
 
 void require(bool ok, const char* what)
 {
@@ -90,11 +171,16 @@ public:
         const qint32 alice = visitor(QStringLiteral("Alice Archer"), acme);
         const qint32 bruno = visitor(QStringLiteral("Bruno Baker"), brightwater);
         const qint32 chloe = visitor(QStringLiteral("Chloe Carter"), corvel);
-        visitor(QStringLiteral("Tom Reid"), 1, tom);
+        const qint32 tomVisitor = visitor(QStringLiteral("Tom Reid"), 1, tom);
+        picture(alice, {QColor(206, 222, 236), QColor(241, 204, 178), QColor(120, 72, 40), QColor(44, 96, 160), true, false});
+        picture(bruno, {QColor(226, 232, 214), QColor(198, 148, 112), QColor(34, 30, 28), QColor(70, 110, 70), false, true});
+        picture(chloe, {QColor(236, 222, 222), QColor(250, 220, 196), QColor(214, 170, 90), QColor(150, 50, 70), true, true});
+        picture(tomVisitor, {QColor(220, 220, 230), QColor(156, 108, 80), QColor(60, 60, 64), QColor(90, 90, 100), false, false});
 
         // In the building since an hour ago.
         const QDateTime signedIn = now.addSecs(-3600);
-        visit(badge(alice, signedIn), signedIn, helenHost);
+        const qint32 aliceBadge = badge(alice, signedIn);
+        visit(aliceBadge, signedIn, helenHost);
 
         // Booked for later today (at the latest a minute before midnight).
         QDateTime later = now.addSecs(2 * 3600);
@@ -115,6 +201,10 @@ public:
         const QDateTime cameIn = now.addSecs(-3 * 3600);
         const qint32 chloeBadge = badge(chloe, cameIn);
         const qint32 chloeVisit = visit(chloeBadge, cameIn, helenHost);
+        // Each sign-in counted its badge's use.
+        require(mdlGantroCommon::GantroBadgeIncrementUsage(c_, aliceBadge)
+                    && mdlGantroCommon::GantroBadgeIncrementUsage(c_, chloeBadge),
+                "a badge's use could not be counted");
         BookoutInfo out;
         out.BookoutMode = BookoutModeNormal;
         const HistoricEntity h = VisitEntityBookout(c_, VisitEntityGet(c_, chloeVisit, false),
@@ -124,6 +214,13 @@ public:
     }
 
 private:
+    // The visitor's portrait, stored as the visit dialog stores a snapshot.
+    static void picture(qint32 visitorId, const Look& look)
+    {
+        const PictureHolder holder(portrait(look));
+        require(mdlGTAppsPictureUtils::GantliteVisitorPictureSave(visitorId, &holder), "a visitor's picture could not be stored");
+    }
+
     // The account running the command: the program's operator.
     static QString login() { return vb::CStr(mdlGantroCommon::CurrentOperatorId(true)); }
 
@@ -244,6 +341,19 @@ private:
     ADOConnectionInfo& c_;
 };
 
+// The picture folder with its stock pictures, made by the same procedure as
+// for a new installation's data folder; the picture store then points there.
+bool makePictureFolder(const QString& folder)
+{
+    QString error;
+    if (!mdlGTAppsPictureUtils::PicStockPicturesCreate(folder, nullptr, &error)) {
+        std::fprintf(stderr, "The demo's pictures could not be made: %s\n", qPrintable(error));
+        return false;
+    }
+    mdlGantroCommon::PicCacheDirSet(folder);
+    return true;
+}
+
 bool makeDataFile(const QString& folder)
 {
     mdlGantroSchema::DataFileTarget target;
@@ -295,6 +405,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The demo folder \"%s\" cannot be made.\n", qPrintable(folder));
         return 1;
     }
+    if (!makePictureFolder(folder))
+        return 1;
     const QString file = QDir(folder).filePath(mdlGantroSchema::DataFileName());
     if (QFileInfo(file).isFile()) {
         std::printf("Using the demo data in %s\n", qPrintable(file));
@@ -312,3 +424,5 @@ int main(int argc, char** argv)
     ui::installPromptHandler(nullptr);
     return 0;
 }
+
+#include "gantro-make-demo.moc"

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -465,15 +466,31 @@ TEST_P(BadgePrintTest, NoBadgeToPrintIsSaidAndAnsweredFalse)
     EXPECT_TRUE(printer.records().empty());
 }
 
-TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndSaysNothing)
+TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndIsToldOnceWithThePrinterAndTheReason)
 {
+    QTemporaryDir logs;
+    mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
     const qint32 visit = annVisiting();
-    printer.setFailing(true);
-    EXPECT_FALSE(print(visit, BadgeModeVisit));
-    EXPECT_FALSE(print(visit, BadgeModeVisit, true));
+    printer.setFailing(true, QStringLiteral("The printer is out of paper."));
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Unable to print the badge on the printer 'Reception Desk Printer'.\r\n"
+                                                      "The printer is out of paper."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    }
     EXPECT_EQ(printer.records().size(), 2u);
     EXPECT_EQ(printed(annBadge), 0);
-    EXPECT_TRUE(prompts.records().empty()) << boxes();
+    const QStringList logFiles = QDir(logs.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files);
+    ASSERT_EQ(logFiles.size(), 1);
+    QFile log(QDir(logs.path()).filePath(logFiles.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(logText.count(QStringLiteral("482")), 2) << logText.toStdString();
+    EXPECT_EQ(logText.count(QStringLiteral("LaunchBadgeReport")), 2) << logText.toStdString();
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
 
     printer.setFailing(false);
     EXPECT_TRUE(print(visit, BadgeModeVisit, true));
@@ -509,6 +526,41 @@ TEST_P(BadgePrintTest, ABarcodeTooNarrowForItsBoxPrintsNothingAndMarksNothing)
     EXPECT_TRUE(print(visit, BadgeModeVisit));
     EXPECT_TRUE(prompts.records().empty()) << boxes();
     EXPECT_NE(printed(annBadge), 0);
+}
+
+// The printers of the machine itself: with none installed (no print server)
+// the badge is not printed, and the operator is told why.
+TEST_P(BadgePrintTest, WithNoPrinterOnTheMachineTheBadgeIsNotPrintedAndTheOperatorIsTold)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has printers: a badge would really be printed";
+    const qint32 visit = annVisiting();
+    print::QtPrintHandler machine;
+    print::PrintHandler* recorder = print::installPrintHandler(&machine);
+    const struct {
+        const char* device;
+        QStringList boxes;
+    } cases[] = {
+        {"<Default>",
+         {QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\n"
+                         "No printer is installed, or the print server does not answer.")}},
+        {"Badge Printer Gone",
+         {QStringLiteral("WARNING: Unable to use printer called 'Badge Printer Gone'.\r\nContinuing, using the default printer!"),
+          QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\n"
+                         "No printer is installed, or the print server does not answer.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        CurrentSettings.BadgesDeviceName = QString::fromLatin1(c.device);
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit));
+        QStringList texts;
+        for (const auto& r : prompts.records())
+            texts << r.text;
+        EXPECT_EQ(texts, c.boxes);
+        EXPECT_EQ(printed(annBadge), 0);
+    }
+    print::installPrintHandler(recorder);
 }
 
 TEST_P(BadgePrintTest, AnUnreadableCustomFileIsReportedAndTheBuiltInLayoutPrints)
@@ -561,6 +613,47 @@ TEST_P(BadgePrintTest, AScriptInALayoutFileIsNeverRun)
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_TRUE(prompts.records().empty()) << boxes();
     EXPECT_FALSE(pdfText(printer.records().back().pdfFile).contains(QStringLiteral("touch")));
+}
+
+// The middle of the ink on a printed page, in dots (the mean position of
+// its dark dots: a shift of the whole badge moves it by as much, whatever
+// the anti-aliasing of single edges does); (-1, -1) for a blank page.
+static QPointF inkCentre(const QImage& page)
+{
+    double sumX = 0, sumY = 0;
+    qint64 n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                sumX += x;
+                sumY += y;
+                ++n;
+            }
+    return n ? QPointF(sumX / n, sumY / n) : QPointF(-1, -1);
+}
+
+TEST_P(BadgePrintTest, TheVerticalOffsetMovesThePrintedBadgeDownByItsMillimetres)
+{
+    const qint32 visit = annVisiting();
+    QPointF ink[2];
+    const qint16 offsets[2] = {0, 5};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(offsets[i]);
+        CurrentSettings.AdjustX = 0;
+        CurrentSettings.AdjustY = offsets[i];
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        ASSERT_TRUE(print(visit, BadgeModeVisit));
+        const QImage page(pdfPage(printer.records().back().pdfFile));
+        ASSERT_FALSE(page.isNull());
+        ink[i] = inkCentre(page);
+        ASSERT_GE(ink[i].y(), 0) << "a blank page";
+    }
+    // 5 mm at 300 dots an inch is 59 dots. The page margins reach the PDF in
+    // whole points (a point is 0.35 mm), so half a millimetre (6 dots) either
+    // way; the sign and the unit are what is checked.
+    EXPECT_NEAR(ink[1].y() - ink[0].y(), 59.06, 5.9) << "positive is lower on the page";
+    EXPECT_NEAR(ink[1].x(), ink[0].x(), 1.0) << "no sideways move";
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
 
 TEST_P(BadgePrintTest, PrinterByNameOrTheDefaultWithAWarning)

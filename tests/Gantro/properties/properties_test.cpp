@@ -73,9 +73,9 @@ TEST_P(PropertiesTest, PagesAndButtonsFollowTheOperatorsLevel)
         QString company, sites;
     };
     const Case cases[] = {
-        {50, {"Network", "Miscellaneous"}, false, false, "View Company", "View Sites"},
-        {80, {"Printer Adjust", "Network", "Miscellaneous"}, true, true, "View Company", "View Sites"},
-        {90, {"Pictures", "Printer Adjust", "Network", "Miscellaneous"}, true, true, "Edit Company", "Edit Sites"},
+        {50, {"&Network", "Miscellaneous"}, false, false, "View Company", "View Sites"},
+        {80, {"Printer Adjust", "&Network", "Miscellaneous"}, true, true, "View Company", "View Sites"},
+        {90, {"Pictures", "Printer Adjust", "&Network", "Miscellaneous"}, true, true, "Edit Company", "Edit Sites"},
     };
     for (const Case& c : cases) {
         auto w = openWindow(c.level);
@@ -502,7 +502,7 @@ TEST_P(PropertiesTest, AFailedSaveKeepsTheWindowOpenWithTheBox)
     EXPECT_EQ(CurrentSettings.AdjustX, 0);
 }
 
-TEST_P(PropertiesTest, ADataFolderThatCannotBeStoredIsSaidAndStillUsedForThisRun)
+TEST_P(PropertiesTest, ADataFolderThatCannotBeStoredIsSaidAndNotUsed)
 {
     QTemporaryDir second;
     ASSERT_TRUE(mdlGantroSchema::CreateDataFile(second.path(), mdlGantroSchema::DataFileTarget{}));
@@ -514,11 +514,156 @@ TEST_P(PropertiesTest, ADataFolderThatCannotBeStoredIsSaidAndStillUsedForThisRun
     const QString taken = second.path() + QLatin1Char('/');
     ASSERT_EQ(prompts.count(), 2u);
     EXPECT_EQ(prompts.last().text, QStringLiteral("Unable to store the data folder '") + taken
-                                       + QStringLiteral("' in the machine settings."));
+                                       + QStringLiteral("' in the machine settings.\r\n\r\nThe desk stays on the data folder '")
+                                       + dataFolder() + QStringLiteral("'."));
     EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    // Neither the connection (nothing changed for the launcher) nor the
+    // pictures move to a folder that is not stored.
+    EXPECT_FALSE(w->DataChanged());
+    EXPECT_EQ(CurrentSettings.DataPath, dataFolder());
+    EXPECT_EQ(w->txtDataPath()->text(), dataFolder());
+    EXPECT_EQ(mdlGantroCommon::PicCacheDir(), dataFolder() + QStringLiteral("Cache.PIC/"));
+}
+
+TEST_P(PropertiesTest, ThePictureFolderIsFoundInAnyLetterCase)
+{
+    struct Case {
+        const char* name;
+        const char* entry; // "" none
+        bool folder;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"as written", "Cache.PIC", true, true},
+        {"lower case", "cache.pic", true, true},
+        {"upper case", "CACHE.PIC", true, true},
+        {"a file of that name", "cache.pic", false, false},
+        {"none", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(mdlGantroSchema::CreateDataFile(folder.path(), mdlGantroSchema::DataFileTarget{}));
+        const QString entry = folder.filePath(QString::fromLatin1(c.entry));
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(entry));
+        else if (*c.entry)
+            ASSERT_TRUE(QFile(entry).open(QIODevice::WriteOnly));
+        EXPECT_EQ(DataFolderUsable(folder.path()), c.usable);
+        EXPECT_EQ(DataFolderUsable(folder.path() + QLatin1Char('/')), c.usable);
+        if (c.usable) {
+            // The same folder the picture store then reads from.
+            mdlGantroCommon::PicCacheDirSet(folder.path());
+            ASSERT_TRUE(QFile::copy(dataFolder() + QStringLiteral("Cache.PIC/DEF002.jpg"), entry + QStringLiteral("/DEF002.jpg")));
+            EXPECT_FALSE(mdlGTAppsPictureUtils::PicCompanyDefaultGet().isNull());
+        }
+    }
+    // Taken by the window as the operator gives it.
+    QTemporaryDir lower;
+    ASSERT_TRUE(mdlGantroSchema::CreateDataFile(lower.path(), mdlGantroSchema::DataFileTarget{}));
+    ASSERT_TRUE(QDir(lower.path()).mkpath(QStringLiteral("cache.pic")));
+    prompts.clear();
+    prompts.thenEnter(lower.path());
+    auto w = openWindow(50);
+    w->NWPathChange();
+    EXPECT_EQ(prompts.count(), 1u) << "no warning";
     EXPECT_TRUE(w->DataChanged());
-    EXPECT_EQ(CurrentSettings.DataPath, taken);
-    EXPECT_EQ(w->txtDataPath()->text(), taken);
+    EXPECT_EQ(CurrentSettings.DataPath, lower.path() + QLatin1Char('/'));
+}
+
+TEST_P(PropertiesTest, BelowTheEditorsLevelTheLayoutIsNeitherCheckedNorStored)
+{
+    // A custom layout whose file is gone, offsets the operator cannot see.
+    storeSettings(1, 2, QStringLiteral("Removed Layout.rpx"), QStringLiteral("<Default>"), QStringLiteral("<Default>"), 3, -4);
+    const auto before = machineSettings();
+    {
+        auto w = openWindow(50);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w->PropertiesIsDirty());
+        w->strip()->OKClicked();
+        EXPECT_FALSE(w->DataChanged());
+        EXPECT_EQ(machineSettings(), before) << "nothing stored";
+    }
+    // A change the operator may make is stored alone.
+    auto w = openWindow(50);
+    w->cboInternational()->setCurrentIndex(w->cboInternational()->findData(kRegionUS));
+    w->strip()->OKClicked();
+    EXPECT_TRUE(w->DataChanged());
+    EXPECT_EQ(mdlGantroCommon::SettingsRegionGet(), kRegionUS);
+    EXPECT_EQ(mdlGantroCommon::SettingsBadgeFormatGet(), 2);
+    EXPECT_EQ(mdlGantroCommon::SettingsBadgeRPXFileGet(), QStringLiteral("Removed Layout.rpx"));
+    EXPECT_EQ(mdlGantroCommon::SettingsAdjustGet(QStringLiteral("AdjustX")), 3);
+    EXPECT_EQ(mdlGantroCommon::SettingsAdjustGet(QStringLiteral("AdjustY")), -4);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+
+    // The window as the operator at level 50 sees it.
+    w = openWindow(50);
+    for (int t = 0; t < w->tabProps()->count(); ++t) {
+        w->tabProps()->setCurrentIndex(t);
+        w->show();
+        QApplication::processEvents();
+        const QString path = testOutputDir(QStringLiteral("properties")) + QStringLiteral("/level-50-")
+            + w->tabProps()->tabText(t).remove(QLatin1Char('&')).toLower() + QStringLiteral(".png");
+        EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+    }
+}
+
+TEST_P(PropertiesTest, TheOffsetSlidersRunAsTheirNotesSayAndShowMillimetres)
+{
+    auto w = openWindow(90);
+    w->tabProps()->setCurrentIndex(1);
+    w->show();
+    QApplication::processEvents();
+    QSlider* vertical = w->sldPrintAdjust(1);
+    QSlider* horizontal = w->sldPrintAdjust(0);
+    EXPECT_EQ(w->lblAdjustValue(1)->text(), QStringLiteral("0 mm"));
+
+    // The handle moved down: by the keyboard, and by a click low on the groove.
+    QTest::keyClick(vertical, Qt::Key_Down);
+    EXPECT_EQ(vertical->value(), 1);
+    EXPECT_EQ(w->lblAdjustValue(1)->text(), QStringLiteral("+1 mm"));
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, vertical->height() - 3));
+    EXPECT_EQ(vertical->value(), 2);
+    QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, 3));
+    EXPECT_EQ(vertical->value(), 1) << "a click high on the groove moves it up";
+    // Drawn at the bottom for the largest value.
+    vertical->setValue(10);
+    QApplication::processEvents();
+    const QImage low = vertical->grab().toImage();
+    vertical->setValue(-10);
+    QApplication::processEvents();
+    const QImage high = vertical->grab().toImage();
+    EXPECT_NE(low, high);
+    EXPECT_EQ(w->lblAdjustValue(1)->text(), QStringLiteral("-10 mm"));
+    vertical->setValue(4);
+
+    QTest::keyClick(horizontal, Qt::Key_Right);
+    EXPECT_EQ(horizontal->value(), 1);
+    EXPECT_EQ(w->lblAdjustValue(0)->text(), QStringLiteral("+1 mm"));
+
+    w->strip()->OKClicked();
+    EXPECT_EQ(mdlGantroCommon::SettingsAdjustGet(QStringLiteral("AdjustY")), 4) << "down is positive";
+    EXPECT_EQ(mdlGantroCommon::SettingsAdjustGet(QStringLiteral("AdjustX")), 1);
+}
+
+TEST_P(PropertiesTest, AResetWithNoStockPictureSaysSoAndChangesNothing)
+{
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        QFile::remove(dataFolder() + (index == 0 ? QStringLiteral("Cache.PIC/DEF102.jpg") : QStringLiteral("Cache.PIC/DEF101.jpg")));
+        const QImage shown = index == 0 ? mdlGTAppsPictureUtils::PicCompanyDefaultGet()
+                                        : mdlGTAppsPictureUtils::PicVisitorDefaultGet(false);
+        prompts.clear();
+        prompts.thenPress(ui::vbYes);
+        auto w = openWindow(90);
+        w->cmdReset_Click(index);
+        ASSERT_EQ(prompts.count(), 2u);
+        EXPECT_EQ(prompts.last().text, NothingToResetText(index));
+        EXPECT_TRUE(prompts.last().text.contains(index == 0 ? QStringLiteral("'DEF102.jpg'") : QStringLiteral("'DEF101.jpg'")));
+        EXPECT_EQ(prompts.last().title, index == 0 ? QStringLiteral("Reset Default Image") : QStringLiteral("Reset Default Visitor Image"));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(w->imgBadge(index)->picture(), shown) << "the picture shown stays";
+    }
 }
 
 GANTRO_DB_TEST_ENGINES(PropertiesTest);

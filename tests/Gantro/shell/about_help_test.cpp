@@ -105,7 +105,7 @@ TEST_F(AboutHelpTest, ContactTextsFollowTheRegion)
     EXPECT_TRUE(about.grab().save(testOutputDir(QStringLiteral("shell")) + QStringLiteral("/about-box.png")));
 }
 
-TEST_F(AboutHelpTest, LicenceOpensBesideTheProgramOrGivesTheBoxAndTheBoxStays)
+TEST_F(AboutHelpTest, LicenceOpensBesideTheProgramOrGivesItsBoxAndTheBoxStays)
 {
     frmGantroAbout about;
     about.show();
@@ -116,10 +116,12 @@ TEST_F(AboutHelpTest, LicenceOpensBesideTheProgramOrGivesTheBoxAndTheBoxStays)
     EXPECT_EQ(opener.opened(), QStringList{beside});
     EXPECT_TRUE(prompts.records().empty());
 
+    // There, but no program opened it: the box names the file.
     opener.setAccept(false);
     about.cmdLicence->click();
     ASSERT_EQ(prompts.count(), 1u);
-    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Unable to load licence document\r\n"));
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Unable to open the licence document '") + beside
+                                             + QStringLiteral("'.\r\nNo program to show text documents is installed."));
     EXPECT_EQ(prompts.records()[0].icon, ui::MsgBoxIcon::Exclamation);
 
     opener.setAccept(true);
@@ -166,28 +168,35 @@ TEST_F(AboutHelpTest, SystemInformationStartsTheFirstProgramFoundOrGivesTheBox)
     EXPECT_FALSE(QFileInfo::exists(tools.filePath(QStringLiteral("kinfocenter-ran"))));
 }
 
-TEST_F(AboutHelpTest, HelpOpensTheGuideBesideTheProgramOrGivesTheThreeLineBox)
+TEST_F(AboutHelpTest, HelpOpensTheGuideOrSaysWhetherTheFileOrAProgramForItIsMissing)
 {
     frmGantroMain window;
     window.HelpDocumentShow();
-    EXPECT_EQ(opener.opened(), QStringList{frmGantroMain::HelpDocumentPath()});
-    EXPECT_TRUE(frmGantroMain::HelpDocumentPath().endsWith(QStringLiteral("/GantroHelp.pdf")));
+    const QString guide = frmGantroMain::HelpDocumentPath();
+    EXPECT_EQ(opener.opened(), QStringList{guide});
+    EXPECT_TRUE(guide.endsWith(QStringLiteral("/GantroHelp.pdf")));
     EXPECT_TRUE(prompts.records().empty());
 
-    const QString box = QStringLiteral("Unable to load help document\r\nAdobe Acrobat Reader(c) may be downloaded "
-                                       "from\r\nhttps://get.adobe.com/reader/");
+    // The guide is there but no program opened it: the box names the file
+    // and the missing program, and points at the desktop's viewer.
     opener.setAccept(false);
     window.HelpDocumentShow();
     ASSERT_EQ(prompts.count(), 1u);
-    EXPECT_EQ(prompts.records()[0].text, box);
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Unable to open the help document '") + guide
+                                             + QStringLiteral("'.\r\nNo program to show PDF documents is installed.\r\n"
+                                                              "The desktop's document viewer may be downloaded from\r\n"
+                                                              "https://pdfreaders.org/"));
     EXPECT_EQ(prompts.records()[0].icon, ui::MsgBoxIcon::Exclamation);
 
+    // The guide is missing: the three-line box, naming no vendor.
     opener.setAccept(true);
     HelpDocumentName = QStringLiteral("NoSuchHelp.pdf");
     window.HelpDocumentShow();
     EXPECT_EQ(opener.opened().size(), 2) << "a missing guide is never handed to the desktop";
     ASSERT_EQ(prompts.count(), 2u);
-    EXPECT_EQ(prompts.records()[1].text, box);
+    EXPECT_EQ(prompts.records()[1].text, QStringLiteral("Unable to load help document\r\n"
+                                                        "The desktop's document viewer may be downloaded from\r\n"
+                                                        "https://pdfreaders.org/"));
 }
 
 TEST_F(AboutHelpTest, TheBuiltGuideHoldsItsChaptersAndTheShortcutTable)
@@ -197,10 +206,11 @@ TEST_F(AboutHelpTest, TheBuiltGuideHoldsItsChaptersAndTheShortcutTable)
     const QString text = pdfText(pdf);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
     for (const char* chapter :
-         {"Starting Gantro", "The data folder question", "The four lists", "The filter box", "Right-click menus",
-          "Colours and tips", "Signing visitors in and out", "Bookings", "Badges", "The panic list", "Printing lists",
-          "The scanning station", "Properties", "Sites", "Rights levels", "Shortcut keys", "What the messages mean", "Not Set",
-          "About Gantro", "Page 1 of"})
+         {"Starting Gantro", "The data folder question", "The four lists", "The filter box",
+          "Right-click: the row menu and the filter menu", "Colours and tips", "Signing a visitor in", "Bookings",
+          "Signing visitors out", "Badges, pictures and the camera", "The editors, and who may use them", "Properties",
+          "The panic list", "The scanning station", "Printing lists", "Sites", "Messages you may meet", "Shortcut keys",
+          "Not Set", "About Gantro", "Page 1 of"})
         EXPECT_TRUE(text.contains(QLatin1String(chapter))) << chapter;
     const struct {
         const char* item;

@@ -1,22 +1,41 @@
 // The demo maker of the run command: a new folder gets a data file with a
-// desk's day of rows and the machine settings the program reads; a second
-// run keeps the file as it is; a folder that cannot be made fails.
+// desk's day of rows, the picture folder with the stock pictures a new
+// installation gets (the same files gantro-create-data-file writes) and a
+// portrait for each visitor, and the machine settings the program reads; a
+// second run keeps the file as it is and gives an older demo folder its
+// pictures; a folder that cannot be made fails. The demo's visit badge is
+// drawn with its photo and logo (build/test-output/badges/demo-badge.png).
 
 #include "tests/support/TestSupport.h"
 
+#include "Gantro/badges/GantroBadgeLayouts.h"
+#include "Gantro/badges/GantroBadgePrinting.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseSQLUtils.h"
+#include "entities/mdlGantroSchema.h"
+#include "platform/print/ReportLayout.h"
+#include "tests/support/ShellTestSupport.h"
 #include "platform/ado/Connection.h"
 #include "platform/vb/Conversions.h"
 #include "tests/support/DbFixture.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QSqlQuery>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -92,6 +111,140 @@ TEST(DemoMaker, MakesADesksDayOnceAndStoresTheSettingsEveryRun)
     ASSERT_EQ(second.status, 0) << second.output.toStdString();
     EXPECT_EQ(digest(file), before);
     EXPECT_TRUE(QFile::exists(ini.fileName()));
+}
+
+// The picture files of a folder and their contents, by path under it.
+std::map<QString, QByteArray> pictureFiles(const QString& cache)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(cache, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        files[QDir(cache).relativeFilePath(path)] = f.readAll();
+    }
+    return files;
+}
+
+// Whether a picture holds a colour (within a few steps, for JPEG) in a patch
+// of at least 20 dots.
+bool holdsColour(const QImage& image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12
+                && std::abs(c.blue() - colour.blue()) < 12)
+                ++n;
+        }
+    return n >= 20;
+}
+
+TEST(DemoMaker, PicturesOfTheDemoComeAsANewInstallationsAndEachVisitorHasOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    const DemoRun made = makeDemo(folder, dir.filePath(QStringLiteral("settings")));
+    ASSERT_EQ(made.status, 0) << made.output.toStdString();
+    const QString cache = folder + QStringLiteral("/Cache.PIC");
+
+    // The stock pictures: byte for byte those of a new installation's folder.
+    const QString installed = dir.filePath(QStringLiteral("installed"));
+    QProcess create;
+    create.start(QStringLiteral(GANTRO_CREATE_DATA_FILE), {installed});
+    ASSERT_TRUE(create.waitForFinished(60000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+    const auto stock = pictureFiles(installed + QStringLiteral("/Cache.PIC"));
+    EXPECT_EQ(stock.size(), 4u);
+    auto pictures = pictureFiles(cache);
+    for (const auto& [name, bytes] : stock) {
+        ASSERT_TRUE(pictures.count(name)) << name.toStdString();
+        EXPECT_EQ(pictures[name], bytes) << name.toStdString();
+    }
+
+    // One portrait for each visitor, each its own, none the default one.
+    ado::Connection c;
+    c.open(DbFixture::jetConnectionString(folder + QStringLiteral("/GantroDAT.MDB")));
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT VisitorID FROM Visitors")));
+    QSet<QByteArray> seen;
+    int visitors = 0;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        const QString name = QStringLiteral("0/0/0/0/%1.jpg").arg(id, 6, 10, QLatin1Char('0'));
+        ASSERT_TRUE(pictures.count(name)) << name.toStdString();
+        EXPECT_FALSE(QImage::fromData(pictures[name]).isNull());
+        EXPECT_NE(pictures[name], pictures[QStringLiteral("DEF001.jpg")]);
+        seen.insert(pictures[name]);
+        ++visitors;
+    }
+    q.finish();
+    EXPECT_GE(visitors, 4);
+    EXPECT_EQ(seen.size(), visitors) << "a portrait of each visitor's own";
+    // Each sign-in counted its badge's use: the open visit's badge and the finished one's.
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT B.UsageCount FROM Visits V INNER JOIN Badges B ON B.BadgeID = V.BadgeID")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    q.finish();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MIN(UsageCount) FROM Badges")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    q.finish();
+    c.close();
+
+    // A demo folder made before it had pictures gets them at the next run;
+    // its data file stays as it is.
+    ASSERT_TRUE(QDir(cache).removeRecursively());
+    const QByteArray data = digest(folder + QStringLiteral("/GantroDAT.MDB"));
+    const DemoRun again = makeDemo(folder, dir.filePath(QStringLiteral("settings")));
+    ASSERT_EQ(again.status, 0) << again.output.toStdString();
+    EXPECT_EQ(digest(folder + QStringLiteral("/GantroDAT.MDB")), data);
+    pictures = pictureFiles(cache);
+    for (const auto& [name, bytes] : stock)
+        EXPECT_EQ(pictures[name], bytes) << name.toStdString();
+}
+
+TEST(DemoMaker, TheDemoVisitorsBadgeShowsTheirPhotoAndTheLogo)
+{
+    ScopedShellState shell;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    const DemoRun made = makeDemo(folder, dir.filePath(QStringLiteral("settings")));
+    ASSERT_EQ(made.status, 0) << made.output.toStdString();
+
+    using namespace mdlGantroCommon;
+    mdlGantroSchema::RegisterWithRecordsets();
+    mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine);
+    mdlWyADOUtils::ADOConnectionInfo demo = mdlWyADOUtils::WyADOConnectionOpenJet(folder + QStringLiteral("/GantroDAT.MDB"));
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(demo));
+    CurrentUserSecurity.Valid = true;
+    CurrentSettings = SettingsLoad(demo);
+    CurrentSettings.DataPath = folder + QLatin1Char('/');
+    PicCacheDirSet(folder);
+    qint32 visit = 0;
+    {
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(demo, QStringLiteral("SELECT VisitID FROM Visits"),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, false);
+        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+        visit = vb::CLng(rs->value(0));
+    }
+    mdlGantroBadges::BadgeReport report(mdlGantroBadges::BadgeLayoutA);
+    ASSERT_TRUE(report.ActiveReport_ReportStart());
+    auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(demo, mdlGantroBadges::BadgeReportQuery(visit, mdlGantroBadges::BadgeModeVisit),
+                                                       mdlWyADOUtils::WyADOCursorClientStatic, true);
+    ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+    const QImage badge = print::renderLayoutImage(report.Detail_Format(demo, *rs), 300);
+    rs.reset();
+    mdlWyADOUtils::WyADOConnectionClose(demo, false);
+    const QString png = QDir(testOutputDir(QStringLiteral("badges"))).filePath(QStringLiteral("demo-badge.png"));
+    ASSERT_TRUE(badge.save(png));
+    // Alice's portrait (its backdrop) and the logo's blue mark are on it.
+    EXPECT_TRUE(holdsColour(badge, QColor(206, 222, 236))) << "the visitor's photo";
+    EXPECT_TRUE(holdsColour(badge, QColor(32, 84, 150))) << "the company logo";
 }
 
 TEST(DemoMaker, AFolderThatCannotBeMadeFailsAndAWrongCommandLineIsRefused)

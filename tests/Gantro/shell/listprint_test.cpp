@@ -16,9 +16,15 @@
 #include "platform/vb/Conversions.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableView>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,85 @@ protected:
     {
         addVisit(addBadge(addVisitor(QStringLiteral("Abby Able"))), vb::makeDate(2026, 12, 17), 10, 5);
     }
+    // The text of a PDF with every run of white space (a line break in a
+    // wrapped cell too) taken out: a value printed whole, on one line or
+    // wrapped, is found in it with its own spaces taken out.
+    static QString pdfSolid(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return solid(QString::fromUtf8(p.readAllStandardOutput()));
+    }
+    static QString solid(QString text)
+    {
+        // The renderer's font joins "ff", "fi" and "fl".
+        text.replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB01), QStringLiteral("fi"));
+        text.replace(QChar(0xFB02), QStringLiteral("fl")).replace(QChar(0xFB03), QStringLiteral("ffi"));
+        text.replace(QChar(0xFB04), QStringLiteral("ffl"));
+        return text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    }
+    // Every header and every value of the columns a print shows (the panic
+    // list leaves out the messages and special-needs columns).
+    static QStringList printedTexts(ui::DataGrid& grid, bool panic)
+    {
+        QStringList texts;
+        QAbstractItemModel* model = grid.view()->model();
+        for (int i = 0; i < grid.columnCount(); ++i) {
+            ui::DataGridColumn& c = grid.column(i);
+            if (!c.visible() || c.width() <= 0)
+                continue;
+            if (panic && (c.dataField() == QStringLiteral("Messages") || c.dataField() == QStringLiteral("SpecialNeeds")))
+                continue;
+            texts << c.caption();
+            if (c.valueItems().presentation() == ui::DataGridValueItems::CheckBox)
+                continue;
+            for (long r = 0; r < grid.rowCount(); ++r) {
+                const QString t = model->data(model->index(int(r), i), Qt::DisplayRole).toString();
+                if (!t.trimmed().isEmpty())
+                    texts << t;
+            }
+        }
+        return texts;
+    }
+    // The columns the operator sees on the screen.
+    static QStringList shownColumns(ui::DataGrid& grid)
+    {
+        QStringList shown;
+        for (int i = 0; i < grid.columnCount(); ++i)
+            if (!grid.view()->isColumnHidden(i) && grid.column(i).width() > 0)
+                shown << grid.column(i).caption();
+        return shown;
+    }
+    // A desk's day whose names, companies, host, function, sites and
+    // vehicle registrations are long (suffix makes them longer still), with
+    // a second site so that the site column prints.
+    void addLongNames(const QString& suffix)
+    {
+        addDeskDay();
+        addSecondSiteVisit();
+        const struct {
+            const char* from;
+            const char* to;
+        } names[] = {{"Alice Archer", "Dora Newcombe-Fairweather"},   {"Dan Dawson", "Maximilian Oyelaran-Whitcombe"},
+                     {"Bruno Baker", "Bartholomew Ashby-Kingsley"},   {"Chloe Carter", "Chloe Carrington-Llewellyn"},
+                     {"Eve Ellis", "Evangeline Ellsworth-Baptiste"}, {"Aaron Abbott", "Aaron Abernathy-Quartermaine"}};
+        for (const auto& n : names)
+            sql(QStringLiteral("UPDATE Visitors SET VisitorName = %1 WHERE VisitorName = %2")
+                    .arg(text(QLatin1String(n.to) + suffix), text(QLatin1String(n.from))));
+        sql(QStringLiteral("UPDATE Companies SET CompanyName = %1 WHERE CompanyName = 'Acme Fasteners Ltd'")
+                .arg(text(QStringLiteral("Acme Fastener and Industrial Supplies Ltd") + suffix)));
+        sql(QStringLiteral("UPDATE Sites SET SiteName = %1 WHERE SiteID = 1").arg(text(QStringLiteral("Main Reception North Building") + suffix)));
+        sql(QStringLiteral("UPDATE Sites SET SiteName = %1 WHERE SiteID <> 1").arg(text(QStringLiteral("Harbour Road Distribution Centre") + suffix)));
+        sql(QStringLiteral("INSERT INTO Hosts (EmployeeID) VALUES (%1)").arg(addEmployee(QStringLiteral("Henrietta Featherstonehaugh") + suffix)));
+        const qint32 host = lastKey(QStringLiteral("HostID"), QStringLiteral("Hosts"));
+        sql(QStringLiteral("INSERT INTO Functions (FunctionName) VALUES (%1)").arg(text(QStringLiteral("Quarterly Supplier Review") + suffix)));
+        const qint32 function = lastKey(QStringLiteral("FuncID"), QStringLiteral("Functions"));
+        for (const char* table : {"Visits", "VisitsHistory", "Bookings"})
+            sql(QStringLiteral("UPDATE %1 SET HostID = %2, FuncID = %3").arg(QLatin1String(table)).arg(host).arg(function));
+        sql(QStringLiteral("UPDATE Visits SET VehicleReg = %1").arg(text(QStringLiteral("WX71 KLM") + suffix)));
+    }
+
     // Names in the order they appear in a text.
     static std::vector<std::string> order(const QString& text, std::initializer_list<const char*> names)
     {
@@ -211,3 +296,177 @@ TEST_P(ListPrintTest, BelowEditorLevelTheFirstPanicListIsSortedBySiteAndName)
 }
 
 GANTRO_DB_TEST_ENGINES(ListPrintTest);
+
+// Every value and header of each list and of the panic list appears whole in
+// the printed page: columns take the width their values need, wrap inside a
+// cell when the page is too narrow, and never cut a value.
+TEST_P(ListPrintTest, EveryPrintedValueAppearsWhole)
+{
+    const struct {
+        const char* what;
+        const char* suffix;
+    } cases[] = {{"long names", ""},
+                 {"names too long for one line",
+                  " and Associated Companies of the Northern and Western Regions Trading Group"},
+                 {"words too long for the page even in small type",
+                  " Wolfeschlegelsteinhausenbergerdorffvoralternwarengewissenhaftschaferswessen"}};
+    signIn(75, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool longest = *c.suffix != 0;
+        if (window) {
+            window.reset();
+            sql(QStringLiteral("DELETE FROM Visits"));
+            sql(QStringLiteral("DELETE FROM VisitsHistory"));
+            sql(QStringLiteral("DELETE FROM Bookings"));
+            sql(QStringLiteral("DELETE FROM Badges"));
+            sql(QStringLiteral("DELETE FROM Visitors"));
+            sql(QStringLiteral("DELETE FROM Companies WHERE CompanyID <> 1"));
+            sql(QStringLiteral("DELETE FROM Sites WHERE SiteID <> 1"));
+        }
+        addLongNames(QString::fromLatin1(c.suffix));
+        sql(QStringLiteral("UPDATE Badges SET Messages = 'Collect the parcel left at the security gate'"));
+        sql(QStringLiteral("UPDATE Visitors SET SpecialNeeds = 'Uses a wheelchair: ground-floor rooms only'"));
+        CurrentUserSecurity.CanChangeSite = true;
+        loadWindow();
+        window->mnuSites[1]->setChecked(true);
+        print::PrintRecorder printer;
+        printer.setOutputFolder(printDir());
+        const QString tag = !longest ? QString()
+                          : QString::fromLatin1(c.suffix).startsWith(QLatin1Char(' ')) && QString::fromLatin1(c.suffix).count(QLatin1Char(' ')) > 1
+                          ? QStringLiteral("-longest")
+                          : QStringLiteral("-unbroken");
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            window->ControlPrintGrid(page, false);
+            ASSERT_FALSE(printer.records().empty());
+            const QString pdf = printer.records().back().pdfFile;
+            const QString printed = pdfSolid(pdf);
+            const QStringList texts = printedTexts(*window->tdbVIS[page], false);
+            EXPECT_GT(texts.size(), 10);
+            for (const QString& t : texts)
+                EXPECT_TRUE(printed.contains(solid(t))) << t.toStdString() << " is not whole in " << pdf.toStdString();
+            toPng(pdf, outputDir() + QStringLiteral("/list-print-long-%1%2").arg(page).arg(tag));
+        }
+        window->PanicListPrint();
+        const QString pdf = printer.records().back().pdfFile;
+        const QString printed = pdfSolid(pdf);
+        const QStringList texts = printedTexts(*window->tdbVIS[0], true);
+        for (const QString& t : texts)
+            EXPECT_TRUE(printed.contains(solid(t))) << t.toStdString() << " is not whole in " << pdf.toStdString();
+        EXPECT_TRUE(printed.contains(solid(QStringLiteral("Harbour Road Distribution Centre") + QLatin1String(c.suffix))));
+        EXPECT_FALSE(printed.contains(QStringLiteral("Collectthe"))) << "the panic list leaves the messages out";
+        EXPECT_FALSE(printed.contains(QStringLiteral("...")));
+        toPng(pdf, outputDir() + QStringLiteral("/panic-list-long") + tag);
+        EXPECT_TRUE(prompts.records().empty());
+    }
+}
+
+// The messages and special-needs columns come back on the screen however
+// the panic list ends: printed, its print failing, or cancelled in the
+// preview.
+TEST_P(ListPrintTest, ThePanicListGivesTheHiddenColumnsBackOnTheScreen)
+{
+    signIn(75);
+    addDeskDay();
+    loadWindow();
+    window->VISDataLoad(0, true);
+    ui::DataGrid& grid = *window->tdbVIS[0];
+    const QStringList before = shownColumns(grid);
+    ASSERT_TRUE(before.contains(QStringLiteral("Msgs")));
+    ASSERT_TRUE(before.contains(QStringLiteral("S.N.")));
+
+    enum How { Printed, PrintFails, CancelledInPreview };
+    const struct {
+        const char* what;
+        How how;
+        size_t boxes;
+    } cases[] = {{"printed", Printed, 0}, {"print fails", PrintFails, 1}, {"cancelled in the preview", CancelledInPreview, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        QStringList inPrint;
+        std::optional<print::PrintRecorder> recorder;
+        print::QtPrintHandler machine;
+        print::PrintHandler* previous = nullptr;
+        QTimer closer;
+        if (c.how == CancelledInPreview) {
+            previous = print::installPrintHandler(&machine);
+            // The preview is closed as its window's close box would.
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w); preview && preview->isVisible()) {
+                        inPrint = shownColumns(grid);
+                        preview->reject();
+                    }
+                }
+            });
+            closer.start(20);
+        } else {
+            recorder.emplace();
+            recorder->setFailing(c.how == PrintFails);
+        }
+        window->PanicListPrint();
+        closer.stop();
+        if (previous)
+            print::installPrintHandler(previous);
+        if (c.how == CancelledInPreview) {
+            EXPECT_FALSE(inPrint.contains(QStringLiteral("Msgs"))) << "hidden while the preview is open";
+            EXPECT_FALSE(inPrint.isEmpty());
+        } else {
+            ASSERT_EQ(recorder->records().size(), 1u);
+        }
+        EXPECT_EQ(shownColumns(grid), before);
+        EXPECT_EQ(prompts.count(), c.boxes);
+        if (c.how == PrintFails) {
+            ASSERT_EQ(prompts.count(), 1u);
+            EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Unable to print 'Panic List Report - ")))
+                << prompts.last().text.toStdString();
+            EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("on the printer 'Reception Desk Printer'.\r\n"
+                                                                    "The printer is off line.")))
+                << prompts.last().text.toStdString();
+        }
+    }
+}
+
+// A list that cannot be read again prints the rows last read, says so
+// first, and tells in its title when they were read; a list never read
+// prints nothing.
+TEST_P(ListPrintTest, AListThatCannotBeReadAgainPrintsItsLastRowsWithTheirTime)
+{
+    signIn(75);
+    addDeskDay();
+    loadWindow();
+    window->VISDataLoad(0, true); // read at 10:30:00
+    clock.set(fixedNow().addSecs(15 * 60 + 20));
+    sql(QStringLiteral("DROP VIEW vwVisitsCurrent"));
+    print::PrintRecorder printer;
+    printer.setOutputFolder(printDir());
+
+    window->PanicListPrint();
+    ASSERT_EQ(printer.records().size(), 1u);
+    const QString title = printer.records()[0].settings.previewCaption;
+    EXPECT_EQ(title, QStringLiteral("PREVIEW - Panic List Report - 10:45 AM Thursday, 17 December 2026 (list as read at 10:30 AM)"));
+    const QString text = pdfText(printer.records()[0].pdfFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("(list as read at 10:30 AM)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Alice Archer")));
+    int told = 0;
+    for (const auto& r : prompts.records()) {
+        if (r.text == QStringLiteral("The list could not be read again.\r\nThe list printed is the one read at 10:30 AM.")) {
+            ++told;
+            EXPECT_EQ(r.icon, ui::MsgBoxIcon::Exclamation);
+            EXPECT_EQ(r.title, QStringLiteral("Panic List Report - 10:45 AM Thursday, 17 December 2026"));
+        }
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(window->PanicListBusy);
+
+    // The history list was never read: it cannot be printed.
+    prompts.clear();
+    sql(QStringLiteral("DROP VIEW vwVisitsHistory"));
+    window->ControlPrintGrid(2, false);
+    EXPECT_EQ(printer.records().size(), 1u);
+    ASSERT_GE(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("The list could not be read, so it cannot be printed."));
+    EXPECT_EQ(prompts.last().title, QStringLiteral("History Report"));
+}

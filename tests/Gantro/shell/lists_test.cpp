@@ -285,7 +285,7 @@ TEST_P(ListsTest, EachListsColumns)
         EXPECT_EQ(g.columnCount(), int(list.hidden.size() + list.shown.size()));
         EXPECT_EQ(g.multiSelect(), ui::DataGrid::MultiSelectNone);
         EXPECT_EQ(g.cellTips(), ui::DataGrid::CellTipsFloating);
-        EXPECT_TRUE(g.extendRightColumn());
+        EXPECT_FALSE(g.extendRightColumn()) << "the last column keeps its own width";
         EXPECT_EQ(g.fetchRowStyle(), list.page != 2);
         EXPECT_EQ(g.allowRowSizing(), list.page != 2);
         EXPECT_FALSE(g.allowUpdate());
@@ -302,7 +302,10 @@ TEST_P(ListsTest, EachListsColumns)
             EXPECT_EQ(col.backColour(), 0x00C0FFFFu) << "the read-only colour";
             switch (c.kind) {
             case 'p':
-                EXPECT_EQ(col.width(), NumMMToTwips(c.mm));
+                // A caption wider than its column ("S.N.Needs" in 8 mm) widens it.
+                EXPECT_EQ(col.width(), std::max<double>(NumMMToTwips(c.mm), c.mm > 0
+                                                            ? frmGantroMain::HeadingWidthTwips(g, col.caption())
+                                                            : 0.0));
                 EXPECT_EQ(col.alignment(), ui::DataGridColumn::General);
                 break;
             case 'd':

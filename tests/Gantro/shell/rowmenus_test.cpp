@@ -10,6 +10,7 @@
 #include "base/mdlWyVBControlsUtilsADO.h"
 #include "Gantro/editors/frmGantroEmployeeAE.h"
 #include "platform/ado/Recordset.h"
+#include "platform/print/Printer.h"
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
@@ -594,4 +595,31 @@ TEST_P(RowMenusTest, GridSelectByIDMovesOnlyToARowTheListHolds)
 
 } // namespace
 
+// "Re-print Badge" with a printer that cannot print: the operator is told
+// once, with the printer and the reason, and the badge stays unprinted.
+TEST_P(RowMenusTest, ReprintingABadgeOnAPrinterThatFailsSaysWhyOnce)
+{
+    openDesk();
+    const qint32 visit = visitAt(QStringLiteral("Paula Printer"), 9);
+    const qint32 badge = badgeOfVisit(visit);
+    sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0 WHERE BadgeID = %1").arg(badge));
+    reload(frmGantroMain::PageCurrent);
+    const auto rows = keys(frmGantroMain::PageCurrent);
+    const long row = long(std::find(rows.begin(), rows.end(), visit) - rows.begin());
+    ASSERT_LT(row, long(rows.size()));
+    print::PrintRecorder printer({QStringLiteral("Front Desk Card Printer")});
+    printer.setFailing(true, QStringLiteral("No printer is installed, or the print server does not answer."));
+    CurrentSettings.BadgesDeviceName = QStringLiteral("<Default>");
+
+    prompts.clear();
+    prompts.then(ui::Answer::choose(QStringLiteral("Re-&print Badge (+<SHIFT> for preview)")));
+    rightClickRow(frmGantroMain::PageCurrent, row);
+    window->tmrPopupMenu_Timer();
+    ASSERT_EQ(printer.records().size(), 1u);
+    EXPECT_EQ(boxes(), std::vector<QString>{QStringLiteral("Unable to print the badge on the printer 'Front Desk Card Printer'.\r\n"
+                                                           "No printer is installed, or the print server does not answer.")});
+    EXPECT_FALSE(flag(QStringLiteral("BadgePrinted"), badge));
+}
+
 GANTRO_DB_TEST_ENGINES(RowMenusTest);
+

@@ -9,6 +9,7 @@
 
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
+#include "Gantro/common/GantroOperator.h"
 #include "Gantro/editors/frmGantroSiteChange.h"
 #include "Gantro/properties/frmGantroProperties.h"
 #include "Gantro/visits/frmGantroBookingAE.h"
@@ -343,6 +344,176 @@ TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedEndTheRun)
     EXPECT_FALSE(window->isFormUnloaded()) << "no Unload handler";
 }
 
+// ---- another data folder ---------------------------------------------------------------
+
+// The desk's own data folder stored as the machine's, then a second
+// installation's folder beside it (same engine) holding a company, a
+// second site and rights rows of its own; the properties window is
+// answered by changing to that folder and pressing OK.
+class DataFolderChangeTest : public SideBarTest {
+protected:
+    void deskOn(int level)
+    {
+        ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder()), vb::Value(1)));
+        CurrentSettings = SettingsLoad(conn);
+        PicCacheDirSet(dataFolder());
+        openDesk(level);
+    }
+    // login Null: none of this desk's operator; level 0: no row for it.
+    void makeSecondFolder(int level)
+    {
+        second = shell.scratch() + QStringLiteral("/Second");
+        makeOtherDataFolder(second);
+        if (HasFatalFailure())
+            return;
+        other = openDataFolder(second);
+        ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(other));
+        onConnection(other, [&] {
+            sql(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Second Folder Ltd')"));
+            sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('Harbour Gate')"));
+            harbour = lastKey(QStringLiteral("SiteID"), QStringLiteral("Sites"));
+            addOperator(vb::Value(QStringLiteral("secondadmin")), 95);
+            if (level > 0)
+                addOperator(CurrentOperatorId(), level, false, harbour);
+        });
+    }
+    void TearDown() override
+    {
+        mdlWyADOUtils::WyADOConnectionClose(other, false);
+        mdlWyADOUtils::WyADOConnectionClose(MainConnection, false);
+        SideBarTest::TearDown();
+    }
+    // Properties: the folder typed into the folder question, then OK.
+    void changeFolderTo(const QString& folder)
+    {
+        prompts.setResponder([folder](const ui::PromptRecord& r) -> std::optional<ui::Answer> {
+            if (r.kind == ui::PromptKind::InputBox)
+                return ui::Answer::enter(folder);
+            if (r.kind == ui::PromptKind::ModalDialog)
+                return ui::Answer::fillDialog([](QDialog& d) {
+                    auto& p = static_cast<mdlGantroProperties::frmGantroProperties&>(d);
+                    p.NWPathChange();
+                    p.OKClicked();
+                });
+            return std::nullopt;
+        });
+        window->LaunchProperties(MainConnection);
+        prompts.setResponder({});
+    }
+    // The companies the desk's connection reads.
+    QStringList companiesOnTheDesk()
+    {
+        QStringList names;
+        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, QStringLiteral("SELECT CompanyName FROM Companies"),
+                                                           mdlWyADOUtils::WyADOCursorClientStatic, false);
+        for (; mdlWyADOUtils::WyADORecordsetIsOpen(rs, false) && !rs->eof(); rs->moveNext())
+            names << vb::CStr(rs->value(0));
+        return names;
+    }
+    QStringList tabs()
+    {
+        QStringList captions;
+        for (int i = 0; i < window->tabVIS->count(); ++i)
+            captions << window->tabVIS->tabText(i);
+        return captions;
+    }
+    QStringList boxTexts()
+    {
+        QStringList texts;
+        for (const auto& r : prompts.records())
+            if (r.kind == ui::PromptKind::MessageBox)
+                texts << r.text;
+        return texts;
+    }
+    QString second;
+    mdlWyADOUtils::ADOConnectionInfo other;
+    qint32 harbour = 0;
+};
+
+TEST_P(DataFolderChangeTest, TheNewFilesRightsDecideAtOnce)
+{
+    struct Case {
+        const char* name;
+        int oldLevel;
+        int newLevel; // 0: the new file does not know the login
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"known to the old file only: refused", 75, 0, {}},
+        {"known to both, lower there", 75, 50, {"Future"}},
+        {"known to both, higher there", 50, 95, {"Current", "Future", "History", "Active Badges"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start on the desk's own folder for each case.
+        window.reset();
+        mdlWyADOUtils::WyADOConnectionClose(other, false);
+        other = {};
+        MainDBConnectionReset(MainConnection);
+        OperatorForget();
+        sql(QStringLiteral("DELETE FROM EmployeeSecurity WHERE NTLogin = %1").arg(text(vb::CStr(CurrentOperatorId()))));
+        QDir(shell.scratch() + QStringLiteral("/Second")).removeRecursively();
+        deskOn(c.oldLevel);
+        ASSERT_EQ(CurrentSiteID, 1);
+        makeSecondFolder(c.newLevel);
+        ASSERT_FALSE(HasFatalFailure());
+        endRuns = 0;
+        setWindowTitleProbe();
+        window->mnuSites[1]->setChecked(true); // every site of the old file shown
+
+        changeFolderTo(second);
+        const QString taken = second + QLatin1Char('/');
+        EXPECT_EQ(SettingsDataPathGet(), taken);
+        if (c.newLevel == 0) {
+            EXPECT_EQ(endRuns, 1) << "the run ends";
+            EXPECT_TRUE(boxTexts().contains(LoginRefusalCText(vb::CStr(CurrentOperatorId()))))
+                << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(CurrentUserSecurity.Valid) << "no rights of the old file carried over";
+            EXPECT_TRUE(loads.empty());
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "nothing more of the launcher ran";
+            continue;
+        }
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(CurrentUserSecurity.Valid);
+        EXPECT_EQ(CurrentUserSecurity.SecLevel, c.newLevel) << "the new file's level";
+        EXPECT_EQ(CurrentSiteID, harbour) << "the home site in the new file";
+        EXPECT_FALSE(window->mnuSites[1]->isChecked()) << "the new file's lists start on that site";
+        EXPECT_EQ(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd")), true);
+        EXPECT_EQ(PicCacheDir(), taken + QStringLiteral("Cache.PIC/"));
+        EXPECT_EQ(tabs(), c.tabs);
+        EXPECT_EQ(window->mnuHeader[2]->menuAction()->isVisible(), c.newLevel >= 75) << "the Reports menu";
+        EXPECT_EQ(window->cmdAction[0]->isVisibleTo(window.get()), c.newLevel >= 75) << "the Camera button";
+        EXPECT_EQ(window->windowTitle(), AppTitle());
+        EXPECT_FALSE(loads.empty()) << "the lists are read from the new file";
+        EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+    }
+}
+
+TEST_P(DataFolderChangeTest, AFolderTheSettingsRefuseLeavesConnectionAndPicturesOnTheOldFolder)
+{
+    deskOn(75);
+    makeSecondFolder(75);
+    ASSERT_FALSE(HasFatalFailure());
+    // The settings can be read but not written: their lock is held elsewhere.
+    QFile::remove(shell.settingsFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(QDir().mkpath(shell.settingsFile() + QStringLiteral(".lock")));
+
+    changeFolderTo(second);
+    EXPECT_EQ(endRuns, 0);
+    const QString taken = second + QLatin1Char('/');
+    EXPECT_TRUE(boxTexts().contains(DataPathNotStoredText(taken) + QStringLiteral("\r\n\r\nThe desk stays on the data folder '")
+                                    + dataFolder() + QStringLiteral("/'.")))
+        << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(SettingsDataPathGet(), dataFolder() + QLatin1Char('/'));
+    EXPECT_EQ(CurrentSettings.DataPath, dataFolder() + QLatin1Char('/'));
+    EXPECT_FALSE(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd"))) << "still the old file";
+    EXPECT_EQ(PicCacheDir(), dataFolder() + QStringLiteral("/Cache.PIC/")) << "still the old file's pictures";
+    EXPECT_EQ(CurrentUserSecurity.SecLevel, 75);
+    EXPECT_EQ(CurrentSiteID, 1);
+    QDir().rmdir(shell.settingsFile() + QStringLiteral(".lock"));
+}
+
 TEST_P(SideBarTest, AReprintWithShiftHeldShowsAPreview)
 {
     const qint32 visit = visitAt(QStringLiteral("Alice Archer"), 9);
@@ -427,3 +598,4 @@ TEST_P(SideBarTest, PicturesOfTheSideBarPerPageAndOfEachRowMenu)
 } // namespace
 
 GANTRO_DB_TEST_ENGINES(SideBarTest);
+GANTRO_DB_TEST_ENGINES(DataFolderChangeTest);

@@ -3,7 +3,9 @@
 // character were taken the wrong way, and hostile values find only
 // themselves and change nothing. Runs on SQLite here and on PostgreSQL from pg/.
 
+#include "UI/WyDialogs/mdlWyConDef.h"
 #include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseSQLUtils.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
 #include "tests/UI/WyDialogs/WyDialogsTestSupport.h"
@@ -11,6 +13,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace mdlWyADOUtils;
 using vb::Value;
@@ -244,6 +248,172 @@ TEST_P(SearchCriteriaDb, WizardTextFindsTheIntendedRows)
     for (const ui::PromptRecord& r : prompts.records())
         EXPECT_NE(r.kind, ui::PromptKind::MessageBox) << r.text.toStdString();
 }
+
+// Only the six comparisons are operators. Any other run of "<", ">" and "="
+// at the head is part of the value: SQLite would otherwise shift bits with
+// "<<" and find every row whose town starts with a digit.
+TEST_P(SearchCriteriaDb, OnlyTheSixComparisonsAreOperators)
+{
+    const char* extra[] = {"<<5", ">>1", "<=>x", "a=b", "=<x"};
+    for (const char* town : extra)
+        conn.Connection->execute(QStringLiteral("INSERT INTO Companies (Town) VALUES (?)"),
+                                 {Value(QString::fromUtf8(town))});
+    QSet<QString> everyTown = allTowns();
+    for (const char* town : extra)
+        everyTown << QString::fromUtf8(town);
+
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    f.criteria.Add(QStringLiteral("Qty"), 1, wySSTextNumeric);
+    struct Case {
+        int position;
+        const char* typed;
+        const char* clause;
+        QSet<QString> expected;
+    } cases[] = {
+        {0, "<<5", "(Town=?)", set({"<<5"})},
+        {0, ">>1", "(Town=?)", set({">>1"})},
+        {0, "<=>x", "(Town=?)", set({"<=>x"})},
+        {0, "> > 1", "(Town=?)", {}},
+        {0, "=<x", "(Town=?)", set({"=<x"})},
+        {0, "<>a=b", "(Town<>?)", everyTown - set({"a=b"})},
+        {0, "<> a=b ", "(Town<>?)", everyTown - set({"a=b"})},
+        {1, "<= 5", "(Qty<=?)", set({"London"})},
+        {1, "<7", "(Qty<?)", set({"London"})},
+        {1, "> 100", "(Qty>?)", set({"O'Brien"})},
+        {1, ">=100", "(Qty>=?)", set({"O'Brien", "Lonsdale"})},
+        {1, "> = 100", "(Qty>=?)", set({"O'Brien", "Lonsdale"})},
+        {1, "< > 42", "(Qty<>?)", set({"O'Brien", "London", "Lonsdale", kNull.toUtf8().constData()})},
+    };
+    const long before = rowCount();
+    for (const Case& c : cases) {
+        for (int i = 0; i < 2; ++i)
+            f.form.txtCriterion(i)->clear();
+        f.form.txtCriterion(c.position)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.criteria.SQLWhereClause(), QString::fromLatin1(c.clause)) << c.typed;
+        EXPECT_EQ(found(), c.expected) << c.typed;
+    }
+    EXPECT_EQ(rowCount(), before);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+// The wizards' negated forms of "]" exclude the "]" itself.
+TEST_P(SearchCriteriaDb, NegatedBracketOfAClosingBracket)
+{
+    conn.Connection->execute(QStringLiteral("INSERT INTO Companies (Town) VALUES (?)"), {Value(QStringLiteral("]x["))});
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    const QSet<QString> everyTown = allTowns() << QStringLiteral("]x[");
+    struct Case {
+        const char* comparison;
+        const char* v;
+        QSet<QString> expected;
+    } cases[] = {
+        {"Does Not Begin With", "]", everyTown - set({"]x["})},
+        {"Does Not End With", "]", everyTown - set({"[a]"})},
+        {"Does Not Begin With", "]x", everyTown - set({"]x[", "axbc", "axb"})},
+        {"Begins With", "]", set({"]x["})},
+        {"Ends With", "!]", {}},
+    };
+    for (const Case& c : cases) {
+        frmSSWizGen wizard;
+        const WizardRun run = runWizard(prompts, wizard, QString::fromLatin1(c.comparison), QString::fromUtf8(c.v), {});
+        ASSERT_FALSE(run.cancelled) << c.comparison;
+        f.form.txtCriterion(0)->setText(run.criterion);
+        EXPECT_EQ(found(), c.expected) << run.criterion.toStdString();
+    }
+    // Written by hand: "[!]" is the character "!" when no "]" follows it.
+    conn.Connection->execute(QStringLiteral("INSERT INTO Companies (Town) VALUES (?)"), {Value(QStringLiteral("x!"))});
+    f.form.txtCriterion(0)->setText(QStringLiteral("*[!]"));
+    EXPECT_EQ(found(), set({"x!"}));
+    for (const ui::PromptRecord& r : prompts.records())
+        EXPECT_NE(r.kind, ui::PromptKind::MessageBox) << r.text.toStdString();
+}
+
+// Each "[!c]" adds a condition as long as the whole text: up to the limit
+// they all hold; past it the criterion is refused with a box that says why,
+// and adds no condition.
+TEST_P(SearchCriteriaDb, ExcludedCharactersAreLimited)
+{
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    const auto excluding = [](int terms) {
+        QString typed = QStringLiteral("a");
+        for (int i = 0; i < terms; ++i)
+            typed += QStringLiteral("[!z]");
+        return typed + QLatin1Char('*');
+    };
+    f.form.txtCriterion(0)->setText(excluding(mdlWyBaseSQLUtils::SQLLikeMaxExcluded));
+    EXPECT_EQ(found(), QSet<QString>{}) << "no town is long enough";
+    f.form.txtCriterion(0)->setText(QStringLiteral("a[!z][!c]*"));
+    EXPECT_EQ(found(), set({"a*bc", "axbc", "a_b", "axb", "abz", "a\\bc", "a\\' OR 1=1 --"}));
+    EXPECT_EQ(prompts.count(), 0u);
+
+    for (const QString& typed : {excluding(mdlWyBaseSQLUtils::SQLLikeMaxExcluded + 1), excluding(32767 / 4)}) {
+        prompts.clear();
+        f.form.txtCriterion(0)->setText(typed);
+        EXPECT_EQ(f.criteria.SQLWhere().text, QString());
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Too many excluded characters")))
+            << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("at most 32"))) << prompts.last().text.toStdString();
+    }
+}
+
+#ifdef GANTRO_TEST_POSTGRESQL
+
+// A database whose default is the old backslash escaping: text bound by the
+// programs is stored and found exactly, on the data file's connection and on
+// one of the server kind.
+TEST_P(SearchCriteriaDb, BackslashesHoldWhereTheDatabaseDefaultIsTheOldEscaping)
+{
+    ASSERT_TRUE(adminExec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings TO off").arg(pgDatabaseName())));
+    WyADOConnectionClose(conn, false);
+    {
+        // The premise: a plain session of this database starts with it off.
+        const QString name = QStringLiteral("scs_probe");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(pgServer().host);
+            db.setPort(pgServer().port);
+            db.setUserName(pgServer().user);
+            db.setPassword(pgServer().password);
+            db.setDatabaseName(pgDatabaseName());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("off"));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString texts[] = {QStringLiteral("a\\b"), QStringLiteral("\\'")};
+    const QString server = pgServer().host + QLatin1Char(',') + QString::number(pgServer().port);
+    conn = WyADOConnectionOpenJet(dataFile(), Value::missing(), Value::missing(), Value(password()));
+    ASSERT_TRUE(WyADOConnectionIsOpen(conn));
+    for (const QString& t : texts)
+        conn.Connection->execute(QStringLiteral("INSERT INTO Companies (Town) VALUES (?)"), {Value(t)});
+
+    ADOConnectionInfo serverKind = mdlWyConDef::WyADOConnectionOpenSQLServer(
+        server, pgDatabaseName(), Value(pgServer().user), Value(pgServer().password), false);
+    ASSERT_TRUE(WyADOConnectionIsOpen(serverKind));
+    for (ADOConnectionInfo* c : {&conn, &serverKind}) {
+        for (const QString& t : texts) {
+            SCOPED_TRACE(t.toStdString() + " kind " + std::to_string(c->ProviderKind));
+            auto rs = WyADORecordsetGetReadOnly(*c, QStringLiteral("SELECT Town, length(Town) AS N FROM Companies WHERE Town = ?"),
+                                                {Value(t)}, WyADOCursorClientStatic, false);
+            ASSERT_TRUE(WyADORecordsetIsOpen(rs, true));
+            EXPECT_EQ(vb::CStr(rs->value(0)), t);
+            EXPECT_EQ(vb::CLng(rs->value(1)), long(t.size()));
+        }
+    }
+    // Through the search on the data file's connection.
+    f.criteria.Add(QStringLiteral("Town"), 0, wySSTextGeneral);
+    for (const auto& [typed, expected] : {std::pair{"a\\b", set({"a\\b"})}, std::pair{"\\'", set({"\\'"})},
+                                          std::pair{"a\\b*", set({"a\\b", "a\\bc"})}}) {
+        f.form.txtCriterion(0)->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(found(), expected) << typed;
+    }
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+#endif
 
 } // namespace
 

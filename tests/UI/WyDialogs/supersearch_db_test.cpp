@@ -256,6 +256,16 @@ TEST_P(SuperSearchDb, NoPasswordReadBackOrShown)
     if (isPg()) {
         EXPECT_FALSE(ss.connection().ConnectionString.contains(password()));
     }
+    // The record read back masks both passwords; the connection still works.
+    EXPECT_EQ(vb::CStr(ss.connection().Password), QStringLiteral("*****"));
+    if (isPg()) {
+        EXPECT_EQ(vb::CStr(ss.connection().MDBPassword), QStringLiteral("*****"));
+    } else {
+        EXPECT_TRUE(ss.connection().MDBPassword.isNull());
+    }
+    EXPECT_EQ(vb::CStr(ss.connection().UserID), QStringLiteral("desk"));
+    ss.setGridSQL(QStringLiteral("SELECT * FROM People"));
+    EXPECT_EQ(shownRows(ss), 100);
     ss.setGridSQL(QStringLiteral("SELECT nothing FROM nowhere"));
     EXPECT_FALSE(anyBoxHolds(prompts, kPassword));
 }
@@ -289,6 +299,7 @@ TEST_P(SuperSearchDb, ServerKindOpensByItsParts)
     ss.setGridSQL(QStringLiteral("SELECT") + ss.TopPredicate() + QStringLiteral(" * FROM People WHERE Town = 'Leeds'"));
     EXPECT_EQ(shownRows(ss), 10);
     EXPECT_FALSE(ss.connection().ConnectionString.contains(kPassword));
+    EXPECT_EQ(vb::CStr(ss.connection().Password), QStringLiteral("*****"));
 
     // A wrong password: the opener's box, error 53, nothing connected.
     prompts.clear();

@@ -435,11 +435,15 @@ TEST(SuperSearchOdbc, ADataSourceByName)
     SuperSearch ss;
     ss.setDBConnect(Value::arrayOf({pair("Provider", Value(2)), pair("DSN", Value(QStringLiteral("GantroSearch"))),
                                     pair("UserID", Value(QStringLiteral("desk"))),
-                                    pair("Password", Value(QStringLiteral("p}w;x")))},
+                                    pair("Password", Value(QStringLiteral("p w'x\\!")))},
                                    1));
     ASSERT_TRUE(WyADOConnectionIsOpen(ss.connection())) << (prompts.count() ? prompts.last().text.toStdString() : "");
     EXPECT_EQ(ss.connection().ProviderKind, 2);
-    EXPECT_FALSE(ss.connection().ConnectionString.contains(QLatin1String("p}w;x")));
+    EXPECT_FALSE(ss.connection().ConnectionString.contains(QLatin1String("p w'x")));
+    // The record read back masks the password as its string does.
+    EXPECT_EQ(vb::CStr(ss.connection().Password), QStringLiteral("*****"));
+    EXPECT_EQ(vb::CStr(ss.connection().UserID), QStringLiteral("desk"));
+    EXPECT_TRUE(ss.connection().MDBPassword.isNull());
 
     ASSERT_TRUE(ss.Criteria()->Add(QStringLiteral("Town"), 0, wySSTextGeneral));
     ss.Criteria()->Item(Value(1))->setValue(Value(QStringLiteral("Leeds")));
@@ -484,6 +488,16 @@ TEST(SuperSearchOdbc, NamesAndValuesThatWouldAddKeysAreRefused)
         {QStringLiteral("files.dsn"), QString(), QString()},
         {QStringLiteral("GantroSearch"), QStringLiteral("u;DRIVER=/tmp/evil.so"), QString()},
         {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("x;SERVER=evil")},
+        // SQLite's driver splits at ";" without reading braces.
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral(";LoadExt=/tmp/evil.so;")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("pw;x")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("{pw}")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("p}w")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("a=b")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("desk"), QStringLiteral("x.DSN")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("u;LoadExt=/tmp/evil.so"), QStringLiteral("pw")},
+        {QStringLiteral("GantroSearch"), QStringLiteral("u{x"), QString()},
+        {QStringLiteral("GantroSearch"), QStringLiteral("u=x"), QString()},
     };
     for (const Case& c : cases) {
         ui::PromptRecorder prompts;
@@ -495,6 +509,40 @@ TEST(SuperSearchOdbc, NamesAndValuesThatWouldAddKeysAreRefused)
         if (!c.password.isEmpty()) {
             EXPECT_FALSE(prompts.last().text.contains(c.password));
         }
+    }
+}
+
+// A password that would name another data file to SQLite's driver is refused
+// before the driver is called: the file is never made. An ordinary one with
+// blanks, quotes and a backslash connects.
+TEST(SuperSearchOdbc, APasswordNeverReachesTheDriverAsKeys)
+{
+    OdbcSetup& odbc = OdbcSetup::instance();
+    QFile::remove(odbc.dataFile);
+    makePeople(odbc.dataFile);
+    const QString other = odbc.dir.filePath(QStringLiteral("other.sqlite"));
+    QFile::remove(other);
+    const auto open = [](const QString& password) {
+        return mdlWyConDef::WyADOConnectionOpenODBC(QStringLiteral("GantroSearch"), Value(QStringLiteral("desk")),
+                                                    Value(password), false);
+    };
+    {
+        ui::PromptRecorder prompts;
+        const ADOConnectionInfo info = open(QStringLiteral(";Database=") + other + QLatin1Char(';'));
+        EXPECT_FALSE(WyADOConnectionIsOpen(info));
+        EXPECT_FALSE(QFile::exists(other)) << "the driver opened the file the password named";
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Open ADO Connection To ODBC[MSDASQL]"));
+        EXPECT_FALSE(prompts.last().text.contains(other));
+    }
+    {
+        ui::PromptRecorder prompts;
+        ADOConnectionInfo info = open(QStringLiteral(" p w'x\\\"[]()!@ "));
+        ASSERT_TRUE(WyADOConnectionIsOpen(info)) << (prompts.count() ? prompts.last().text.toStdString() : "");
+        auto rs = WyADORecordsetGetReadOnly(info, QStringLiteral("SELECT COUNT(*) FROM People"), 8, false);
+        ASSERT_TRUE(WyADORecordsetIsOpen(rs, true));
+        EXPECT_EQ(vb::CLng(rs->value(0)), 100);
+        EXPECT_EQ(prompts.count(), 0u);
     }
 }
 

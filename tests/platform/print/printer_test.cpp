@@ -119,3 +119,30 @@ TEST(PrinterSeam, PageLayoutFromSettings)
     EXPECT_EQ(pageSizeOfPaper(1).id(), QPageSize::Letter);
     EXPECT_EQ(pageSizeOfPaper(77).id(), QPageSize::A4);
 }
+
+// A print that cannot start says why, naming the printer; the machine's own
+// printing (QPrinter) is asked for a printer of a name no machine has.
+TEST(PrinterSeam, AFailedPrintTellsThePrinterAndTheReason)
+{
+    LinesDocument doc;
+    PageSettings s;
+    s.printerName = QStringLiteral("No Such Printer 7f3a");
+    QtPrintHandler machine;
+    EXPECT_FALSE(machine.print(doc, s));
+    EXPECT_EQ(machine.lastFailure().printer, s.printerName);
+    EXPECT_TRUE(machine.lastFailure().failed());
+    EXPECT_TRUE(machine.lastFailure().reason.startsWith(QStringLiteral("No printer")))
+        << machine.lastFailure().reason.toStdString();
+
+    PrintRecorder printers({QStringLiteral("Front Desk")});
+    printers.setFailing(true, QStringLiteral("The printer is out of paper."));
+    s.printerName.clear();
+    EXPECT_FALSE(printHandler().print(doc, s));
+    EXPECT_EQ(printHandler().lastFailure().printer, QStringLiteral("Front Desk"));
+    EXPECT_EQ(printHandler().lastFailure().reason, QStringLiteral("The printer is out of paper."));
+    EXPECT_FALSE(printHandler().preview(doc, s, nullptr));
+    EXPECT_TRUE(printHandler().lastFailure().failed());
+    printers.setFailing(false);
+    EXPECT_TRUE(printHandler().print(doc, s));
+    EXPECT_FALSE(printHandler().lastFailure().failed()) << "a print that worked leaves no failure behind";
+}
