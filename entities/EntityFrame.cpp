@@ -184,6 +184,10 @@ bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, cons
 
 vb::Value EntityRowReader::value(const QString& column)
 {
+    // A column the statement does not read (a row as an insert returned it
+    // lacks what the view joins in) is Null without raising first.
+    if (rs_ && rs_->isOpen() && !rs_->hasField(column))
+        return vb::Value::null();
     return trap_.value([&] { return rs_->value(column); }, vb::Value::null());
 }
 
