@@ -211,6 +211,7 @@ void frmGantroBookingAE::build()
     cmdSnapshot_ = new QPushButton(QStringLiteral("Clear"), fmeSnapshot_);
     cmdSnapshot_->setObjectName(QStringLiteral("cmdSnapshot(0)"));
     placeTwips(cmdSnapshot_, 198, 1872, 1524, 372);
+    cmdSnapshot_->setAutoDefault(false);
     connect(cmdSnapshot_, &QPushButton::clicked, this, &frmGantroBookingAE::SnapshotClearClicked);
 
     // The chosen visitor's ID, kept as text where nobody sees it.
@@ -503,7 +504,7 @@ void frmGantroBookingAE::SnapshotClearClicked()
 {
     if (VisitPickLists::SnapshotClear(*imgSnapshot_, logic_->VisitorIDGet(), this))
         logic_->SnapshotPending = false;
-    cmdSnapshot_->setEnabled(imgSnapshot_->hasPicture());
+    SnapshotClearEnabledSet(imgSnapshot_->hasPicture());
 }
 
 void frmGantroBookingAE::SnapshotEmpty() { imgSnapshot_->setPicture(QImage()); }
@@ -525,7 +526,12 @@ bool frmGantroBookingAE::SnapshotStore(qint32 visitorId)
     return mdlGTAppsPictureUtils::GantliteVisitorPictureSave(visitorId, imgSnapshot_);
 }
 
-void frmGantroBookingAE::SnapshotClearEnabledSet(bool enabled) { cmdSnapshot_->setEnabled(enabled); }
+// Clear erases the stored pictures at once, so a booking shown for viewing
+// (where nothing is written) never offers it.
+void frmGantroBookingAE::SnapshotClearEnabledSet(bool enabled)
+{
+    cmdSnapshot_->setEnabled(enabled && !logic_->ReadOnly());
+}
 
 // ---- the launcher ----------------------------------------------------------------------------
 

@@ -253,6 +253,7 @@ void frmGantroVisitAE::build()
         auto* b = new QPushButton(QString::fromLatin1(s.text), fmeSnapshot_);
         b->setObjectName(QStringLiteral("cmdSnapshot(%1)").arg(s.index));
         placeTwips(b, s.left, s.top, 1155, 375);
+        b->setAutoDefault(false);
         cmdSnapshot_[size_t(s.index)] = b;
     }
     connect(cmdSnapshot_[0], &QPushButton::clicked, this, &frmGantroVisitAE::SnapshotClearClicked);
