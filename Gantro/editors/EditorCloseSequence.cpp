@@ -88,6 +88,7 @@ EditorDialog::EditorDialog(QWidget* parent)
     QFont small = font();
     small.setPointSizeF(8);
     setFont(small);
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
 }
 
 void EditorDialog::reject()
@@ -107,7 +108,7 @@ void EditorDialog::showEvent(QShowEvent* event)
     const QVariant outer = property("outerHeightTwips");
     if (outer.isValid())
         FormOuterHeightSet(*this, outer.toDouble());
-    // Centred on the owner once the height is final.
+    // Centred on the owner again once the height is final.
     if (!event->spontaneous())
         ui::placeWindow(*this, ui::WindowStart::CentreOwner);
 }

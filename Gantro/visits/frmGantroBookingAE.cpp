@@ -39,7 +39,6 @@ using mdlGantroEditors::reportingStep;
 using mdlWyBaseNumberUtils::NumToLong;
 using WySolvaneUIGizmos10::ActionStrip;
 namespace inputs = mdlWyTrueDBInputUtilsADO;
-namespace lists = mdlWyTrueDBList6xOleDBUtils;
 
 namespace {
 

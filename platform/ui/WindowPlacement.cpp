@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,19 +32,57 @@ const QWidget* ownerWindow(const QWidget& window)
     return parent ? parent->window() : nullptr;
 }
 
+// Places the window at each show. A window manager frames the window a
+// moment later, the guess of the frame made before may have been wrong (the
+// window system tells the frame sometimes before the window appears,
+// sometimes after), and some windows settle their size only once shown: for
+// a short while after the show, every move or resize that the frame is known
+// for places the window again (a window already in its place does not move).
 class StartPlacer : public QObject {
 public:
     StartPlacer(QWidget& window, WindowStart where) : QObject(&window), where_(where) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent())
-            placeWindow(*static_cast<QWidget*>(watched), where_);
+        if (watched != parent())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (!event->spontaneous()) {
+                placeWindow(*window, where_);
+                checking_ = true;
+                QTimer::singleShot(300, this, [this, window] { correct(*window); });
+                QTimer::singleShot(1500, this, [this] { checking_ = false; });
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            correct(*window);
+            break;
+        case QEvent::Hide:
+            checking_ = false;
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    void correct(QWidget& window)
+    {
+        if (!checking_ || correcting_ || !window.isVisible() || window.size().isEmpty()
+            || knownFrame(&window).isNull())
+            return;
+        correcting_ = true;
+        placeWindow(window, where_);
+        correcting_ = false;
+    }
+
     WindowStart where_;
+    bool checking_ = false;
+    bool correcting_ = false;
 };
 
 } // namespace

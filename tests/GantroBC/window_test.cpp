@@ -85,7 +85,7 @@ TEST_P(StationWindowTest, OpensCentredOnTheScreenWhateverElseIsOpen)
     if (onX11) {
         // The window manager frames the window a moment after it appears.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(500);
+        QTest::qWait(1000);
         frame = w.frameGeometry();
     }
     const QRect area = w.screen()->availableGeometry();

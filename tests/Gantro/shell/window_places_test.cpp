@@ -7,6 +7,7 @@
 // window manager's frames are measured too.
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "Gantro/badges/mdlWyGTAppsCamUtils.h"
 #include "Gantro/editors/GantroLaunchers.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Prompt.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -50,14 +52,17 @@ protected:
         if (!onX11())
             return w.frameGeometry();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // Settled: framed (the window manager decorates every window) and
+        // in the same place for a while.
         QRect last = w.frameGeometry();
         QElapsedTimer t;
         t.start();
         int stable = 0;
-        while (stable < 4 && t.elapsed() < 3000) {
+        while (stable < 6 && t.elapsed() < 5000) {
             QTest::qWait(50);
             const QRect now = w.frameGeometry();
-            stable = now == last ? stable + 1 : 0;
+            const bool framed = now != w.geometry() && !now.isEmpty();
+            stable = framed && now == last ? stable + 1 : 0;
             last = now;
         }
         return last;
@@ -79,6 +84,10 @@ protected:
                 s.area = screen->availableGeometry();
                 s.on = toScreen || !owner ? s.area : owner->frameGeometry();
                 seen[d.objectName()] = s;
+                // Under the window manager, the screen as the operator sees it.
+                if (onX11())
+                    screen->grabWindow(0).save(QDir(testOutputDir(QStringLiteral("shell")))
+                                                   .filePath(QStringLiteral("window-place-%1.png").arg(d.objectName())));
                 if (const auto it = inside.find(d.objectName()); it != inside.end())
                     it->second(d);
             });

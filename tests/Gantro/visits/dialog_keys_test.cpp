@@ -32,6 +32,19 @@ protected:
         return input;
     }
 
+    // A new record with Acme's Ann chosen as the operator chooses her, and
+    // the dialog widened, so that every button Enter used to reach is there.
+    void chooseAnn(GantroVisits::VisitDialogFrame& w)
+    {
+        const qint32 ann = addVisitor(QStringLiteral("Ann Smith"), acme);
+        w.show();
+        quickSearch(w, QStringLiteral("ac*"));
+        doubleClickCompany(w, QStringLiteral("Acme Ltd"));
+        list(w, VisitPickLists::Visitors)->setBoundText(QString::number(ann));
+        w.NewClicked();
+        ASSERT_TRUE(w.pickLists().cmdAdd(0)->isEnabled());
+    }
+
     // Enter in each input of a shown dialog: nothing opens, the dialog stays.
     void enterInEach(QDialog& dialog, const std::vector<std::pair<const char*, QWidget*>>& inputs)
     {
@@ -60,15 +73,8 @@ GANTRO_DB_TEST_ENGINES(DialogKeysTest);
 
 TEST_P(DialogKeysTest, EnterInAnInputOfTheVisitDialogOpensNothing)
 {
-    const qint32 ann = addVisitor(QStringLiteral("Ann Smith"), acme);
     frmGantroVisitAE& w = window();
-    w.show();
-    quickSearch(w, QStringLiteral("ac*"));
-    doubleClickCompany(w, QStringLiteral("Acme Ltd"));
-    list(w, VisitPickLists::Visitors)->setBoundText(QString::number(ann));
-    w.NewClicked();
-    // The buttons Enter used to reach are there to be pressed.
-    ASSERT_TRUE(w.pickLists().cmdAdd(0)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(chooseAnn(w));
     ASSERT_TRUE(w.ttmTime(4)->isVisibleTo(&w));
     ASSERT_FALSE(w.ttmTime(4)->readOnly());
     typeInto(*w.ttmTime(4), QStringLiteral("17:30"));
@@ -95,18 +101,12 @@ TEST_P(DialogKeysTest, EnterInAnInputOfTheVisitDialogOpensNothing)
 
 TEST_P(DialogKeysTest, EnterInAnInputOfTheBookingDialogOpensNothing)
 {
-    const qint32 ann = addVisitor(QStringLiteral("Ann Smith"), acme);
     frmGantroBookingAE w;
     w.setBookingID(vb::Value::null());
     w.setDataChanged(false);
     w.setReadOnly(false);
     w.setBadgePrinted(false);
-    w.show();
-    quickSearch(w, QStringLiteral("ac*"));
-    doubleClickCompany(w, QStringLiteral("Acme Ltd"));
-    list(w, VisitPickLists::Visitors)->setBoundText(QString::number(ann));
-    w.NewClicked();
-    ASSERT_TRUE(w.pickLists().cmdAdd(0)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(chooseAnn(w));
     typeInto(*w.ttmTime0(), QStringLiteral("15:45"));
     VisitPickLists& l = w.pickLists();
     enterInEach(w, {{"quick search", l.qscCompany()->findChild<QComboBox*>(QStringLiteral("cboQuickSearch"))},
