@@ -27,6 +27,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ frmGantroBC::frmGantroBC(QWidget* parent) : QMainWindow(parent)
     connection_ = WyADOConnectionEmpty();
 
     setWindowTitle(QStringLiteral("Barcode Control - ") + mdlGantroCommon::AppTitle());
+    ui::setWindowStart(*this, ui::WindowStart::CentreScreen);
     setObjectName(QStringLiteral("frmGantroBC"));
 
     auto* inner = new QWidget(this);

@@ -70,11 +70,10 @@ bool sameId(const vb::Value& a, const vb::Value& b) { return NumToLong(a) == Num
 } // namespace
 
 VisitAELogic::VisitAELogic(ADOConnectionInfo& connection, VisitAEView& view)
-    : mConnection(connection), mView(view), mEventStack(std::make_unique<StackUtils>())
+    : DialogLogicBase(connection), mView(view)
 {
     WorkVisit = VisitEntityInit();
     DefaultVisit = VisitEntityInit();
-    WorkBadge = BadgeEntityInit();
     WorkHistoric = HistoricEntityInit();
 }
 
@@ -385,14 +384,7 @@ void VisitAELogic::VisitDataFromUI()
         leave = mdlWyBaseDateUtils::DateDropSeconds(leave);
     WorkVisit.AlertAt = leave;
 
-    WorkBadge.Visitor = WorkVisit.Visitor;
-    if (!GenericREFIsSet(WorkBadge.VisitType.ID))
-        WorkBadge.VisitType = WorkVisit.VisitType;
-    if (!GenericREFIsSet(WorkBadge.BadgeSite.ID)) {
-        WorkBadge.BadgeSite = WorkVisit.VisitSite;
-        // Filling in the site alone never counts as a change of the badge.
-        LoadedBadge.BadgeSite = WorkVisit.VisitSite;
-    }
+    BadgeTakeRecordRefs(WorkBadge, LoadedBadge, WorkVisit.Visitor, WorkVisit.VisitType, WorkVisit.VisitSite);
     WorkBadge.Messages = mdlWyBaseStringUtils::StrTrimTrailingCRLF(trimBlanks(ui.Messages));
     if (!StrIsBlank(ui.ValidFrom) && vb::IsDate(ui.ValidFrom))
         WorkBadge.ValidFrom = vb::CDate(ui.ValidFrom);
@@ -419,40 +411,17 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
         return true;
     InvalidRecordMessage message;
     auto fail = [&](const QString& reason) { message.reason(reason); };
-    auto missingField = [&](const QString& field) { message.missing(field); };
 
-    const qint32 company = CompanyIDGet();
     const qint32 visitor = VisitorIDGet();
-    if (company <= 0) {
-        missingField(QStringLiteral("Company"));
-    } else if (NumToLong(WorkVisit.VisitSite.ID) <= 0) {
-        missingField(QStringLiteral("Visit Site"));
-    } else if (visitor <= 0) {
-        missingField(QStringLiteral("Visitor"));
-    } else if (HostIDGet() <= 0 && FunctionIDGet() <= 0 && company != 1) {
-        fail(QStringLiteral("Must set either a host or a function.") + crlf());
-    } else if (NumToLong(WorkVisit.VisitType.ID) <= 0) {
-        missingField(QStringLiteral("Visit Type"));
-    } else {
-        if (company == 1) {
-            const qint32 hostEmployee = EmployeeIDfromHostID(connection, HostIDGet());
-            const qint32 visitorEmployee = EmployeeIDfromVisitorID(connection, visitor);
-            if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
-                fail(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
-        }
-        if (!message.failed()) {
-            const QString reason = VisitorRecordCheck(connection, visitor);
-            if (!reason.isEmpty())
-                fail(reason);
-        }
-        if (!message.failed()) {
-            const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
-            if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
-                const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
-                fail(QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
-                     + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
-                     + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
-            }
+    const RecordRefIDs refs{CompanyIDGet(),  NumToLong(WorkVisit.VisitSite.ID), visitor,
+                            HostIDGet(),     FunctionIDGet(),                    NumToLong(WorkVisit.VisitType.ID)};
+    if (RecordRefsValidate(message, connection, refs)) {
+        const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
+        if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
+            const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
+            fail(QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
+                 + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
+                 + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
         }
         if (!message.failed() && isDate(WorkVisit.AlertAt)) {
             const vb::Value start = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, WorkVisit.TimeIn);
@@ -482,13 +451,7 @@ bool VisitAELogic::visitRecordIsDirty(const VisitEntity& work, const VisitEntity
 
 bool VisitAELogic::badgeRecordIsDirty(const BadgeEntity& work, const BadgeEntity& loaded, bool fromBooking)
 {
-    if (fromBooking)
-        return true;
-    return work.BadgeID != loaded.BadgeID || !sameId(work.Visitor.ID, loaded.Visitor.ID)
-        || !sameId(work.VisitType.ID, loaded.VisitType.ID) || !sameId(work.BadgeSite.ID, loaded.BadgeSite.ID)
-        || work.Messages.compare(loaded.Messages, Qt::CaseInsensitive) != 0
-        || work.ValidFrom.serial != loaded.ValidFrom.serial
-        || dateOrZero(work.ExpiresAt, false) != dateOrZero(loaded.ExpiresAt, false);
+    return fromBooking || BadgeRecordDiffers(work, loaded, true);
 }
 
 bool VisitAELogic::VisitRecordIsDirty() const
@@ -538,19 +501,10 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     save.step([&] {
         if (!(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
             return;
-        BadgeEntity written;
-        if (badge.BadgeID > 0) {
-            written = BadgeEntitySet(connection, badge, stamp);
-        } else {
-            badge.Created = stamp;
-            written = BadgeEntityCreate(connection, badge);
-        }
-        if (!written.Valid || written.Failed) {
+        if (BadgeWrite(connection, badge, stamp))
+            visit.BadgeID = badge.BadgeID;
+        else
             save.fail();
-        } else {
-            badge = written;
-            visit.BadgeID = written.BadgeID;
-        }
     });
 
     // The badge's use is counted in the same transaction as the visit that
@@ -613,12 +567,7 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
         if (reread.Valid)
             WorkVisit = reread;
     });
-    TrapStep(after, where, [&] {
-        if (SnapshotPending) {
-            mView.SnapshotStore(VisitorIDGet());
-            SnapshotPending = false;
-        }
-    });
+    TrapStep(after, where, [&] { SnapshotStoreIfPending(mView, VisitorIDGet(), SnapshotPending); });
     TrapStep(after, where, [&] {
         if (sameId(WorkBadge.Visitor.ID, LoadedBadge.Visitor.ID) && LoadedBadge.Loaded
             && LoadedBadge.BadgeID != WorkVisit.BadgeID)
@@ -636,13 +585,11 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
 void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
 {
     VisitDataFromUI();
-    const CloseDecision decision = CloseDecide(VisitDataIsDirty(), noPrompt);
-    const bool save = decision.save;
-    bool goOn = decision.goOn;
-    if (goOn && save && !VisitDataValidate(mConnection))
-        goOn = false;
-    if (goOn && save) {
-        if (VisitDataSave(mConnection)) {
+    DialogCloseRun(
+        mView, closeAfter, VisitDataIsDirty(), noPrompt, [this] { return VisitDataValidate(mConnection); },
+        [this] {
+            if (!VisitDataSave(mConnection))
+                return false;
             const qint32 savedVisit = WorkVisit.VisitID;
             // The alert and logout times only; booking out is the timer's work.
             mdlGantroCommon::GantroVisitLogoutsCheck(mConnection, savedVisit, mdlGantroCommon::LogoutScopeVisit, false);
@@ -651,17 +598,9 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
                 if (mView.PrintBadge(mConnection, savedVisit, 1, mdlGantroCommon::IsShiftPressed()))
                     mBadgePrinted = true;
             }
-        } else {
-            SaveFailedShow();
-            goOn = false;
-        }
-    }
-    if (!goOn)
-        return;
-    if (closeAfter)
-        mView.DialogHide();
-    else
-        FormEntityLoad();
+            return true;
+        },
+        [this] { FormEntityLoad(); });
 }
 
 } // namespace GantroVisits

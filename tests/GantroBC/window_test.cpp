@@ -11,7 +11,10 @@
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/Twips.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 
@@ -63,6 +66,32 @@ TEST_P(StationWindowTest, LoadsStoppedWithItsControlsAndMenus)
     EXPECT_EQ(prompts.count(), 0u);
     EXPECT_EQ(mdlGantroCommon::CurrentSettings.InstallationSiteID, 1);
     savePicture(QStringLiteral("station-stopped.png"));
+}
+
+TEST_P(StationWindowTest, OpensCentredOnTheScreenWhateverElseIsOpen)
+{
+    // The desk's main window, open in a corner of the screen.
+    QWidget desk;
+    desk.resize(600, 400);
+    desk.move(desk.screen()->availableGeometry().topLeft() + QPoint(8, 8));
+    desk.show();
+    const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (onX11)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+
+    frmGantroBC& w = station();
+    w.show();
+    QRect frame = w.frameGeometry();
+    if (onX11) {
+        // The window manager frames the window a moment after it appears.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(1000);
+        frame = w.frameGeometry();
+    }
+    const QRect area = w.screen()->availableGeometry();
+    const int slack = onX11 ? 12 : 1;
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), slack) << frame.center().x() << " " << area.center().x();
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), slack) << frame.center().y() << " " << area.center().y();
 }
 
 TEST_P(StationWindowTest, ConnectOnStartStartsScanningAtTheFirstActivation)
