@@ -120,7 +120,14 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
     ErrTrap trap;
     BookingEntity booking = BookingEntityInit();
+    booking.Failed = true;
     trap.step([&] { booking = BookingEntityGetByBadge(connection, badge.BadgeID, false); });
+    if (booking.Failed || trap.failed()) {
+        // Signed in without it, the booking would stay for a desk to turn
+        // into a second visit.
+        addTrapped(error, trap);
+        return error + QStringLiteral("Failed to read booking;");
+    }
     const bool fromBooking = booking.Valid && booking.Loaded;
     HistoricEntity last = HistoricEntityInit();
     if (!fromBooking)
@@ -200,7 +207,8 @@ VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeI
             + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
             + QStringLiteral(");");
         RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        read = rs != nullptr;
+        // A failed read gives a closed recordset: that is no "no open visit".
+        read = WyADORecordsetIsOpen(rs, false);
         if (WyADORecordsetIsOpen(rs, true))
             visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
         WyADOObjectClose(rs);
@@ -253,7 +261,19 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
         QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
-    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
+    BookingEntity record = BookingEntityInit();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { record = BookingEntityFromRS(rs); });
+    if (ok && record.Valid && withNames)
+        ok = EntityLookUpNames(connection, record, EntityNameLookUps<BookingEntity>(kBookingNames), trap);
+    if (!ok) {
+        if (trap.failed())
+            trap.report(QStringLiteral("BookingEntityGetByBadge"), vb::Value::missing(), vb::Value(false), true);
+        record = BookingEntityInit();
+        record.Failed = true;
+    }
+    return record;
 }
 
 bool WyADOEngineIdle(ADOConnectionInfo&)
