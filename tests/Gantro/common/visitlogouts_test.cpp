@@ -158,9 +158,10 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
         const char* what;
         bool refuseUpdate; // else the re-read's view is missing
         bool told;         // a box is shown
+        bool result;       // a visit that cannot be read again is passed over
     } cases[] = {
-        {"the visit's update refused", true, false},
-        {"the visit's re-read failing", false, true},
+        {"the visit's update refused", true, false, false},
+        {"the visit's re-read failing", false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +187,7 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
             return std::nullopt;
         });
 
-        EXPECT_FALSE(GantroVisitLogoutsCheck(conn, v, LogoutScopeVisit, false));
+        EXPECT_EQ(GantroVisitLogoutsCheck(conn, v, LogoutScopeVisit, false), c.result);
         prompts.setResponder({});
         if (c.refuseUpdate)
             allowWrites(QStringLiteral("Visits"));
