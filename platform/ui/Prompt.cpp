@@ -365,6 +365,16 @@ void messageBoxThen(const MessageBoxRequest& request, std::function<void(int)> t
 
 void showHeldPrompts()
 {
+    // A box that a kept box's answer leads to (its details) follows that
+    // box, before the next kept one.
+    thread_local bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{showing};
     std::deque<HeldBox>& boxes = heldBoxes();
     while (!boxes.empty() && !holding()) {
         HeldBox box = std::move(boxes.front());
