@@ -421,7 +421,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     QMap<QString, qint32> visitorNamed;
     for (const Row& r : rows(QStringLiteral("SELECT VisitorID, 0, VisitorName FROM Visitors")))
         visitorNamed[r.mode] = r.visitId;
-    static const QRegularExpression fromBooking(QStringLiteral("^Badge '(.*) - [^ ]+' \\(Logged IN from a BOOKING\\)$"));
+    static const QRegularExpression fromBooking(QStringLiteral("^Badge '(.*?) - [^']*' \\(Logged IN from a BOOKING\\)$"));
     int stationRefusalLines = 0;
     QMap<QString, int> stationReasons;
     QMap<qint32, int> stationBookingSignIns; // visitor -> sign-ins from a booking

@@ -321,7 +321,8 @@ QProcess::ExitStatus StationProcess::exitStatus() const
 
 QStringList StationProcess::historyTexts() const
 {
-    static const QRegularExpression historyLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\S+ - (.*)$"));
+    // "hh:nn:ss <the short date, blanks and all> - <text>".
+    static const QRegularExpression historyLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d .*? - (.*)$"));
     QStringList out;
     for (const QString& line : output().split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = historyLine.match(line);
