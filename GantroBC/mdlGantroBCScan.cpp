@@ -29,6 +29,11 @@ double dayOf(const vb::Value& v)
     return vb::DateValue(v).serial;
 }
 
+const EntityNameLookUp<VisitEntity> kVisitNames[] = {{&VisitEntity::Company, CompanyREFGet},
+                                                     {&VisitEntity::VisitSite, SiteREFGet},
+                                                     {&VisitEntity::Host, HostREFGet},
+                                                     {&VisitEntity::Function, FunctionREFGet}};
+
 const EntityNameLookUp<BookingEntity> kBookingNames[] = {{&BookingEntity::Company, CompanyREFGet},
                                                          {&BookingEntity::BookedSite, SiteREFGet},
                                                          {&BookingEntity::Host, HostREFGet},
@@ -198,36 +203,26 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
 VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
 {
+    // One read of the open visit itself: between a read of its number and a
+    // read of its row another desk may book it out, and a row gone then is
+    // neither a failed read nor "no open visit".
+    QString sql = EntityGetSQL(QStringLiteral("VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn")
+                                   + QStringLiteral(", HostID, FuncID, VTID, VTIndicator, VTName, CompanyID, VisitSiteID")
+                                   + QStringLiteral(", AlertAt, LogoutAt"),
+                               QStringLiteral("vwVisitsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
+    sql.chop(1); // the first open visit when there are several
+    sql += CRLF() + QStringLiteral("ORDER BY VisitID;");
     VisitEntity result = VisitEntityInit();
     ErrTrap trap;
-    qint32 visitId = 0;
-    bool read = false;
-    trap.step([&] {
-        const QString sql = QStringLiteral("SELECT VisitID, BadgeID") + CRLF() + QStringLiteral("FROM Visits") + CRLF()
-            + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
-            + QStringLiteral(");");
-        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        // A failed read gives a closed recordset: that is no "no open visit".
-        read = WyADORecordsetIsOpen(rs, false);
-        if (WyADORecordsetIsOpen(rs, true))
-            visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
-        WyADOObjectClose(rs);
-    });
-    if (trap.failed() || !read) {
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { result = VisitEntityFromRS(rs); });
+    if (ok && result.Valid && withNames)
+        ok = EntityLookUpNames(connection, result, EntityNameLookUps<VisitEntity>(kVisitNames), trap);
+    if (!ok) {
         if (trap.failed())
             trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-        result.Valid = false;
+        result = VisitEntityInit();
         result.Failed = true;
-        return result;
-    }
-    if (visitId > 0) {
-        trap.step([&] { result = VisitEntityGet(connection, visitId, withNames); });
-        if (trap.failed() || !result.Valid) {
-            if (trap.failed())
-                trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-            result.Valid = false;
-            result.Failed = true;
-        }
     }
     return result;
 }

@@ -30,9 +30,10 @@ namespace mdlGantroBCMain {
 QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
                           const mdlGantroEntities::BadgeEntity& badge, QString& outcome);
 
-// The open visit of a badge (the first row when there are several), or the
-// empty visit. A failed read gives a visit with Valid False and Failed True
-// (logged without a box under "VisitEntityGetByBadgeID").
+// The open visit of a badge (the lowest VisitID when there are several), or
+// the empty visit, in one read. A failed read gives a visit with Valid False
+// and Failed True (a trapped error logged without a box under
+// "VisitEntityGetByBadgeID").
 mdlGantroEntities::VisitEntity VisitEntityGetByBadgeID(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 badgeId,
                                                        bool withNames);
 

@@ -528,7 +528,7 @@ TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNo
         bool view;
         const char* history;
     } cases[] = {
-        {"open visit", in, "Visits", false, "Scanned but ignored (Failed to read visit;)"},
+        {"open visit", in, "vwVisitsEntity", true, "Scanned but ignored (Failed to read visit;)"},
         {"booking", booked, "vwBookingsEntity", true, "Scanned but ignored (Failed to read booking;)"},
     };
     for (const auto& c : cases) {
