@@ -172,14 +172,14 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(out)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE BadgeID = %1 AND BookoutMode = 'S'").arg(out)), 1);
 
-    // The history, echoed to the output: both scans as the window shows them.
-    const QStringList history = station.historyTexts();
-    EXPECT_EQ(history.filter(QRegularExpression(QStringLiteral("^Badge '.* - .*' \\(Logged (IN|OUT)\\)$"))).size(), 2)
-        << history.join(QLatin1Char('\n')).toStdString();
-
     EXPECT_TRUE(station.stop()) << "the signal closed the window, not the program: exit status "
                                 << station.exitStatus() << ", code " << station.exitCode();
     EXPECT_EQ(station.errorLogLines(), QStringList());
+    // The history, echoed to the output (a line follows its reply, so it is
+    // read once the program has ended): both scans as the window shows them.
+    const QStringList history = station.historyTexts();
+    EXPECT_EQ(history.filter(QRegularExpression(QStringLiteral("^Badge '.* - .*' \\(Logged (IN|OUT)\\)$"))).size(), 2)
+        << history.join(QLatin1Char('\n')).toStdString();
 
     // The port is free: another program can open it.
     devices::SerialPort again;
