@@ -24,6 +24,7 @@
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
@@ -35,12 +36,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace mdlGantroBCMain {
@@ -106,6 +109,21 @@ private:
     bool& flag_;
 };
 
+// A box written to the error log instead of shown. The error reporter's
+// boxes ("Error Number=..." in their text) have written their line already;
+// the data layer's ("Error '<number>'" first) write none of their own.
+void logUnattendedBox(const ui::MessageBoxRequest& box)
+{
+    if (box.text.contains(QLatin1String("Error Number=")))
+        return;
+    static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
+    const QRegularExpressionMatch m = numbered.match(box.text);
+    const qint32 number = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString text = QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(number, text, QStringLiteral("GantroBC")), box.title,
+                                      vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
+}
+
 vb::RuntimeError commsError(const QString& description)
 {
     return vb::RuntimeError(8002, description, QStringLiteral("GantroBC"));
@@ -168,6 +186,9 @@ frmGantroBC::frmGantroBC(QWidget* parent) : QMainWindow(parent)
     txtLastRecv = new QPlainTextEdit(inner);
     txtLastRecv->setObjectName(QStringLiteral("txtLastRecv"));
     txtLastRecv->setReadOnly(true);
+    // Nothing is ever undone in the history: kept for undo, every line added
+    // and every old line cut off would stay in memory for the whole run.
+    txtLastRecv->setUndoRedoEnabled(false);
     txtLastRecv->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtLastRecv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -301,6 +322,14 @@ void frmGantroBC::Form_Activate()
     }
     if (!open)
         HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
+    // The open settled the operator with the desk's login rule and its boxes,
+    // once. An account the rule refuses ends the station as it ends the desk:
+    // a station left running would meet the rule again at every scan.
+    if (open && !mdlGantroCommon::CurrentUserSecurity.Valid) {
+        cmdConnect->setEnabled(false);
+        mdlGantroCommon::EndRun();
+        return;
+    }
     if (open && !mdlGantroCommon::CurrentSettings.Loaded) {
         mdlGantroCommon::CurrentSettings = mdlGantroCommon::SettingsLoad(connection_);
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::CurrentSettings.DataPath);
@@ -453,6 +482,10 @@ void frmGantroBC::HistoryAdd(const QString& text, bool beep)
     if (HistoryTimeFormat.isEmpty())
         HistoryTimeFormat = QStringLiteral("hh:nn:ss ") + mdlGantroCommon::SystemDateFormat(true);
     const QString line = vb::Format(vb::Value(ui::Now()), HistoryTimeFormat) + QStringLiteral(" - ") + text;
+    if (historyEcho_) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    }
     QTextDocument* doc = txtLastRecv->document();
     QTextCursor top(doc);
     top.movePosition(QTextCursor::Start);
@@ -562,6 +595,12 @@ void frmGantroBC::ProcessComms()
             ScanState_.RecvBuffer.append(comms_->takeReceived());
             ScanState_.RecvAt = ui::Now();
         }
+        // Lines beyond what may wait are answered at once, unread.
+        if (const int refused = ScanState_.RecvBuffer.takeRefused(); refused > 0) {
+            for (int i = 0; i < refused; ++i)
+                TransmitToScanner(ReplyNak, true);
+            HistoryAdd(QStringLiteral("Scanned but ignored (%1 lines unread: too many waiting)").arg(refused), false);
+        }
         if (std::optional<ScanLine> line = ScanState_.RecvBuffer.takeLine())
             ProcessBarcode(line->text, line->overlong);
     });
@@ -606,6 +645,10 @@ bool frmGantroBC::TransmitToScanner(const QString& text, bool addCrLf)
 
 void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
 {
+    // No one is at the station: a box would stop it, and inside a write
+    // transaction every desk with it. What would have been shown goes to the
+    // error log; the history line and the NAK tell the rest.
+    ui::UnattendedPrompts unattended(logUnattendedBox);
     QString reply = ReplyNak;
     QString history;
     QString reason;
@@ -649,15 +692,27 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                     beep = flash = true;
                 } else {
                     bool checkedVisits = false;
+                    qint32 bookedOut = 0;
                     trap.step([&] {
                         checkedVisits = mdlGantroCommon::GantroVisitLogoutsCheck(
-                            connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true);
+                            connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true, &bookedOut);
                     });
                     if (!checkedVisits) {
                         history = QStringLiteral("Problem checking visits");
                         beep = flash = true;
                     } else {
                         passed = true;
+                        // The book-out may have expired the badge: the sign-in
+                        // tests the badge as it is now. A badge that cannot be
+                        // read again is refused ("Badge not found;").
+                        if (bookedOut > 0) {
+                            const BadgeEntity before = badge;
+                            trap.step([&] { badge = BadgeEntityGet(connection_, barcode.BadgeID, false); });
+                            if (!badge.Valid) {
+                                badge = before;
+                                badge.Loaded = false;
+                            }
+                        }
                     }
                 }
             }

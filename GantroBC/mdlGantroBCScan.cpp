@@ -29,6 +29,11 @@ double dayOf(const vb::Value& v)
     return vb::DateValue(v).serial;
 }
 
+const EntityNameLookUp<VisitEntity> kVisitNames[] = {{&VisitEntity::Company, CompanyREFGet},
+                                                     {&VisitEntity::VisitSite, SiteREFGet},
+                                                     {&VisitEntity::Host, HostREFGet},
+                                                     {&VisitEntity::Function, FunctionREFGet}};
+
 const EntityNameLookUp<BookingEntity> kBookingNames[] = {{&BookingEntity::Company, CompanyREFGet},
                                                          {&BookingEntity::BookedSite, SiteREFGet},
                                                          {&BookingEntity::Host, HostREFGet},
@@ -120,7 +125,14 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
     ErrTrap trap;
     BookingEntity booking = BookingEntityInit();
+    booking.Failed = true;
     trap.step([&] { booking = BookingEntityGetByBadge(connection, badge.BadgeID, false); });
+    if (booking.Failed || trap.failed()) {
+        // Signed in without it, the booking would stay for a desk to turn
+        // into a second visit.
+        addTrapped(error, trap);
+        return error + QStringLiteral("Failed to read booking;");
+    }
     const bool fromBooking = booking.Valid && booking.Loaded;
     HistoricEntity last = HistoricEntityInit();
     if (!fromBooking)
@@ -191,35 +203,26 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
 VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
 {
+    // One read of the open visit itself: between a read of its number and a
+    // read of its row another desk may book it out, and a row gone then is
+    // neither a failed read nor "no open visit".
+    QString sql = EntityGetSQL(QStringLiteral("VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn")
+                                   + QStringLiteral(", HostID, FuncID, VTID, VTIndicator, VTName, CompanyID, VisitSiteID")
+                                   + QStringLiteral(", AlertAt, LogoutAt"),
+                               QStringLiteral("vwVisitsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
+    sql.chop(1); // the first open visit when there are several
+    sql += CRLF() + QStringLiteral("ORDER BY VisitID;");
     VisitEntity result = VisitEntityInit();
     ErrTrap trap;
-    qint32 visitId = 0;
-    bool read = false;
-    trap.step([&] {
-        const QString sql = QStringLiteral("SELECT VisitID, BadgeID") + CRLF() + QStringLiteral("FROM Visits") + CRLF()
-            + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID"))
-            + QStringLiteral(");");
-        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        read = rs != nullptr;
-        if (WyADORecordsetIsOpen(rs, true))
-            visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
-        WyADOObjectClose(rs);
-    });
-    if (trap.failed() || !read) {
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { result = VisitEntityFromRS(rs); });
+    if (ok && result.Valid && withNames)
+        ok = EntityLookUpNames(connection, result, EntityNameLookUps<VisitEntity>(kVisitNames), trap);
+    if (!ok) {
         if (trap.failed())
             trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-        result.Valid = false;
+        result = VisitEntityInit();
         result.Failed = true;
-        return result;
-    }
-    if (visitId > 0) {
-        trap.step([&] { result = VisitEntityGet(connection, visitId, withNames); });
-        if (trap.failed() || !result.Valid) {
-            if (trap.failed())
-                trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-            result.Valid = false;
-            result.Failed = true;
-        }
     }
     return result;
 }
@@ -253,7 +256,19 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
         QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
-    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
+    BookingEntity record = BookingEntityInit();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { record = BookingEntityFromRS(rs); });
+    if (ok && record.Valid && withNames)
+        ok = EntityLookUpNames(connection, record, EntityNameLookUps<BookingEntity>(kBookingNames), trap);
+    if (!ok) {
+        if (trap.failed())
+            trap.report(QStringLiteral("BookingEntityGetByBadge"), vb::Value::missing(), vb::Value(false), true);
+        record = BookingEntityInit();
+        record.Failed = true;
+    }
+    return record;
 }
 
 bool WyADOEngineIdle(ADOConnectionInfo&)

@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/TransactionThreads.h"
 
 #include <QHash>
 #include "platform/ado/Recordset.h"
@@ -20,6 +21,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <poll.h>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace ado {
@@ -92,6 +96,45 @@ int TableInfo::indexOf(const QString& column) const
     return -1;
 }
 
+namespace {
+
+// The connections with a transaction open, each with the thread that began
+// it, for the question whether a thread holds a transaction open.
+std::mutex& openTransactionsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<const Connection*, std::thread::id>& openTransactions()
+{
+    static std::unordered_map<const Connection*, std::thread::id> map;
+    return map;
+}
+
+// Called wherever a connection's nesting level changes.
+void noteLevel(const Connection* c, int level)
+{
+    std::lock_guard<std::mutex> hold(openTransactionsLock());
+    if (level > 0)
+        openTransactions().try_emplace(c, std::this_thread::get_id());
+    else
+        openTransactions().erase(c);
+}
+
+} // namespace
+
+bool transactionOpenOnThisThread()
+{
+    const std::thread::id me = std::this_thread::get_id();
+    std::lock_guard<std::mutex> hold(openTransactionsLock());
+    for (const auto& [connection, thread] : openTransactions()) {
+        if (thread == me)
+            return true;
+    }
+    return false;
+}
+
 Connection::Connection()
 {
     static QAtomicInteger<quint64> counter;
@@ -101,6 +144,7 @@ Connection::Connection()
 Connection::~Connection()
 {
     close();
+    noteLevel(this, 0);
 }
 
 QSqlDatabase Connection::database() const
@@ -330,6 +374,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     if (openOtherProvider(params)) {
         open_ = true;
         level_ = 0;
+        noteLevel(this, 0);
         forgetShapes();
         maskedConnectionString_ = maskPasswords(connectionString);
         return;
@@ -361,6 +406,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     }
     open_ = true;
     level_ = 0;
+    noteLevel(this, 0);
     forgetShapes();
     maskedConnectionString_ = maskPasswords(connectionString);
 }
@@ -539,6 +585,7 @@ void Connection::close()
     }
     open_ = false;
     level_ = 0;
+    noteLevel(this, 0);
     forgetShapes();
 }
 
@@ -617,6 +664,7 @@ int Connection::beginTrans()
         throwLast();
     if (level_ == 0)
         txnCookie_ = -1;
+    noteLevel(this, level_ + 1);
     return ++level_;
 }
 
@@ -638,6 +686,7 @@ void Connection::commitTrans()
         if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
             execPlain(QStringLiteral("ROLLBACK"));
             level_ = 0;
+            noteLevel(this, 0);
             abortedCommit_ = true;
             forgetShapes();
             fail(sqlStateNumber(QStringLiteral("25P02")),
@@ -650,6 +699,7 @@ void Connection::commitTrans()
         throwLast();
     if (--level_ == 0)
         txnCookie_ = -1;
+    noteLevel(this, level_);
 }
 
 void Connection::rollbackTrans()
@@ -670,6 +720,7 @@ void Connection::rollbackTrans()
             throwLast();
     }
     --level_;
+    noteLevel(this, level_);
     forgetShapes(); // a schema change may have been undone
     forgetStatements();
 }
@@ -708,8 +759,10 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
             execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint);
         }
         errors_ = failure;
-        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive())
+        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
             open_ = false, level_ = 0;
+            noteLevel(this, 0);
+        }
         throwLast();
     }
     if (guard && !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint))

@@ -10,7 +10,11 @@
 //   3 the visits of the run are exactly the reported sign-ins;
 //   4 each badge's use count is its starting count plus its visits of the run;
 //   5 no lock error reaches an operator (box, error log);
-//   6 every refusal is true: the record it names was changed by another.
+//   6 every refusal is true: the record it names was changed by another;
+//   7 every NAK of a station gives a reason another process explains (the
+//     visit or the booking taken meanwhile, a deliberate repeat), read
+//     from the history each station echoes to its output, and no booking
+//     became two visits through a station.
 // The same body runs on PostgreSQL from pg/.
 
 #include "tests/reliability/DeskReports.h"
@@ -19,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <memory>
@@ -168,6 +173,9 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     QSet<qint32> openBefore;
     for (const Row& r : rows(QStringLiteral("SELECT VisitID, BadgeID FROM Visits")))
         openBefore.insert(r.visitId);
+    QMap<qint32, qint32> bookingOfVisitor; // the bookings waiting at the start
+    for (const Row& r : rows(QStringLiteral("SELECT BookingID, VisitorID FROM Bookings")))
+        bookingOfVisitor[r.badgeId] = r.visitId;
 
     // The stations, each on its own line, before the desks: their start takes a moment.
     Stations stations;
@@ -227,10 +235,12 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     }
     const qint64 seconds = (clock.elapsed() + 500) / 1000;
     QStringList stationLogLines, stationOutput;
+    std::vector<QStringList> stationHistory;
     for (std::size_t i = 0; i < stations.processes.size(); ++i) {
         StationProcess& st = *stations.processes[i];
         EXPECT_TRUE(st.running()) << "station " << i + 1 << " stopped during the run:\n" << st.output().toStdString();
         EXPECT_TRUE(st.stop()) << "station " << i + 1;
+        stationHistory.push_back(st.historyTexts());
         for (const QString& l : st.errorLogLines())
             stationLogLines << QStringLiteral("station %1: %2").arg(i + 1).arg(l);
         const QString out = st.output();
@@ -397,6 +407,64 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
         }
     }
 
+    // 7: the stations' NAKs and their bookings. With every scan reported,
+    // each NAK but a dropped repeat has its history line; a reason is true
+    // when another process explains it: the holder signed in or the booking
+    // taken elsewhere meanwhile ("Failed to create visit;"), the visit
+    // finished elsewhere ("Failed to bookout visit;"), or a repeat made on
+    // purpose. Anything else ("Scanned unknown badge", a failed read, a
+    // trapped error) turned a visitor away for no reason of the data's.
+    const QString kIgnored = QStringLiteral("Scanned but ignored (");
+    const QStringList explained{kIgnored + QStringLiteral("Failed to create visit;)"),
+                                kIgnored + QStringLiteral("Failed to bookout visit;)")};
+    const QString kRescan = kIgnored + QStringLiteral("rescanned within 20 seconds)");
+    QMap<QString, qint32> visitorNamed;
+    for (const Row& r : rows(QStringLiteral("SELECT VisitorID, 0, VisitorName FROM Visitors")))
+        visitorNamed[r.mode] = r.visitId;
+    static const QRegularExpression fromBooking(QStringLiteral("^Badge '(.*?) - [^']*' \\(Logged IN from a BOOKING\\)$"));
+    int stationRefusalLines = 0;
+    QMap<QString, int> stationReasons;
+    QMap<qint32, int> stationBookingSignIns; // visitor -> sign-ins from a booking
+    for (std::size_t i = 0; i < stationHistory.size(); ++i) {
+        for (const QString& text : stationHistory[i]) {
+            if (text.startsWith(QLatin1String("Scanned")) || text.startsWith(QLatin1String("Problem"))) {
+                if (text == kRescan)
+                    continue;
+                ++stationRefusalLines;
+                stationReasons[text] += 1;
+                if (!explained.contains(text))
+                    untrue << QStringLiteral("station %1 answered NAK: %2").arg(i + 1).arg(text);
+            } else if (const QRegularExpressionMatch m = fromBooking.match(text); m.hasMatch()) {
+                const qint32 visitor = visitorNamed.value(m.captured(1));
+                if (visitor <= 0)
+                    unexpected << QStringLiteral("station %1 signed in from a booking a badge of no known visitor: %2")
+                                      .arg(i + 1).arg(text);
+                stationBookingSignIns[visitor] += 1;
+            }
+        }
+    }
+    if (stationCount > 0 && stationRefusalLines != stations.naks)
+        unexpected << QStringLiteral("the stations answered NAK %1 times but described %2 refusals")
+                          .arg(stations.naks).arg(stationRefusalLines);
+    QMap<qint32, int> deskBookingSignIns; // visitor -> sign-ins from a booking at a desk
+    for (const DeskSignIn& sIn : reports.signIns)
+        if (sIn.bookingId > 0)
+            for (auto it = bookingOfVisitor.cbegin(); it != bookingOfVisitor.cend(); ++it)
+                if (it.value() == sIn.bookingId)
+                    deskBookingSignIns[it.key()] += 1;
+    for (auto it = stationBookingSignIns.cbegin(); it != stationBookingSignIns.cend(); ++it) {
+        if (!bookingOfVisitor.contains(it.key()))
+            unexpected << QStringLiteral("a station signed visitor %1 in from a booking she did not have").arg(it.key());
+        else if (it.value() + deskBookingSignIns.value(it.key()) > 1)
+            duplicated << QStringLiteral("booking %1 turned into %2 visits, %3 of them at a station")
+                              .arg(bookingOfVisitor.value(it.key()))
+                              .arg(it.value() + deskBookingSignIns.value(it.key()))
+                              .arg(it.value());
+    }
+    QStringList reasonFigures;
+    for (auto it = stationReasons.cbegin(); it != stationReasons.cend(); ++it)
+        reasonFigures << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+
     int autologouts = 0;
     for (const Row& r : history)
         if (r.mode == QLatin1String("L"))
@@ -432,7 +500,10 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             .arg(stations.acks)
             .arg(stations.naks)
             .arg(stations.repeats);
-    writeFigures(QStringLiteral("desks-") + engineName(), {figures});
+    QStringList figureLines{figures};
+    if (!reasonFigures.isEmpty())
+        figureLines << QStringLiteral("RELIABILITY station_nak_reasons: ") + reasonFigures.join(QStringLiteral("; "));
+    writeFigures(QStringLiteral("desks-") + engineName(), figureLines);
 
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(duplicated.isEmpty()) << duplicated.join(QLatin1Char('\n')).toStdString();
