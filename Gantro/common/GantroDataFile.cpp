@@ -26,7 +26,12 @@ void MainDBConnectionReset(ADOConnectionInfo& connection)
     connection = WyADOConnectionEmpty();
 }
 
-bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path)
+bool MainDBConnectionLost(const ADOConnectionInfo& connection)
+{
+    return connection.Connection && !connection.MDBName.isNull() && !WyADOConnectionIsOpen(connection);
+}
+
+bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report)
 {
     if (reset)
         MainDBConnectionReset(connection);
@@ -36,6 +41,16 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             file = path.isMissing() ? QString() : mdlWyBaseStringUtils::StrFromVar(path);
         } catch (const std::exception&) {
             file.clear(); // a path that is no text: the stored folder's file
+        }
+        // A connection that was open and is not any more (the server went
+        // away) is opened again on the file it was on, from a clean record.
+        if (file.isEmpty() && MainDBConnectionLost(connection)) {
+            try {
+                file = mdlWyBaseStringUtils::StrFromVar(connection.MDBName);
+            } catch (const std::exception&) {
+                file.clear();
+            }
+            MainDBConnectionReset(connection);
         }
         if (file.isEmpty())
             file = mdlWyBaseFileUtils::FileAddBackslash(SettingsDataPathGet()) + DataFileName();
@@ -52,8 +67,19 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QStringLiteral("MainDBOpen"));
         }
         if (havePassword) {
+            vb::RuntimeError failure;
             connection = WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(),
-                                                password.isNull() ? vb::Value::missing() : password);
+                                                password.isNull() ? vb::Value::missing() : password,
+                                                report == OpenFailureReport::Box, &failure);
+            // The box (when shown) is the operator's word; the log keeps the
+            // keeper's, whoever was there to see it.
+            if (!WyADOConnectionIsOpen(connection)) {
+                mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"), vb::Value::missing(),
+                                                vb::Value(false), true);
+                // The record keeps the file it failed on, so that the next
+                // operation tries that file again (MainDBConnectionLost).
+                connection.MDBName = vb::Value(file);
+            }
         } else {
             MainDBConnectionReset(connection);
         }
