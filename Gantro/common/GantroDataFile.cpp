@@ -28,7 +28,7 @@ void MainDBConnectionReset(ADOConnectionInfo& connection)
 
 bool MainDBConnectionLost(const ADOConnectionInfo& connection)
 {
-    return connection.Connection && !connection.MDBName.isNull() && !WyADOConnectionIsOpen(connection);
+    return connection.Connection && !WyADOConnectionIsOpen(connection);
 }
 
 bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report)
@@ -43,15 +43,9 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             file.clear(); // a path that is no text: the stored folder's file
         }
         // A connection that was open and is not any more (the server went
-        // away) is opened again on the file it was on, from a clean record.
-        if (file.isEmpty() && MainDBConnectionLost(connection)) {
-            try {
-                file = mdlWyBaseStringUtils::StrFromVar(connection.MDBName);
-            } catch (const std::exception&) {
-                file.clear();
-            }
+        // away) is opened again from a clean record.
+        if (MainDBConnectionLost(connection))
             MainDBConnectionReset(connection);
-        }
         if (file.isEmpty())
             file = mdlWyBaseFileUtils::FileAddBackslash(SettingsDataPathGet()) + DataFileName();
         // A password file that others can read is refused by the reader: the
@@ -73,13 +67,9 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
                                                 report == OpenFailureReport::Box, &failure);
             // The box (when shown) is the operator's word; the log keeps the
             // keeper's, whoever was there to see it.
-            if (!WyADOConnectionIsOpen(connection)) {
+            if (!WyADOConnectionIsOpen(connection))
                 mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"), vb::Value::missing(),
                                                 vb::Value(false), true);
-                // The record keeps the file it failed on, so that the next
-                // operation tries that file again (MainDBConnectionLost).
-                connection.MDBName = vb::Value(file);
-            }
         } else {
             MainDBConnectionReset(connection);
         }

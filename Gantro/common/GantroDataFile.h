@@ -26,14 +26,14 @@ QString DataFileName();
 //
 // A connection that was open and has been lost since (MainDBConnectionLost:
 // the server stopped or restarted) is reset and opened again, once per call,
-// on the file it was on. Every failed open writes a line to the error log
+// from the stored data folder. Every failed open writes a line to the error log
 // (location "MainDBOpen"); report says whether the data layer's box is shown
 // as well (the desk) or not (the unattended scanning station).
 enum class OpenFailureReport { Box, LogOnly };
 bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
                 const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box);
 
-// True when the connection was opened (or tried) on a data file and is not
+// True when the connection was opened (or an open was tried) and it is not
 // open now: a server that went away, told apart from a record never opened.
 bool MainDBConnectionLost(const mdlWyADOUtils::ADOConnectionInfo& connection);
 

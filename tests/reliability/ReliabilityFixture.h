@@ -174,6 +174,15 @@ protected:
         ASSERT_TRUE(work_.isValid());
         QDir(work_.path()).mkpath(QStringLiteral("log"));
         QDir(work_.path()).mkpath(QStringLiteral("machine"));
+        {
+            // The desks' machine settings name the data folder, as a desk's
+            // do once it has found it: a lost connection is opened again
+            // from there.
+            QDir(work_.path()).mkpath(QStringLiteral("machine/Wyndle Software"));
+            QFile ini(work_.filePath(QStringLiteral("machine/Wyndle Software/Gantro.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(QStringLiteral("[Network]\r\nDataPath=%1/\r\n").arg(dataFolder()).toUtf8());
+        }
         QDir(work_.path()).mkpath(QStringLiteral("state"));
         if (isPg()) {
             QFile pw(work_.filePath(QStringLiteral("database-password")));

@@ -10,6 +10,7 @@
 #include "tests/support/OwnPgCluster.h"
 
 #include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroSettings.h"
 #include "base/mdlWyBaseErrorReport.h"
 
 #include <QDir>
@@ -38,6 +39,8 @@ protected:
         ASSERT_TRUE(logs_.isValid());
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs_.path()));
         shell.usePasswordFile(password());
+        // The desk's stored data folder: a lost connection is opened again from there.
+        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
     }
     void TearDown() override
     {
