@@ -662,13 +662,12 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
             };
             const QString noData = QStringLiteral("No data connection;");
             const auto logNoData = [&] {
-                const QString why = cause();
+                const bool known = connection_.Connection && !connection_.Connection->errors().isEmpty();
+                const ado::ProviderError e = known ? connection_.Connection->errors().first() : ado::ProviderError{};
                 mdlWyBaseErrorReport::ErrLogWrite(
-                    vb::RuntimeError(connection_.Connection && !connection_.Connection->errors().isEmpty()
-                                         ? connection_.Connection->errors().first().number
-                                         : 0,
-                                     why.isEmpty() ? QStringLiteral("The data file is not open") : why,
-                                     QStringLiteral("GantroBC")),
+                    vb::RuntimeError(known ? e.number : 0,
+                                     known ? e.description : QStringLiteral("The data file is not open"),
+                                     known ? e.source : QStringLiteral("GantroBC")),
                     QStringLiteral("ProcessBarcode"), vb::Value(QStringLiteral("Scanned ") + code), vb::Value::null());
             };
             const auto noDataHistory = [&] {

@@ -61,6 +61,7 @@ struct DeskReports {
     void read(const QString& path, int desk)
     {
         QSet<qint32> away; // this desk's operations that found the server away
+        qint32 bookingGoneOp = -1; // the operation whose booking another place took
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             unreadable << path;
@@ -83,7 +84,13 @@ struct DeskReports {
             } else if (line == QLatin1String("housekeeping")) {
                 ++housekeeping;
             } else if (line.startsWith(QLatin1String("box "))) {
-                (away.contains(field(line, "op")) ? awayBoxes : boxes)
+                const qint32 op = field(line, "op");
+                if (line.contains(QLatin1String("Cannot find booking!")))
+                    bookingGoneOp = op;
+                // The booking's dialog left empty by that: its checks say so.
+                if (op == bookingGoneOp && line.contains(QLatin1String("Invalid Visit Record|Please select a ")))
+                    continue;
+                (away.contains(op) ? awayBoxes : boxes)
                     << QStringLiteral("desk %1: %2").arg(desk).arg(line.section(QLatin1Char(' '), 2));
             } else {
                 unreadable << QStringLiteral("desk %1: %2").arg(desk).arg(line);
