@@ -7,6 +7,7 @@
 
 #include "GantroBC/mdlGantroBCScan.h"
 #include "GantroBC/mdlGantroBCSettings.h"
+#include "GantroBC/UnattendedPrompts.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -669,8 +670,56 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                    && within(ScanState_.LastBarcodeAt, ScanState_.RecvAt, 3)) {
             // The reader's own repeat: dropped without a word.
         } else {
+            // Nobody is at the station: no box while the scan is processed.
+            UnattendedPrompts unattended(QStringLiteral("ProcessBarcode"));
             ErrTrap trap;
-            trap.step([&] { mdlGantroCommon::MainDBOpen(connection_, false); });
+            if (connection_.Connection)
+                connection_.Connection->clearErrors();
+            // A connection the server dropped is opened again here, once.
+            bool open = false;
+            trap.step([&] {
+                open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
+                                                   mdlGantroCommon::OpenFailureReport::LogOnly);
+            });
+            // A failed step is told apart from a missing row: a connection
+            // lost on the way, or the engine's reason (a full disk, a lock
+            // held past the busy timeout) named in the history line.
+            const auto lost = [&] { return !WyADOConnectionIsOpen(connection_); };
+            const auto cause = [&] {
+                return connection_.Connection && !connection_.Connection->errors().isEmpty()
+                    ? connection_.Connection->errors().first().description
+                    : QString();
+            };
+            // Only a cause the keeper can act on is named: the file cannot be
+            // written now (full, locked past the busy timeout, read-only, an
+            // I/O error); a refusal of the data's own rules is not.
+            const auto writeCause = [&] {
+                if (!connection_.Connection || connection_.Connection->errors().isEmpty())
+                    return QString();
+                const ado::ProviderError& e = connection_.Connection->errors().first();
+                const long primary = e.number & 0xFF;
+                const bool sqlite = e.source == QLatin1String("SQLite")
+                    && (primary == 5 || primary == 6 || primary == 8 || primary == 10 || primary == 13);
+                const bool pg = e.source == QLatin1String("PostgreSQL")
+                    && (e.sqlState.startsWith(QLatin1String("53")) || e.sqlState == QLatin1String("55P03")
+                        || e.sqlState == QLatin1String("57014") || e.sqlState == QLatin1String("25006"));
+                return sqlite || pg ? e.description : QString();
+            };
+            const QString noData = QStringLiteral("No data connection;");
+            const auto logNoData = [&] {
+                const bool known = connection_.Connection && !connection_.Connection->errors().isEmpty();
+                const ado::ProviderError e = known ? connection_.Connection->errors().first() : ado::ProviderError{};
+                mdlWyBaseErrorReport::ErrLogWrite(
+                    vb::RuntimeError(known ? e.number : 0,
+                                     known ? e.description : QStringLiteral("The data file is not open"),
+                                     known ? e.source : QStringLiteral("GantroBC")),
+                    QStringLiteral("ProcessBarcode"), vb::Value(QStringLiteral("Scanned ") + code), vb::Value::null());
+            };
+            const auto noDataHistory = [&] {
+                history = QStringLiteral("Scanned but ignored (") + noData + QStringLiteral(")");
+                beep = flash = true;
+                logNoData();
+            };
             const BadgeBarcode barcode = ParseBadgeBarcode(code);
             bool passed = false;
             if (!barcode.Valid) {
@@ -685,9 +734,13 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
             } else if (barcode.SiteID != mdlGantroCommon::CurrentSettings.InstallationSiteID) {
                 history = QStringLiteral("Scanned barcode from another installation");
                 beep = flash = true;
+            } else if (!open) {
+                noDataHistory();
             } else {
                 trap.step([&] { badge = BadgeEntityGet(connection_, barcode.BadgeID, false); });
-                if (!badge.Valid) {
+                if (!badge.Valid && lost()) {
+                    noDataHistory();
+                } else if (!badge.Valid) {
                     history = QStringLiteral("Scanned unknown badge");
                     beep = flash = true;
                 } else {
@@ -697,8 +750,13 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                         checkedVisits = mdlGantroCommon::GantroVisitLogoutsCheck(
                             connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true, &bookedOut);
                     });
-                    if (!checkedVisits) {
+                    if (!checkedVisits && lost()) {
+                        noDataHistory();
+                    } else if (!checkedVisits) {
                         history = QStringLiteral("Problem checking visits");
+                        const QString why = writeCause();
+                        if (!why.isEmpty())
+                            history += QStringLiteral(" (") + why + QStringLiteral(")");
                         beep = flash = true;
                     } else {
                         passed = true;
@@ -733,6 +791,15 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                         counted = true;
                     } else {
                         reason = error;
+                        if (lost()) {
+                            if (!reason.contains(noData))
+                                reason += noData;
+                            logNoData();
+                        } else {
+                            const QString why = writeCause();
+                            if (!why.isEmpty() && !reason.contains(why))
+                                reason += why + QLatin1Char(';');
+                        }
                         flash = true;
                     }
                 }

@@ -5,6 +5,7 @@
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseRecords.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
@@ -72,7 +73,10 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     {
         ErrTrap trap;
         bool open = false;
-        trap.step([&] { open = mdlGantroCommon::MainDBOpen(connection, false); });
+        trap.step([&] {
+            open = mdlGantroCommon::MainDBOpen(connection, false, vb::Value::missing(),
+                                               mdlGantroCommon::OpenFailureReport::LogOnly);
+        });
         if (!open || trap.failed()) {
             addTrapped(error, trap);
             return error + QStringLiteral("No data connection;");
@@ -156,7 +160,16 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
-    // The badge row first, as every writer of a visit and its badge takes it.
+    // The holder's row, then the badge row, as every writer of a visit and
+    // its badge takes them. A desk or another station may have signed the
+    // holder in on another badge since the checks: asked again under the lock.
+    const qint32 holder = mdlWyBaseNumberUtils::NumToLong(badge.Visitor.ID);
+    if (ok)
+        ok = trap.step([&] { VisitorEntityLockRow(connection, holder); });
+    if (ok && holder > 0) {
+        const VisitEntity other = VisitEntityGetOtherOpenByVisitor(connection, holder, 0);
+        ok = !other.Failed && other.VisitID <= 0;
+    }
     if (ok)
         ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {

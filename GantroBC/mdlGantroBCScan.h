@@ -23,6 +23,10 @@ namespace mdlGantroBCMain {
 // The sign-in's visit, the badge's use count and the deletion of the booking
 // it came from are one transaction: any failure, a booking that another desk
 // has meanwhile turned into a visit included, leaves none of them written.
+// Inside it the holder's row is taken first and "already signed in" asked
+// again: a holder a desk or another station signed in on another badge
+// since the checks gets "Failed to create visit;". A data file whose server
+// went away is opened again without a box (a log line when it cannot be).
 // The alert and logout times are computed after the commit; their failure
 // does not undo the sign-in (the main program computes them again). Nothing
 // prompts while the transaction is open: a failure's box waits until it has

@@ -132,6 +132,12 @@ ADOConnectionInfo WyADOConnectionEmpty()
 ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
                                          const vb::Value& dbPassword)
 {
+    return WyADOConnectionOpenJet(path, userId, password, dbPassword, true, nullptr);
+}
+
+ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
+                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure)
+{
     ADOConnectionInfo info = WyADOConnectionEmpty();
     info.Connection = std::make_shared<ado::Connection>();
     try {
@@ -161,8 +167,12 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
         info.LastUsed = ui::Now();
     } catch (...) {
         const vb::RuntimeError e = caughtError();
+        if (failure)
+            *failure = e;
         const QList<ado::ProviderError> errors = info.Connection->errors();
-        WyADOErrorsShow(WyADOProviderJet, e.number, e.description, QStringLiteral("Open ADO Connection To JET"), &errors);
+        if (showErrors)
+            WyADOErrorsShow(WyADOProviderJet, e.number, e.description, QStringLiteral("Open ADO Connection To JET"),
+                            &errors);
     }
     return info;
 }

@@ -231,7 +231,7 @@ void SnapshotStoreIfPending(VisitDialogView& view, qint32 visitorId, bool& pendi
 
 void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
                     const std::function<bool()>& validate, const std::function<bool()>& save,
-                    const std::function<void()>& reload)
+                    const std::function<void()>& reload, const std::function<void()>& failed)
 {
     const CloseDecision decision = CloseDecide(dirty, noPrompt);
     bool goOn = decision.goOn;
@@ -239,7 +239,10 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
     if (goOn && decision.save && !validate())
         goOn = false;
     if (goOn && decision.save && !save()) {
-        SaveFailedShow();
+        if (failed)
+            failed();
+        else
+            SaveFailedShow();
         goOn = false;
     }
     if (!goOn)

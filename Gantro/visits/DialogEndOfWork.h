@@ -126,9 +126,10 @@ void SaveFailedShow();
 // a changed dialog asks first unless noPrompt (CloseDecide); saving, it
 // validates and saves, and a failed save shows its box and stays. Then the
 // dialog hides (closeAfter) or loads afresh for the next record (reload).
+// failed, when given, tells of a failed save in place of SaveFailedShow.
 void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
                     const std::function<bool()>& validate, const std::function<bool()>& save,
-                    const std::function<void()>& reload);
+                    const std::function<void()>& reload, const std::function<void()>& failed = {});
 
 // One transaction of a dialog's save. Begun at construction (a transaction
 // that cannot be begun fails the save and nothing is written); each step runs

@@ -3,6 +3,7 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroVisitLogouts.h"
@@ -66,6 +67,15 @@ bool sameText(const vb::Value& a, const vb::Value& b)
 }
 
 bool sameId(const vb::Value& a, const vb::Value& b) { return NumToLong(a) == NumToLong(b); }
+
+// "Visitor is already logged as being in site '<site>' at hh:nn <long date>" CR LF.
+QString alreadySignedInText(ADOConnectionInfo& connection, const VisitEntity& other)
+{
+    const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
+    return QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
+        + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
+        + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf();
+}
 
 } // namespace
 
@@ -418,10 +428,7 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
     if (RecordRefsValidate(message, connection, refs)) {
         const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
         if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
-            const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
-            fail(QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
-                 + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
-                 + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
+            fail(alreadySignedInText(connection, other));
         }
         if (!message.failed() && isDate(WorkVisit.AlertAt)) {
             const vb::Value start = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, WorkVisit.TimeIn);
@@ -486,9 +493,26 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     BadgeEntity badge = WorkBadge;
     VisitEntity visit = WorkVisit;
 
+    mSaveRefusal.clear();
+    QString refusal;
     // Each step that raises is reported and fails the save; nothing is
     // committed unless every step went well.
     SaveTransaction save(connection, where);
+    // The checks ran before the transaction: another desk or the scanning
+    // station may have signed the visitor in since. The visitor's row orders
+    // the sign-ins of one visitor (SQLite's write lock already does), so the
+    // question asked again here sees every earlier one committed.
+    save.step([&] {
+        const qint32 visitorId = NumToLong(badge.Visitor.ID) > 0 ? NumToLong(badge.Visitor.ID) : VisitorIDGet();
+        VisitorEntityLockRow(connection, visitorId);
+        const VisitEntity other = VisitEntityGetOtherOpenByVisitor(connection, visitorId, visit.VisitID);
+        if (other.Failed) {
+            save.fail();
+        } else if (other.VisitID > 0) {
+            refusal = alreadySignedInText(connection, other);
+            save.fail();
+        }
+    });
     // The badge rows first (lowest number first when the visit moves to
     // another badge), as every writer of a visit and its badge takes them.
     save.step([&] {
@@ -548,8 +572,10 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             save.fail();
     });
 
-    if (!save.finish())
+    if (!save.finish()) {
+        mSaveRefusal = refusal;
         return false;
+    }
 
     // Committed. What follows cannot undo the save: its errors are reported
     // and the save still counts as done.
@@ -582,11 +608,30 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     return true;
 }
 
+void VisitAELogic::SaveFailureShow() const
+{
+    if (mSaveRefusal.isEmpty()) {
+        SaveFailedShow();
+        return;
+    }
+    InvalidRecordMessage message;
+    message.reason(mSaveRefusal);
+    message.show();
+}
+
 void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
 {
     VisitDataFromUI();
     DialogCloseRun(
-        mView, closeAfter, VisitDataIsDirty(), noPrompt, [this] { return VisitDataValidate(mConnection); },
+        mView, closeAfter, VisitDataIsDirty(), noPrompt,
+        [this] {
+            // A data file whose server went away since the dialog opened is
+            // opened again first; when that fails the open's box has said
+            // why, and the entries stay in the dialog.
+            if (mdlGantroCommon::MainDBConnectionLost(mConnection) && !mdlGantroCommon::MainDBOpen(mConnection))
+                return false;
+            return VisitDataValidate(mConnection);
+        },
         [this] {
             if (!VisitDataSave(mConnection))
                 return false;
@@ -600,7 +645,7 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
             }
             return true;
         },
-        [this] { FormEntityLoad(); });
+        [this] { FormEntityLoad(); }, [this] { SaveFailureShow(); });
 }
 
 } // namespace GantroVisits

@@ -101,7 +101,17 @@ public:
     // have before or is made of a booking. After the commit the stored
     // picture and the replaced-badge warning follow; their errors are
     // reported and do not undo the save.
+    // The visitor's row is locked first and "already signed in" asked again
+    // inside the transaction: two desks (or a desk and the scanning station)
+    // that passed their checks at the same moment are ordered there, and the
+    // later save fails with SaveRefusal() holding the reason.
     bool VisitDataSave(mdlWyADOUtils::ADOConnectionInfo& connection);
+    // Why the last save was refused on the data it found ("Visitor is already
+    // logged as being in site ..." CR LF), or "" when it failed otherwise.
+    QString SaveRefusal() const { return mSaveRefusal; }
+    // The box of a failed save: the refusal under "Invalid Visit Record"
+    // when there is one, otherwise "Save failed ...".
+    void SaveFailureShow() const;
     // OK (True, True), Apply (False, True), Cancel, Close and the close box (True, False).
     void VisitFormClose(bool closeAfter, bool noPrompt);
 
@@ -132,6 +142,7 @@ private:
     vb::Value mVisitID = vb::Value::null();
     vb::Value mBookingID = vb::Value::null();
     vb::Value mHistoricID = vb::Value::null();
+    QString mSaveRefusal;
 };
 
 } // namespace GantroVisits

@@ -594,17 +594,18 @@ bool Connection::pgConnectionAlive()
     PGconn* c = pgHandle(database());
     if (!c || PQstatus(c) != CONNECTION_OK)
         return false;
-    pollfd p{PQsocket(c), POLLIN, 0};
+    pollfd p{PQsocket(c), POLLIN | POLLRDHUP, 0};
     if (p.fd < 0)
         return false;
-    if (::poll(&p, 1, 0) > 0) {
-        // Nothing is expected between statements: a readable socket is the
-        // server's goodbye (or a notice); reading it tells which.
-        if (p.revents & (POLLERR | POLLNVAL))
+    // Nothing is expected between statements: a readable socket is the
+    // server's goodbye (its "terminating connection" message, then the end
+    // of the stream) or a notice; reading it tells which. A server that
+    // stopped or restarted has closed its end, which the poll reports even
+    // while its last message is still unread.
+    for (int round = 0; round < 8 && ::poll(&p, 1, 0) > 0; ++round) {
+        if (p.revents & (POLLERR | POLLNVAL | POLLHUP | POLLRDHUP))
             return false;
         if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
-            return false;
-        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP))
             return false;
     }
     return true;
@@ -668,9 +669,32 @@ int Connection::beginTrans()
     return ++level_;
 }
 
+bool Connection::sqliteTransactionEnded()
+{
+    if (engine_ != Engine::SQLite || level_ == 0)
+        return false;
+    const QSqlDatabase db = database();
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return false;
+    // SQLite rolled the whole transaction back on its own (a full disk, an
+    // I/O error): every level is gone, and a ROLLBACK would only be refused.
+    level_ = 0;
+    txnCookie_ = -1;
+    abortedCommit_ = true;
+    forgetShapes();
+    forgetStatements();
+    return true;
+}
+
 void Connection::commitTrans()
 {
     requireOpenConnection(*this, open_);
+    if (sqliteTransactionEnded())
+        fail(SQLITE_ABORT, QStringLiteral("the transaction was rolled back by the engine after an earlier error"));
     if (level_ == 0) {
         noTransactionError();
         // SQLite refuses on its own, with its own words.
@@ -705,6 +729,8 @@ void Connection::commitTrans()
 void Connection::rollbackTrans()
 {
     requireOpenConnection(*this, open_);
+    if (sqliteTransactionEnded())
+        return;
     if (level_ == 0) {
         noTransactionError();
         if (!execPlain(QStringLiteral("ROLLBACK")))
