@@ -1,9 +1,6 @@
 #include "GantroBC/ScanLines.h"
 
-#include "base/mdlWyBaseNumberUtils.h"
-#include "platform/vb/Value.h"
-
-#include <exception>
+#include <limits>
 
 namespace mdlGantroBCMain {
 
@@ -11,15 +8,22 @@ namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
 
-// NumToLong raises for a number too large for 32 bits; such a barcode is no
-// badge of ours, and the scan must not stop the station.
+// A number part is digits only: a blank, a sign, a letter or any other
+// character gives 0, and so does a number too large for 32 bits (no badge of
+// ours, and the scan must not stop the station).
 qint32 numberPart(const QString& text)
 {
-    try {
-        return mdlWyBaseNumberUtils::NumToLong(vb::Value(text));
-    } catch (const std::exception&) {
+    if (text.isEmpty())
         return 0;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<qint32>::max())
+            return 0;
     }
+    return qint32(value);
 }
 
 } // namespace
@@ -56,7 +60,10 @@ void ScanLineBuffer::append(const QString& chars)
     for (qsizetype pos = work.indexOf(kCRLF, start); pos >= 0; pos = work.indexOf(kCRLF, start)) {
         const qsizetype length = pos - start;
         const bool overlong = tailOverlong_ || length > kMaxScanLineLength;
-        ready_.push_back(ScanLine{overlong ? kCRLF : work.mid(start, length + 2), overlong});
+        if (ready_.size() < size_t(kMaxWaitingLines))
+            ready_.push_back(ScanLine{overlong ? kCRLF : work.mid(start, length + 2), overlong});
+        else
+            ++refused_;
         tailOverlong_ = false;
         start = pos + 2;
     }
@@ -80,9 +87,17 @@ std::optional<ScanLine> ScanLineBuffer::takeLine()
     return line;
 }
 
+int ScanLineBuffer::takeRefused()
+{
+    const int n = refused_;
+    refused_ = 0;
+    return n;
+}
+
 void ScanLineBuffer::clear()
 {
     ready_.clear();
+    refused_ = 0;
     tail_.clear();
     tailOverlong_ = false;
 }

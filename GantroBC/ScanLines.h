@@ -19,8 +19,9 @@ struct BadgeBarcode {
 };
 
 BadgeBarcode BadgeBarcodeBlank();
-// Never raises: a number part that is no whole number, or one that does not
-// fit 32 bits, gives 0.
+// Never raises. A number part is digits only: any other character in it (a
+// blank, a sign, a letter) gives 0, and so does a number that does not fit
+// 32 bits.
 BadgeBarcode ParseBadgeBarcode(const QString& text);
 
 // One line cut off the received characters.
@@ -35,9 +36,16 @@ struct ScanLine {
 // characters are dropped as they come and the line it belongs to is handed
 // on, at the next CR LF, marked over-long: it is answered like any other
 // line and memory never grows with it.
+//
+// At most kMaxWaitingLines complete lines wait to be handed on (the station
+// takes one at a time). A line completed while that many wait is not kept:
+// it is counted as refused, for the station to answer NAK at once, so a
+// flood of line ends neither grows memory nor keeps the station answering
+// noise long after it stopped, and every line still gets one reply.
 class ScanLineBuffer {
 public:
     static constexpr int kMaxScanLineLength = 256;
+    static constexpr int kMaxWaitingLines = 64;
 
     void append(const QString& chars);
     // The oldest complete line, or nothing when no CR LF has arrived yet.
@@ -48,10 +56,13 @@ public:
     const QString& pending() const { return tail_; }
     // Whether the unfinished line has run past the limit.
     bool overflowing() const { return tailOverlong_; }
+    // The lines refused since the last call, and the count back to 0.
+    int takeRefused();
     void clear();
 
 private:
     std::deque<ScanLine> ready_;
+    int refused_ = 0;
     QString tail_;
     bool tailOverlong_ = false;
 };

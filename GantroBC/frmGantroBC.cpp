@@ -7,6 +7,7 @@
 
 #include "GantroBC/mdlGantroBCScan.h"
 #include "GantroBC/mdlGantroBCSettings.h"
+#include "GantroBC/UnattendedPrompts.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -24,9 +25,11 @@
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,12 +37,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
 namespace mdlGantroBCMain {
@@ -105,6 +110,21 @@ private:
     bool& flag_;
 };
 
+// A box written to the error log instead of shown. The error reporter's
+// boxes ("Error Number=..." in their text) have written their line already;
+// the data layer's ("Error '<number>'" first) write none of their own.
+void logUnattendedBox(const ui::MessageBoxRequest& box)
+{
+    if (box.text.contains(QLatin1String("Error Number=")))
+        return;
+    static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
+    const QRegularExpressionMatch m = numbered.match(box.text);
+    const qint32 number = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString text = QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(number, text, QStringLiteral("GantroBC")), box.title,
+                                      vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
+}
+
 vb::RuntimeError commsError(const QString& description)
 {
     return vb::RuntimeError(8002, description, QStringLiteral("GantroBC"));
@@ -133,6 +153,7 @@ frmGantroBC::frmGantroBC(QWidget* parent) : QMainWindow(parent)
     connection_ = WyADOConnectionEmpty();
 
     setWindowTitle(QStringLiteral("Barcode Control - ") + mdlGantroCommon::AppTitle());
+    ui::setWindowStart(*this, ui::WindowStart::CentreScreen);
     setObjectName(QStringLiteral("frmGantroBC"));
 
     auto* inner = new QWidget(this);
@@ -166,6 +187,9 @@ frmGantroBC::frmGantroBC(QWidget* parent) : QMainWindow(parent)
     txtLastRecv = new QPlainTextEdit(inner);
     txtLastRecv->setObjectName(QStringLiteral("txtLastRecv"));
     txtLastRecv->setReadOnly(true);
+    // Nothing is ever undone in the history: kept for undo, every line added
+    // and every old line cut off would stay in memory for the whole run.
+    txtLastRecv->setUndoRedoEnabled(false);
     txtLastRecv->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtLastRecv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
@@ -299,6 +323,14 @@ void frmGantroBC::Form_Activate()
     }
     if (!open)
         HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
+    // The open settled the operator with the desk's login rule and its boxes,
+    // once. An account the rule refuses ends the station as it ends the desk:
+    // a station left running would meet the rule again at every scan.
+    if (open && !mdlGantroCommon::CurrentUserSecurity.Valid) {
+        cmdConnect->setEnabled(false);
+        mdlGantroCommon::EndRun();
+        return;
+    }
     if (open && !mdlGantroCommon::CurrentSettings.Loaded) {
         mdlGantroCommon::CurrentSettings = mdlGantroCommon::SettingsLoad(connection_);
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::CurrentSettings.DataPath);
@@ -451,6 +483,10 @@ void frmGantroBC::HistoryAdd(const QString& text, bool beep)
     if (HistoryTimeFormat.isEmpty())
         HistoryTimeFormat = QStringLiteral("hh:nn:ss ") + mdlGantroCommon::SystemDateFormat(true);
     const QString line = vb::Format(vb::Value(ui::Now()), HistoryTimeFormat) + QStringLiteral(" - ") + text;
+    if (historyEcho_) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+    }
     QTextDocument* doc = txtLastRecv->document();
     QTextCursor top(doc);
     top.movePosition(QTextCursor::Start);
@@ -560,6 +596,12 @@ void frmGantroBC::ProcessComms()
             ScanState_.RecvBuffer.append(comms_->takeReceived());
             ScanState_.RecvAt = ui::Now();
         }
+        // Lines beyond what may wait are answered at once, unread.
+        if (const int refused = ScanState_.RecvBuffer.takeRefused(); refused > 0) {
+            for (int i = 0; i < refused; ++i)
+                TransmitToScanner(ReplyNak, true);
+            HistoryAdd(QStringLiteral("Scanned but ignored (%1 lines unread: too many waiting)").arg(refused), false);
+        }
         if (std::optional<ScanLine> line = ScanState_.RecvBuffer.takeLine())
             ProcessBarcode(line->text, line->overlong);
     });
@@ -604,6 +646,10 @@ bool frmGantroBC::TransmitToScanner(const QString& text, bool addCrLf)
 
 void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
 {
+    // No one is at the station: a box would stop it, and inside a write
+    // transaction every desk with it. What would have been shown goes to the
+    // error log; the history line and the NAK tell the rest.
+    ui::UnattendedPrompts unattended(logUnattendedBox);
     QString reply = ReplyNak;
     QString history;
     QString reason;
@@ -624,8 +670,56 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                    && within(ScanState_.LastBarcodeAt, ScanState_.RecvAt, 3)) {
             // The reader's own repeat: dropped without a word.
         } else {
+            // Nobody is at the station: no box while the scan is processed.
+            UnattendedPrompts unattended(QStringLiteral("ProcessBarcode"));
             ErrTrap trap;
-            trap.step([&] { mdlGantroCommon::MainDBOpen(connection_, false); });
+            if (connection_.Connection)
+                connection_.Connection->clearErrors();
+            // A connection the server dropped is opened again here, once.
+            bool open = false;
+            trap.step([&] {
+                open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
+                                                   mdlGantroCommon::OpenFailureReport::LogOnly);
+            });
+            // A failed step is told apart from a missing row: a connection
+            // lost on the way, or the engine's reason (a full disk, a lock
+            // held past the busy timeout) named in the history line.
+            const auto lost = [&] { return !WyADOConnectionIsOpen(connection_); };
+            const auto cause = [&] {
+                return connection_.Connection && !connection_.Connection->errors().isEmpty()
+                    ? connection_.Connection->errors().first().description
+                    : QString();
+            };
+            // Only a cause the keeper can act on is named: the file cannot be
+            // written now (full, locked past the busy timeout, read-only, an
+            // I/O error); a refusal of the data's own rules is not.
+            const auto writeCause = [&] {
+                if (!connection_.Connection || connection_.Connection->errors().isEmpty())
+                    return QString();
+                const ado::ProviderError& e = connection_.Connection->errors().first();
+                const long primary = e.number & 0xFF;
+                const bool sqlite = e.source == QLatin1String("SQLite")
+                    && (primary == 5 || primary == 6 || primary == 8 || primary == 10 || primary == 13);
+                const bool pg = e.source == QLatin1String("PostgreSQL")
+                    && (e.sqlState.startsWith(QLatin1String("53")) || e.sqlState == QLatin1String("55P03")
+                        || e.sqlState == QLatin1String("57014") || e.sqlState == QLatin1String("25006"));
+                return sqlite || pg ? e.description : QString();
+            };
+            const QString noData = QStringLiteral("No data connection;");
+            const auto logNoData = [&] {
+                const bool known = connection_.Connection && !connection_.Connection->errors().isEmpty();
+                const ado::ProviderError e = known ? connection_.Connection->errors().first() : ado::ProviderError{};
+                mdlWyBaseErrorReport::ErrLogWrite(
+                    vb::RuntimeError(known ? e.number : 0,
+                                     known ? e.description : QStringLiteral("The data file is not open"),
+                                     known ? e.source : QStringLiteral("GantroBC")),
+                    QStringLiteral("ProcessBarcode"), vb::Value(QStringLiteral("Scanned ") + code), vb::Value::null());
+            };
+            const auto noDataHistory = [&] {
+                history = QStringLiteral("Scanned but ignored (") + noData + QStringLiteral(")");
+                beep = flash = true;
+                logNoData();
+            };
             const BadgeBarcode barcode = ParseBadgeBarcode(code);
             bool passed = false;
             if (!barcode.Valid) {
@@ -640,22 +734,43 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
             } else if (barcode.SiteID != mdlGantroCommon::CurrentSettings.InstallationSiteID) {
                 history = QStringLiteral("Scanned barcode from another installation");
                 beep = flash = true;
+            } else if (!open) {
+                noDataHistory();
             } else {
                 trap.step([&] { badge = BadgeEntityGet(connection_, barcode.BadgeID, false); });
-                if (!badge.Valid) {
+                if (!badge.Valid && lost()) {
+                    noDataHistory();
+                } else if (!badge.Valid) {
                     history = QStringLiteral("Scanned unknown badge");
                     beep = flash = true;
                 } else {
                     bool checkedVisits = false;
+                    qint32 bookedOut = 0;
                     trap.step([&] {
                         checkedVisits = mdlGantroCommon::GantroVisitLogoutsCheck(
-                            connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true);
+                            connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true, &bookedOut);
                     });
-                    if (!checkedVisits) {
+                    if (!checkedVisits && lost()) {
+                        noDataHistory();
+                    } else if (!checkedVisits) {
                         history = QStringLiteral("Problem checking visits");
+                        const QString why = writeCause();
+                        if (!why.isEmpty())
+                            history += QStringLiteral(" (") + why + QStringLiteral(")");
                         beep = flash = true;
                     } else {
                         passed = true;
+                        // The book-out may have expired the badge: the sign-in
+                        // tests the badge as it is now. A badge that cannot be
+                        // read again is refused ("Badge not found;").
+                        if (bookedOut > 0) {
+                            const BadgeEntity before = badge;
+                            trap.step([&] { badge = BadgeEntityGet(connection_, barcode.BadgeID, false); });
+                            if (!badge.Valid) {
+                                badge = before;
+                                badge.Loaded = false;
+                            }
+                        }
                     }
                 }
             }
@@ -676,6 +791,15 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                         counted = true;
                     } else {
                         reason = error;
+                        if (lost()) {
+                            if (!reason.contains(noData))
+                                reason += noData;
+                            logNoData();
+                        } else {
+                            const QString why = writeCause();
+                            if (!why.isEmpty() && !reason.contains(why))
+                                reason += why + QLatin1Char(';');
+                        }
                         flash = true;
                     }
                 }

@@ -79,6 +79,8 @@ public:
 
     // ---- history, flash, menus -----------------------------------------------
     void HistoryAdd(const QString& text, bool beep);
+    // Every history line also to standard output, as the window shows it.
+    void setHistoryEcho(bool echo) { historyEcho_ = echo; }
     void FlashIfMinimised(bool onlyWhenMinimised);
     bool ReportScansChecked() const;
     QString ConnectCaption() const;
@@ -148,6 +150,7 @@ private:
     bool closingFromCode_ = false;
     bool forcedClose_ = false;
     bool unloaded_ = false;
+    bool historyEcho_ = false;
 
     // Controls.
     devices::SerialPort* comms_ = nullptr;

@@ -79,6 +79,7 @@ int Main()
         trap.report(QStringLiteral("Main"));
         return 1;
     }
+    window->setHistoryEcho(QCoreApplication::arguments().contains(QStringLiteral("--echo-history")));
     std::unique_ptr<QSocketNotifier> signalWatch = watchTerminationSignals(window.get());
     QPointer<frmGantroBC> target(window.get());
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, window.get(), [target](QSessionManager&) {

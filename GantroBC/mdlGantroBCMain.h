@@ -7,6 +7,9 @@
 namespace mdlGantroBCMain {
 
 // Runs the station inside an existing QApplication; the program's exit status.
+// With the argument --echo-history every history line is also written to
+// standard output, where a service manager's journal keeps it beyond the
+// window's cap and the end of the run.
 int Main();
 
 } // namespace mdlGantroBCMain

@@ -5,6 +5,7 @@
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseErrorReport.h"
+#include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseRecords.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
@@ -28,6 +29,11 @@ double dayOf(const vb::Value& v)
 {
     return vb::DateValue(v).serial;
 }
+
+const EntityNameLookUp<VisitEntity> kVisitNames[] = {{&VisitEntity::Company, CompanyREFGet},
+                                                     {&VisitEntity::VisitSite, SiteREFGet},
+                                                     {&VisitEntity::Host, HostREFGet},
+                                                     {&VisitEntity::Function, FunctionREFGet}};
 
 const EntityNameLookUp<BookingEntity> kBookingNames[] = {{&BookingEntity::Company, CompanyREFGet},
                                                          {&BookingEntity::BookedSite, SiteREFGet},
@@ -67,7 +73,10 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     {
         ErrTrap trap;
         bool open = false;
-        trap.step([&] { open = mdlGantroCommon::MainDBOpen(connection, false); });
+        trap.step([&] {
+            open = mdlGantroCommon::MainDBOpen(connection, false, vb::Value::missing(),
+                                               mdlGantroCommon::OpenFailureReport::LogOnly);
+        });
         if (!open || trap.failed()) {
             addTrapped(error, trap);
             return error + QStringLiteral("No data connection;");
@@ -120,7 +129,14 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
     ErrTrap trap;
     BookingEntity booking = BookingEntityInit();
+    booking.Failed = true;
     trap.step([&] { booking = BookingEntityGetByBadge(connection, badge.BadgeID, false); });
+    if (booking.Failed || trap.failed()) {
+        // Signed in without it, the booking would stay for a desk to turn
+        // into a second visit.
+        addTrapped(error, trap);
+        return error + QStringLiteral("Failed to read booking;");
+    }
     const bool fromBooking = booking.Valid && booking.Loaded;
     HistoricEntity last = HistoricEntityInit();
     if (!fromBooking)
@@ -151,7 +167,16 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
-    // The badge row first, as every writer of a visit and its badge takes it.
+    // The holder's row, then the badge row, as every writer of a visit and
+    // its badge takes them. A desk or another station may have signed the
+    // holder in on another badge since the checks: asked again under the lock.
+    const qint32 holder = mdlWyBaseNumberUtils::NumToLong(badge.Visitor.ID);
+    if (ok)
+        ok = trap.step([&] { VisitorEntityLockRow(connection, holder); });
+    if (ok && holder > 0) {
+        const VisitEntity other = VisitEntityGetOtherOpenByVisitor(connection, holder, 0);
+        ok = !other.Failed && other.VisitID <= 0;
+    }
     if (ok)
         ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {
@@ -202,7 +227,28 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
 VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
 {
-    return VisitEntityGetByBadge(connection, badgeId, withNames);
+    // One read of the open visit itself: between a read of its number and a
+    // read of its row another desk may book it out, and a row gone then is
+    // neither a failed read nor "no open visit".
+    QString sql = EntityGetSQL(QStringLiteral("VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn")
+                                   + QStringLiteral(", HostID, FuncID, VTID, VTIndicator, VTName, CompanyID, VisitSiteID")
+                                   + QStringLiteral(", AlertAt, LogoutAt"),
+                               QStringLiteral("vwVisitsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
+    sql.chop(1); // the first open visit when there are several
+    sql += CRLF() + QStringLiteral("ORDER BY VisitID;");
+    VisitEntity result = VisitEntityInit();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { result = VisitEntityFromRS(rs); });
+    if (ok && result.Valid && withNames)
+        ok = EntityLookUpNames(connection, result, EntityNameLookUps<VisitEntity>(kVisitNames), trap);
+    if (!ok) {
+        if (trap.failed())
+            trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
+        result = VisitEntityInit();
+        result.Failed = true;
+    }
+    return result;
 }
 
 HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
@@ -216,7 +262,19 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
         QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
-    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, BookingEntityInit, BookingEntityFromRS, withNames, kBookingNames);
+    BookingEntity record = BookingEntityInit();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
+                            [&](const RecordsetPtr& rs) { record = BookingEntityFromRS(rs); });
+    if (ok && record.Valid && withNames)
+        ok = EntityLookUpNames(connection, record, EntityNameLookUps<BookingEntity>(kBookingNames), trap);
+    if (!ok) {
+        if (trap.failed())
+            trap.report(QStringLiteral("BookingEntityGetByBadge"), vb::Value::missing(), vb::Value(false), true);
+        record = BookingEntityInit();
+        record.Failed = true;
+    }
+    return record;
 }
 
 bool WyADOEngineIdle(ADOConnectionInfo&)

@@ -6,8 +6,12 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
+
+#include <functional>
+#include <optional>
 
 namespace mdlWyADOUtils {
 
@@ -83,6 +87,39 @@ QString errorLines(const QList<ado::ProviderError>& errors)
     return list;
 }
 
+// The data layer's error box. Inside a transaction it waits until the
+// transaction has ended (ui::messageBoxThen); its "Yes" then lists the provider's
+// errors as they stood at the failure, as it would have at once.
+void providerErrorBox(const QString& title, const QString& text, int style, std::function<void()> details)
+{
+    ui::MessageBoxRequest request;
+    request.text = text;
+    request.style = style;
+    request.title = title;
+    ui::messageBoxThen(request, [details = std::move(details)](int answer) {
+        if (answer == ui::vbYes && details)
+            details();
+    });
+}
+
+// The details of WyADODebugListErrors, taken now and listed later.
+std::function<void()> connectionErrorDetails(const ADOConnectionInfo& connection)
+{
+    if (!WyADOConnectionIsOpen(connection)) {
+        return [] {
+            listErrors(QStringLiteral("@WyADODebugListErrors"), QStringLiteral("No ADO Connection!") + kCrLf, 1, false);
+        };
+    }
+    QList<ado::ProviderError> errors;
+    try {
+        errors = connection.Connection->errors();
+    } catch (...) {
+    }
+    return [errors] {
+        listErrors(QStringLiteral("@WyADODebugListErrors"), errorLines(errors), int(errors.size()), !errors.isEmpty());
+    };
+}
+
 } // namespace
 
 // ---- connection and transactions ---------------------------------------------
@@ -94,6 +131,12 @@ ADOConnectionInfo WyADOConnectionEmpty()
 
 ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
                                          const vb::Value& dbPassword)
+{
+    return WyADOConnectionOpenJet(path, userId, password, dbPassword, true, nullptr);
+}
+
+ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
+                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure)
 {
     ADOConnectionInfo info = WyADOConnectionEmpty();
     info.Connection = std::make_shared<ado::Connection>();
@@ -124,8 +167,12 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
         info.LastUsed = ui::Now();
     } catch (...) {
         const vb::RuntimeError e = caughtError();
+        if (failure)
+            *failure = e;
         const QList<ado::ProviderError> errors = info.Connection->errors();
-        WyADOErrorsShow(WyADOProviderJet, e.number, e.description, QStringLiteral("Open ADO Connection To JET"), &errors);
+        if (showErrors)
+            WyADOErrorsShow(WyADOProviderJet, e.number, e.description, QStringLiteral("Open ADO Connection To JET"),
+                            &errors);
     }
     return info;
 }
@@ -150,6 +197,8 @@ void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord)
     connection.LastUsed = ui::Now();
     if (!keepRecord)
         connection = WyADOConnectionEmpty();
+    // A transaction that closing ended no longer holds the boxes back.
+    ui::showHeldPrompts();
 }
 
 bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported, bool whole)
@@ -228,12 +277,18 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
 
 bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection)
 {
-    return endTransaction(connection, true);
+    const bool result = endTransaction(connection, true);
+    // What went wrong inside the transaction is told now that it has ended
+    // (a commit that failed leaves it open until its rollback).
+    ui::showHeldPrompts();
+    return result;
 }
 
 bool WyADOTransactionRollback(ADOConnectionInfo& connection)
 {
-    return endTransaction(connection, false);
+    const bool result = endTransaction(connection, false);
+    ui::showHeldPrompts();
+    return result;
 }
 
 QString WyADOProviderName(qint32 kind, bool shortName)
@@ -261,10 +316,12 @@ void WyADOErrorsShow(qint32 kind, long number, const QString& description, const
 {
     try {
         const QString title = action + QLatin1Char('[') + WyADOProviderName(kind, false) + QLatin1Char(']');
-        const int answer = ui::MsgBox(errorBoxText(number, QStringLiteral("Desc:"), description, true),
-                                      ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2, title);
-        if (answer == ui::vbYes)
-            WyADODebugListErrorsFromErrors(errors);
+        std::optional<QList<ado::ProviderError>> kept;
+        if (errors)
+            kept = *errors;
+        providerErrorBox(title, errorBoxText(number, QStringLiteral("Desc:"), description, true),
+                         ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
+                         [kept] { WyADODebugListErrorsFromErrors(kept ? &*kept : nullptr); });
     } catch (...) {
     }
 }
@@ -348,10 +405,9 @@ RecordsetPtr recordsetGet(ADOConnectionInfo& connection, const QString& statemen
         if (showErrors) {
             const QString title = QStringLiteral("Get Record Set Via ADO") + QStringLiteral(" ( ")
                 + (readOnly ? QStringLiteral("Read Only") : QStringLiteral("Read\\Write")) + QStringLiteral(")");
-            const int answer = ui::MsgBox(errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
-                                          ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2, title);
-            if (answer == ui::vbYes)
-                WyADODebugListErrors(connection);
+            providerErrorBox(title, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
+                             ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
+                             connectionErrorDetails(connection));
         }
     }
     return rs;
@@ -418,8 +474,9 @@ RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QS
             break;
     }
     if (showErrors)
-        ui::MsgBox(errorBoxText(last.number, QStringLiteral("Desc:"), last.description, false),
-                   ui::vbCritical | ui::vbOKOnly, QStringLiteral("Get Record Set Via ADO (Append Only)"));
+        providerErrorBox(QStringLiteral("Get Record Set Via ADO (Append Only)"),
+                         errorBoxText(last.number, QStringLiteral("Desc:"), last.description, false),
+                         ui::vbCritical | ui::vbOKOnly, {});
     return rs;
 }
 
@@ -491,11 +548,10 @@ bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, co
     } catch (...) {
         const vb::RuntimeError e = caughtError();
         if (showErrors) {
-            const int answer = ui::MsgBox(errorBoxText(e.number, QStringLiteral("Desc:  [Misc.]"), e.description, true),
-                                          ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
-                                          QStringLiteral("Execute SQL Via ADO"));
-            if (answer == ui::vbYes)
-                WyADODebugListErrors(connection);
+            providerErrorBox(QStringLiteral("Execute SQL Via ADO"),
+                             errorBoxText(e.number, QStringLiteral("Desc:  [Misc.]"), e.description, true),
+                             ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
+                             connectionErrorDetails(connection));
         }
         return false;
     }

@@ -13,6 +13,7 @@
 #include "base/mdlWyBaseRecords.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/vb/RuntimeError.h"
 #include "platform/vb/Value.h"
 
 #include <QList>
@@ -65,6 +66,10 @@ ADOConnectionInfo WyADOConnectionEmpty();
 ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId = vb::Value::missing(),
                                          const vb::Value& password = vb::Value::missing(),
                                          const vb::Value& dbPassword = vb::Value::missing());
+// The same open, its failure handed back instead of (showErrors False) or as
+// well as (True) shown in the box: failure, when given, receives the error.
+ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
+                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure);
 bool WyADOConnectionIsOpen(const ADOConnectionInfo& connection);
 void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord);
 // level and supported are the optional out values (nullptr: not asked for).

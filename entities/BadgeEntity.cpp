@@ -30,12 +30,16 @@ void writeColumns(EntityRowWriter& w, const BadgeEntity& b, bool creating)
 {
     w.setRef(QStringLiteral("VisitorID"), b.Visitor.ID)
         .setRef(QStringLiteral("VTID"), b.VisitType.ID)
-        // A new badge is never printed yet, whatever the record says.
-        .setFlag(QStringLiteral("BadgePrinted"), creating ? false : b.BadgePrinted)
         .set(QStringLiteral("ValidFrom"), vb::Value(b.ValidFrom))
         .setFlag(QStringLiteral("IsExpired"), b.IsExpired)
         .set(QStringLiteral("ExpiresAt"), b.ExpiresAt)
         .setFlag(QStringLiteral("ToBeExpired"), b.ToBeExpired);
+    // A new badge is never printed yet, whatever the record says. A Set
+    // leaves the printed mark to its own statement (markPrinted): written
+    // back from a record read before another desk printed the badge, it
+    // would mark that badge unprinted again.
+    if (creating)
+        w.setFlag(QStringLiteral("BadgePrinted"), false);
     // The use count belongs to the counting statement (one UPDATE that adds
     // one): a Set writes back a record read some time before, and would undo
     // every use another desk or the station counted in the meantime. A new
@@ -96,6 +100,19 @@ bool setFlagOnce(ADOConnectionInfo& connection, qint32 badgeId, const AuditStamp
     return result && !s.failed();
 }
 
+// Marks a badge printed unless it already is. Throws on a failure.
+void markPrinted(ADOConnectionInfo& connection, qint32 badgeId)
+{
+    if (!WyADOConnectionIsOpen(connection))
+        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Connection"));
+    const QString sql = QStringLiteral("UPDATE Badges SET BadgePrinted = ?") + CRLF()
+        + QStringLiteral("WHERE (BadgeID = ? AND ") + mdlWyBaseSQLUtils::SQLBool(vb::Value(false), vb::Value(QStringLiteral("BadgePrinted")))
+        + QStringLiteral(")");
+    connection.Connection->execute(sql, {vb::Value(qint32(mdlWyBaseSQLUtils::SQLBoolValue(vb::Value(true)))), vb::Value(badgeId)});
+    connection.LastUsed = ui::Now();
+}
+
 } // namespace
 
 BadgeEntity BadgeEntityInit()
@@ -146,6 +163,17 @@ BadgeEntity BadgeEntitySet(ADOConnectionInfo& connection, BadgeEntity& badge, co
 {
     const bool ok = badge.Valid && GenericREFIsSet(vb::Value(badge.BadgeID)) && GenericREFIsSet(badge.Visitor.ID)
         && GenericREFIsSet(badge.VisitType.ID) && GenericREFIsSet(badge.BadgeSite.ID);
+    // The printed mark is only ever set (nothing in the system clears it):
+    // one keyed statement that changes a badge not yet marked, so a record
+    // read before the badge was printed elsewhere does not undo the print.
+    if (ok && badge.BadgePrinted) {
+        ErrTrap trap;
+        if (!trap.step([&] { markPrinted(connection, badge.BadgeID); })) {
+            BadgeEntity failed = BadgeEntityInit();
+            failed.Failed = true;
+            return failed;
+        }
+    }
     return EntitySetFrame(kBadge, connection, badge, badge.BadgeID, ok, stamp,
                           [&](EntityRowWriter& w) { writeColumns(w, badge, false); });
 }

@@ -155,20 +155,36 @@ VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visi
     return v;
 }
 
-VisitEntity VisitEntityGetByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+VisitEntity VisitEntityGetOtherOpenByVisitor(ADOConnectionInfo& connection, qint32 visitorId, qint32 exceptVisitId)
 {
     VisitEntity v = VisitEntityInit();
     ErrTrap trap;
-    SilentReporter reporter(trap, QStringLiteral("VisitEntityGetByBadge"));
-    bool ok = EntityReadRow(connection, visitGetSQL(EntityKeyTerm(QStringLiteral("BadgeID"))),
-                            {EntityKeyValue(vb::Value(badgeId))}, trap,
-                            [&](const RecordsetPtr& rs) { v = VisitEntityFromRS(rs); });
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityGetOtherOpenByVisitor"));
+    const QString sql = QStringLiteral("SELECT V.VisitID") + CRLF()
+        + QStringLiteral("FROM Visits AS V INNER JOIN Badges AS B ON V.BadgeID = B.BadgeID") + CRLF()
+        + QStringLiteral("WHERE (B.VisitorID = ? AND V.VisitID <> ?)") + CRLF() + QStringLiteral("ORDER BY V.VisitID;");
+    qint32 visitId = 0;
+    bool read = false;
+    trap.step([&] {
+        if (connection.Connection)
+            connection.Connection->clearErrors();
+        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, {vb::Value(visitorId), vb::Value(exceptVisitId)},
+                                                    WyADOCursorServerForwardOnly, false);
+        read = WyADORecordsetIsOpen(rs, false);
+        if (!read && connection.Connection && !connection.Connection->errors().isEmpty()) {
+            const ado::ProviderError e = connection.Connection->errors().first();
+            WyADOObjectClose(rs);
+            throw vb::RuntimeError(e.number, e.description, e.source);
+        }
+        if (WyADORecordsetIsOpen(rs, true))
+            visitId = GenericREFSetFromRS(rs, QStringLiteral("VisitID"));
+        WyADOObjectClose(rs);
+    });
+    if (read && !trap.failed() && visitId > 0)
+        trap.step([&] { v = VisitEntityGet(connection, visitId, false); });
     reporter.flush();
-    if (ok && v.Valid && withNames)
-        ok = EntityLookUpNames(connection, v, kNames, trap);
-    reporter.flush();
-    if (!ok) {
-        v = VisitEntityInit();
+    if (!read || trap.failed() || (visitId > 0 && !v.Valid)) {
+        v.Valid = false;
         v.Failed = true;
     }
     return v;

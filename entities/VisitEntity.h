@@ -53,10 +53,13 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
 // An open visit of the visitor (of the visit's badge), or the empty visit.
 // When the visitor has several, the first row the database returns decides.
 VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visitorId, bool withNames);
-// The open visit of a badge by one read (the first row when there are
-// several), or the empty visit. A failed read gives Valid False and Failed
-// True (logged without a box under "VisitEntityGetByBadge"), never "none".
-VisitEntity VisitEntityGetByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames);
+// An open visit of the visitor other than the visit exceptVisitId (0: any),
+// without names, or the empty visit. The check a sign-in repeats inside its
+// transaction, after VisitorEntityLockRow: the values are bound and no box
+// is shown (the error goes to the log under
+// "VisitEntityGetOtherOpenByVisitor"); a failed read gives Valid False and
+// Failed True, never "none".
+VisitEntity VisitEntityGetOtherOpenByVisitor(ADOConnectionInfo& connection, qint32 visitorId, qint32 exceptVisitId);
 // A visit needs to be Valid, with a badge, a site, DateIn and TimeIn. The
 // caller's Created stamp is completed (the operator and now when it has no
 // By) and Updated set to it. The new visit is read back through the view.

@@ -3,6 +3,8 @@
 #include "Gantro/common/mdlGantroCommon.h"
 #include "base/WyPathForm.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/ui/Clock.h"
+#include "platform/vb/RuntimeError.h"
 
 namespace mdlGantroEntities {
 
@@ -154,6 +156,20 @@ bool VisitorSetFromEmployee(ADOConnectionInfo& connection, const EmployeeEntity&
         WyADOObjectClose(rs);
     });
     return result && !trap.failed();
+}
+
+void VisitorEntityLockRow(ADOConnectionInfo& connection, qint32 visitorId)
+{
+    if (visitorId <= 0)
+        return;
+    if (!WyADOConnectionIsOpen(connection))
+        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Connection"));
+    if (connection.Connection->engine() != ado::Engine::PostgreSQL)
+        return;
+    connection.Connection->execute(QStringLiteral("SELECT VisitorID FROM Visitors WHERE VisitorID = ? FOR UPDATE"),
+                                   {vb::Value(visitorId)});
+    connection.LastUsed = ui::Now();
 }
 
 } // namespace mdlGantroEntities

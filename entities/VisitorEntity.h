@@ -55,5 +55,12 @@ VisitorEntity VisitorEntityCreate(ADOConnectionInfo& connection, VisitorEntity& 
 // when the rows could not be opened or a step failed, each failure reported
 // with a box and a log line under "VisitorSetFromEmployee".
 bool VisitorSetFromEmployee(ADOConnectionInfo& connection, const EmployeeEntity& employee);
+// Takes the visitor row's write lock until the transaction ends, so that two
+// sign-ins of one visitor (at two desks, or a desk and the scanning station)
+// follow one another and the later one sees the earlier one's visit. Taken
+// before the badge rows (BadgeEntityLockRow) by every procedure that takes
+// both. SQLite locks the whole file for a writer: nothing to do there. A
+// visitor number of 0 or less locks nothing. Throws on a failure.
+void VisitorEntityLockRow(ADOConnectionInfo& connection, qint32 visitorId);
 
 } // namespace mdlGantroEntities

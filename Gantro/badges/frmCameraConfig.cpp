@@ -2,6 +2,7 @@
 
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -178,6 +179,7 @@ frmCameraFormat::frmCameraFormat(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCameraFormat"));
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
     setWindowTitle(QStringLiteral("Video Format"));
     auto* layout = new QVBoxLayout(this);
     list_ = new QListWidget(this);

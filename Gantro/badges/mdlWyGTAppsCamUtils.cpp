@@ -5,6 +5,7 @@
 #include "base/mdlWyBaseErrorReport.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/RuntimeError.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QMetaObject>
@@ -35,6 +36,8 @@ CameraWindow::CameraWindow(QWidget* parent)
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
+    // The camera windows open in the middle of the screen, whoever opens them.
+    ui::setWindowStart(*this, ui::WindowStart::CentreScreen);
 }
 
 CameraWindow::~CameraWindow()

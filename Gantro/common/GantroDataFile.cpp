@@ -26,7 +26,12 @@ void MainDBConnectionReset(ADOConnectionInfo& connection)
     connection = WyADOConnectionEmpty();
 }
 
-bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path)
+bool MainDBConnectionLost(const ADOConnectionInfo& connection)
+{
+    return connection.Connection && !WyADOConnectionIsOpen(connection);
+}
+
+bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report)
 {
     if (reset)
         MainDBConnectionReset(connection);
@@ -37,6 +42,10 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
         } catch (const std::exception&) {
             file.clear(); // a path that is no text: the stored folder's file
         }
+        // A connection that was open and is not any more (the server went
+        // away) is opened again from a clean record.
+        if (MainDBConnectionLost(connection))
+            MainDBConnectionReset(connection);
         if (file.isEmpty())
             file = mdlWyBaseFileUtils::FileAddBackslash(SettingsDataPathGet()) + DataFileName();
         // A password file that others can read is refused by the reader: the
@@ -52,8 +61,15 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QStringLiteral("MainDBOpen"));
         }
         if (havePassword) {
+            vb::RuntimeError failure;
             connection = WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(),
-                                                password.isNull() ? vb::Value::missing() : password);
+                                                password.isNull() ? vb::Value::missing() : password,
+                                                report == OpenFailureReport::Box, &failure);
+            // The box (when shown) is the operator's word; the log keeps the
+            // keeper's, whoever was there to see it.
+            if (!WyADOConnectionIsOpen(connection))
+                mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"), vb::Value::missing(),
+                                                vb::Value(false), true);
         } else {
             MainDBConnectionReset(connection);
         }

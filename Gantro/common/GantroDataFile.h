@@ -23,8 +23,19 @@ QString DataFileName();
 // nothing is opened. Then, only when the connection is open,
 // GantvoLoadUserDetails(connection, CurrentOperatorId(), True, True). True
 // when the connection is open on return. Never raises.
+//
+// A connection that was open and has been lost since (MainDBConnectionLost:
+// the server stopped or restarted) is reset and opened again, once per call,
+// from the stored data folder. Every failed open writes a line to the error log
+// (location "MainDBOpen"); report says whether the data layer's box is shown
+// as well (the desk) or not (the unattended scanning station).
+enum class OpenFailureReport { Box, LogOnly };
 bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
-                const vb::Value& path = vb::Value::missing());
+                const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box);
+
+// True when the connection was opened (or an open was tried) and it is not
+// open now: a server that went away, told apart from a record never opened.
+bool MainDBConnectionLost(const mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // Closes the connection (not keeping the record) and empties it.
 void MainDBConnectionReset(mdlWyADOUtils::ADOConnectionInfo& connection);

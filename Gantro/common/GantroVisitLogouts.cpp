@@ -186,8 +186,10 @@ void SystemSettingsCachesReset()
 
 // ---- the check -------------------------------------------------------------------
 
-bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut)
+bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut, qint32* bookedOut)
 {
+    if (bookedOut)
+        *bookedOut = 0;
     using namespace mdlGantroEntities;
     const QString location = QStringLiteral("GantroVisitLogoutsCheck");
     const vb::Date startDate = ui::Now();
@@ -330,6 +332,8 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
                         bool ran = step([&] { historic = VisitEntityBookout(connection, target, badge, bookout, stamp); });
                         if (ran && (!historic.Valid || historic.Failed))
                             result = false;
+                        else if (ran && bookedOut)
+                            ++*bookedOut;
                     }
                 }
             }

@@ -40,8 +40,11 @@ enum : qint32 {
 // the clock seam; the message loop is served after each row. True when every
 // step succeeded, also when no visit matched; False for an unknown scope
 // (nothing read) and at the first failing row (later rows wait for the next
-// check).
-bool GantroVisitLogoutsCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut);
+// check). bookedOut (when given) receives how many visits this check booked
+// out: each expires its badge when that is due, so a caller holding a badge
+// read before reads it again.
+bool GantroVisitLogoutsCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut,
+                             qint32* bookedOut = nullptr);
 
 // The alert and logout times the check would give a visit about to be
 // created (it has none stored yet), set into visit.AlertAt and LogoutAt so

@@ -5,6 +5,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -87,6 +88,7 @@ EditorDialog::EditorDialog(QWidget* parent)
     QFont small = font();
     small.setPointSizeF(8);
     setFont(small);
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
 }
 
 void EditorDialog::reject()
@@ -106,6 +108,9 @@ void EditorDialog::showEvent(QShowEvent* event)
     const QVariant outer = property("outerHeightTwips");
     if (outer.isValid())
         FormOuterHeightSet(*this, outer.toDouble());
+    // Centred on the owner again once the height is final.
+    if (!event->spontaneous())
+        ui::placeWindow(*this, ui::WindowStart::CentreOwner);
 }
 
 void EditorDialog::resizeEvent(QResizeEvent* event)

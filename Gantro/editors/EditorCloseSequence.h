@@ -93,7 +93,8 @@ public:
 bool EditorFormClose(EditorCloseSteps& steps, bool hide, bool ask);
 
 // ---- the dialog ------------------------------------------------------------------
-// An editor window (8-point font, as its twips layout expects). The close box (a spontaneous close event) and Escape
+// An editor window (8-point font, as its twips layout expects), opening centred
+// on its owner. The close box (a spontaneous close event) and Escape
 // (reject) run closeBoxRequested(); a close event the program sends passes
 // and hides the dialog. hideDialog() ends a modal show.
 class EditorDialog : public QDialog {

@@ -18,6 +18,7 @@
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/RuntimeError.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,6 +162,7 @@ frmGantroProperties::frmGantroProperties(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGantroProperties"));
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     // The twips layout is drawn for the platform's 8-point dialog font.

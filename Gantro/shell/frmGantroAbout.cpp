@@ -5,6 +5,7 @@
 #include "platform/os/DocumentOpener.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ QStringList& sysInfoFolders()
 frmGantroAbout::frmGantroAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmGantroAbout"));
+    ui::setWindowStart(*this, ui::WindowStart::CentreScreen);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(ui::twipsToPixelsX(5730), ui::twipsToPixelsY(4500));
 

@@ -37,7 +37,8 @@ void frmGantroMain::HelpDocumentShow()
 
 void frmGantroMain::AboutShow()
 {
-    AutoRefreshPause pause(*this);
+    // The refresh timer keeps running under the About box: housekeeping,
+    // booking-out and the refresh after a scan go on while it is open.
     frmGantroAbout about(this);
     ui::ModalDialogRequest request;
     request.dialog = &about;

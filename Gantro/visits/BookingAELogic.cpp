@@ -45,11 +45,10 @@ bool isSupervisor() { return mdlGantroCommon::CurrentUserSecurity.SecLevel >= Bo
 } // namespace
 
 BookingAELogic::BookingAELogic(ADOConnectionInfo& connection, BookingAEView& view)
-    : mConnection(connection), mView(view), mEventStack(std::make_unique<StackUtils>())
+    : DialogLogicBase(connection), mView(view)
 {
     WorkBooking = BookingEntityInit();
     DefaultBooking = BookingEntityInit();
-    WorkBadge = BadgeEntityInit();
 }
 
 BookingAELogic::~BookingAELogic() = default;
@@ -306,14 +305,7 @@ void BookingAELogic::BookedDataFromUI()
     WorkBooking.BookedTime =
         isDate(ui.BookedTime) ? mdlWyBaseDateUtils::TimeOnly(ui.BookedTime) : vb::Value::null();
 
-    WorkBadge.Visitor = WorkBooking.Visitor;
-    if (!GenericREFIsSet(WorkBadge.VisitType.ID))
-        WorkBadge.VisitType = WorkBooking.VisitType;
-    if (!GenericREFIsSet(WorkBadge.BadgeSite.ID)) {
-        WorkBadge.BadgeSite = WorkBooking.BookedSite;
-        // Filling in the site alone never counts as a change of the badge.
-        LoadedBadge.BadgeSite = WorkBooking.BookedSite;
-    }
+    BadgeTakeRecordRefs(WorkBadge, LoadedBadge, WorkBooking.Visitor, WorkBooking.VisitType, WorkBooking.BookedSite);
     WorkBadge.Messages = ui.Messages;
     const bool hasDay = isDate(WorkBooking.BookedDate);
     if (hasDay && (WorkBadge.ValidFrom.serial == BadgeEntityInit().ValidFrom.serial || !WorkBadge.Loaded))
@@ -330,33 +322,10 @@ bool BookingAELogic::BookedDataValidate(ADOConnectionInfo& connection)
     if (ReadOnly())
         return true;
     InvalidRecordMessage message;
-    const qint32 company = CompanyIDGet();
-    const qint32 visitor = VisitorIDGet();
-    if (company <= 0) {
-        message.missing(QStringLiteral("Company"));
-    } else if (NumToLong(WorkBooking.BookedSite.ID) <= 0) {
-        message.missing(QStringLiteral("Visit Site"));
-    } else if (visitor <= 0) {
-        message.missing(QStringLiteral("Visitor"));
-    } else if (HostIDGet() <= 0 && FunctionIDGet() <= 0 && company != 1) {
-        message.reason(QStringLiteral("Must set either a host or a function.") + crlf());
-    } else if (NumToLong(WorkBooking.VisitType.ID) <= 0) {
-        message.missing(QStringLiteral("Visit Type"));
-    } else if (!isDate(WorkBooking.BookedDate)) {
-        message.missing(QStringLiteral("Booked Date"));
-    } else {
-        if (company == 1) {
-            const qint32 hostEmployee = EmployeeIDfromHostID(connection, HostIDGet());
-            const qint32 visitorEmployee = EmployeeIDfromVisitorID(connection, visitor);
-            if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
-                message.reason(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
-        }
-        if (!message.failed()) {
-            const QString reason = VisitorRecordCheck(connection, visitor);
-            if (!reason.isEmpty())
-                message.reason(reason);
-        }
-    }
+    const RecordRefIDs refs{CompanyIDGet(), NumToLong(WorkBooking.BookedSite.ID), VisitorIDGet(),
+                            HostIDGet(),    FunctionIDGet(),                      NumToLong(WorkBooking.VisitType.ID)};
+    RecordRefsValidate(message, connection, refs,
+                       isDate(WorkBooking.BookedDate) ? QString() : QStringLiteral("Booked Date"));
     const QString expiry = BadgeExpiryCheck(VisitTypeRows, WorkBadge);
     if (!expiry.isEmpty())
         message.reason(expiry);
@@ -380,12 +349,8 @@ bool BookingAELogic::BookingRecordIsDirty() const
 
 bool BookingAELogic::badgeRecordIsDirty(const BadgeEntity& work, const BadgeEntity& loaded)
 {
-    return work.BadgeID != loaded.BadgeID || !sameId(work.Visitor.ID, loaded.Visitor.ID)
-        || !sameId(work.VisitType.ID, loaded.VisitType.ID) || !sameId(work.BadgeSite.ID, loaded.BadgeSite.ID)
-        || work.Messages.compare(loaded.Messages, Qt::CaseInsensitive) != 0
-        || work.ValidFrom.serial != loaded.ValidFrom.serial
-        // A badge not yet stored never counts as changed for its expiry alone.
-        || (work.BadgeID != 0 && dateOrZero(work.ExpiresAt) != dateOrZero(loaded.ExpiresAt));
+    // A badge not yet stored never counts as changed for its expiry alone.
+    return BadgeRecordDiffers(work, loaded, false);
 }
 
 bool BookingAELogic::BadgeRecordIsDirty() const
@@ -417,22 +382,14 @@ bool BookingAELogic::BookedDataSave(ADOConnectionInfo& connection)
     save.step([&] {
         if (!(badgeRecordIsDirty(badge, LoadedBadge) || badge.BadgeID == 0))
             return;
-        BadgeEntity written;
-        if (badge.BadgeID > 0) {
-            written = BadgeEntitySet(connection, badge, stamp);
-        } else {
-            // The empty badge of an operator below the supervisor's level is
-            // made here from the dialog's values.
+        // The empty badge of an operator below the supervisor's level is
+        // made here from the dialog's values.
+        if (badge.BadgeID <= 0)
             badge.Valid = true;
-            badge.Created = stamp;
-            written = BadgeEntityCreate(connection, badge);
-        }
-        if (!written.Valid || written.Failed) {
+        if (BadgeWrite(connection, badge, stamp))
+            booking.BadgeID = badge.BadgeID;
+        else
             save.fail();
-        } else {
-            badge = written;
-            booking.BadgeID = written.BadgeID;
-        }
     });
     // A valid booking is written whether or not it changed (its badge may have).
     save.step([&] {
@@ -471,12 +428,7 @@ bool BookingAELogic::BookedDataSave(ADOConnectionInfo& connection)
         if (WorkBooking.BadgeID != LoadedBooking.BadgeID)
             mdlGantroCommon::GantroBadgeIncrementUsage(connection, WorkBooking.BadgeID);
     });
-    TrapStep(after, where, [&] {
-        if (SnapshotPending) {
-            mView.SnapshotStore(VisitorIDGet());
-            SnapshotPending = false;
-        }
-    });
+    TrapStep(after, where, [&] { SnapshotStoreIfPending(mView, VisitorIDGet(), SnapshotPending); });
     LoadedBooking = WorkBooking;
     LoadedBadge = WorkBadge;
     DefaultBooking = WorkBooking;
@@ -486,22 +438,9 @@ bool BookingAELogic::BookedDataSave(ADOConnectionInfo& connection)
 void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
 {
     BookedDataFromUI();
-    const CloseDecision decision = CloseDecide(BookedDataIsDirty(), noPrompt);
-    const bool save = decision.save;
-    bool goOn = decision.goOn;
-    // Checked once, here: the save itself asks nothing.
-    if (goOn && save && !BookedDataValidate(mConnection))
-        goOn = false;
-    if (goOn && save && !BookedDataSave(mConnection)) {
-        SaveFailedShow();
-        goOn = false;
-    }
-    if (!goOn)
-        return;
-    if (closeAfter)
-        mView.DialogHide();
-    else
-        FormEntityLoad();
+    DialogCloseRun(
+        mView, closeAfter, BookedDataIsDirty(), noPrompt, [this] { return BookedDataValidate(mConnection); },
+        [this] { return BookedDataSave(mConnection); }, [this] { FormEntityLoad(); });
 }
 
 } // namespace GantroVisits

@@ -18,8 +18,8 @@
 // nothing - also no badge without its booking - and a retry writes everything
 // again.
 
-#include "DI/WYLUtils/StackUtils.h"
 #include "Gantro/visits/BookingAEView.h"
+#include "Gantro/visits/DialogLogicBase.h"
 #include "Gantro/visits/SuspendEventsGuard.h"
 #include "base/mdlWyADOUtils.h"
 #include "entities/mdlGantroEntities.h"
@@ -43,7 +43,7 @@ struct BookingCommandRights {
     bool operator==(const BookingCommandRights&) const = default;
 };
 
-class BookingAELogic {
+class BookingAELogic : public DialogLogicBase {
 public:
     // The lowest level that changes every booking, prepares badges and bars visitors.
     static constexpr qint32 SupervisorLevel = 75;
@@ -51,9 +51,7 @@ public:
     static constexpr qint32 BookingDaysAhead = 120;
 
     BookingAELogic(mdlWyADOUtils::ADOConnectionInfo& connection, BookingAEView& view);
-    ~BookingAELogic();
-    BookingAELogic(const BookingAELogic&) = delete;
-    BookingAELogic& operator=(const BookingAELogic&) = delete;
+    ~BookingAELogic() override;
 
     // The records' part of the window's Load: whether the JPEG library is
     // there, and the operator's current site as the site of the next booking.
@@ -67,21 +65,12 @@ public:
     // The stored flag when the operator may change the booking, otherwise True.
     bool ReadOnly() const;
     void setReadOnly(bool readOnly) { mReadOnly = readOnly; }
-    bool DataChanged() const { return mDataChanged; }
-    void setDataChanged(bool changed) { mDataChanged = changed; }
-    bool BadgePrinted() const { return mBadgePrinted; }
-    void setBadgePrinted(bool printed) { mBadgePrinted = printed; }
 
     // ---- rights -------------------------------------------------------------------
     // Evaluated afresh at every use (see the header's note).
     bool BookingCanEdit() const;
     // The seven buttons by the edit right and the operator's level.
     BookingCommandRights CommandRightsGet() const;
-
-    // ---- the rows of the visit-type pick list ----------------------------------
-    // Disconnected rows of vwVisitTypes, filled by the window's list; the
-    // badge limits come from them.
-    mdlWyADOUtils::RecordsetPtr VisitTypeRows;
 
     // ---- reference IDs (0 when not set) ------------------------------------------
     qint32 VisitorIDGet() const;
@@ -129,32 +118,19 @@ public:
     // OK (True, True), Apply (False, True), Cancel, Close and the close box (True, False).
     void BookedDataClose(bool closeAfter, bool noPrompt);
 
-    // The suspend-events flag and its stack; the window guards its own
-    // fillings with SuspendEventsGuard(EventStack(), SuspendEvents).
-    bool SuspendEvents = false;
-    StackUtils& EventStack() { return *mEventStack; }
-
     // ---- the records ---------------------------------------------------------------
     mdlGantroEntities::BookingEntity WorkBooking;
     mdlGantroEntities::BookingEntity LoadedBooking;
     mdlGantroEntities::BookingEntity DefaultBooking;
-    mdlGantroEntities::BadgeEntity WorkBadge;
-    mdlGantroEntities::BadgeEntity LoadedBadge;
-    bool SnapshotPending = false;
-    bool JpegAvailable = false;
 
 private:
     static bool badgeRecordIsDirty(const mdlGantroEntities::BadgeEntity& work,
                                    const mdlGantroEntities::BadgeEntity& loaded);
     void snapshotShow(qint32 visitorId);
 
-    mdlWyADOUtils::ADOConnectionInfo& mConnection;
     BookingAEView& mView;
-    std::unique_ptr<StackUtils> mEventStack;
     vb::Value mBookingID = vb::Value::null();
     bool mReadOnly = false;
-    bool mBadgePrinted = false;
-    bool mDataChanged = false;
 };
 
 } // namespace GantroVisits

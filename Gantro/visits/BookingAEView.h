@@ -21,7 +21,7 @@ struct BookingUIValues {
     vb::Value ExpiresAt = vb::Value::null();  // "Badge Expires at"; Null when it holds no date
 };
 
-class BookingAEView : public VisitDialogView {
+class BookingAEView : public virtual VisitDialogView {
 public:
     // ---- filling the window from the records ---------------------------------
     // Every list and input from WorkBooking, locked and coloured by the edit
@@ -32,10 +32,6 @@ public:
     virtual void BadgeUILoad() = 0;
     // "Badge Valid From" := value (set although the input is read-only).
     virtual void BadgeValidFromSet(const vb::Value& value) = 0;
-    // Selects the visit type in its pick list; False (and the list emptied)
-    // when the list does not hold it.
-    virtual bool SetSelectedVisType(const vb::Value& vtid) = 0;
-    virtual void CaptionSet(const QString& caption) = 0;
 
     // ---- reading the window back -----------------------------------------------
     virtual BookingUIValues BookingUIValuesGet() const = 0;

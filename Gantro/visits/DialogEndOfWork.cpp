@@ -1,12 +1,18 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
 #include "Gantro/common/mdlGantroCommon.h"
+#include "Gantro/visits/VisitDialogView.h"
+#include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/mdlGantroEntities.h"
 #include "platform/ui/Prompt.h"
+#include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
 namespace GantroVisits {
+
+using namespace mdlGantroEntities;
+using mdlWyBaseNumberUtils::NumToLong;
 
 namespace {
 const QString& crlf()
@@ -14,6 +20,11 @@ const QString& crlf()
     static const QString s = QStringLiteral("\r\n");
     return s;
 }
+
+bool sameId(const vb::Value& a, const vb::Value& b) { return NumToLong(a) == NumToLong(b); }
+
+// A date for the dirty test: Null (and anything that is no date) as 0.
+double dateOrZero(const vb::Value& v) { return !v.isAbsent() && vb::IsDate(v) ? vb::CDate(v).serial : 0.0; }
 } // namespace
 
 void InvalidRecordMessage::missing(const QString& field)
@@ -136,6 +147,110 @@ bool SaveTransaction::finish()
         mdlWyADOUtils::WyADOTransactionRollback(connection_);
     }
     return ok_;
+}
+
+// ---- the record's references and its badge ---------------------------------------------------
+
+bool RecordRefsValidate(InvalidRecordMessage& message, mdlWyADOUtils::ADOConnectionInfo& connection,
+                        const RecordRefIDs& refs, const QString& lastMissing)
+{
+    if (refs.company <= 0) {
+        message.missing(QStringLiteral("Company"));
+    } else if (refs.site <= 0) {
+        message.missing(QStringLiteral("Visit Site"));
+    } else if (refs.visitor <= 0) {
+        message.missing(QStringLiteral("Visitor"));
+    } else if (refs.host <= 0 && refs.function <= 0 && refs.company != 1) {
+        message.reason(QStringLiteral("Must set either a host or a function.") + crlf());
+    } else if (refs.visitType <= 0) {
+        message.missing(QStringLiteral("Visit Type"));
+    } else if (!lastMissing.isEmpty()) {
+        message.missing(lastMissing);
+    } else {
+        if (refs.company == 1) {
+            const qint32 hostEmployee = EmployeeIDfromHostID(connection, refs.host);
+            const qint32 visitorEmployee = EmployeeIDfromVisitorID(connection, refs.visitor);
+            if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
+                message.reason(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
+        }
+        if (!message.failed()) {
+            const QString reason = VisitorRecordCheck(connection, refs.visitor);
+            if (!reason.isEmpty())
+                message.reason(reason);
+        }
+    }
+    return !message.failed();
+}
+
+void BadgeTakeRecordRefs(BadgeEntity& work, BadgeEntity& loaded, const mdlWyBaseRecords::GenericREF& visitor,
+                         const mdlWyBaseRecords::GenericREF& visitType, const mdlWyBaseRecords::GenericREF& site)
+{
+    work.Visitor = visitor;
+    if (!GenericREFIsSet(work.VisitType.ID))
+        work.VisitType = visitType;
+    if (!GenericREFIsSet(work.BadgeSite.ID)) {
+        work.BadgeSite = site;
+        loaded.BadgeSite = site;
+    }
+}
+
+bool BadgeRecordDiffers(const BadgeEntity& work, const BadgeEntity& loaded, bool newBadgeExpiryCounts)
+{
+    return work.BadgeID != loaded.BadgeID || !sameId(work.Visitor.ID, loaded.Visitor.ID)
+        || !sameId(work.VisitType.ID, loaded.VisitType.ID) || !sameId(work.BadgeSite.ID, loaded.BadgeSite.ID)
+        || work.Messages.compare(loaded.Messages, Qt::CaseInsensitive) != 0
+        || work.ValidFrom.serial != loaded.ValidFrom.serial
+        || ((newBadgeExpiryCounts || work.BadgeID != 0) && dateOrZero(work.ExpiresAt) != dateOrZero(loaded.ExpiresAt));
+}
+
+bool BadgeWrite(mdlWyADOUtils::ADOConnectionInfo& connection, BadgeEntity& badge,
+                const mdlWyBaseRecords::AuditStamp& stamp)
+{
+    BadgeEntity written;
+    if (badge.BadgeID > 0) {
+        written = BadgeEntitySet(connection, badge, stamp);
+    } else {
+        badge.Created = stamp;
+        written = BadgeEntityCreate(connection, badge);
+    }
+    if (!written.Valid || written.Failed)
+        return false;
+    badge = written;
+    return true;
+}
+
+void SnapshotStoreIfPending(VisitDialogView& view, qint32 visitorId, bool& pending)
+{
+    if (!pending)
+        return;
+    view.SnapshotStore(visitorId);
+    pending = false;
+}
+
+// ---- the close ---------------------------------------------------------------------------------
+
+void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
+                    const std::function<bool()>& validate, const std::function<bool()>& save,
+                    const std::function<void()>& reload, const std::function<void()>& failed)
+{
+    const CloseDecision decision = CloseDecide(dirty, noPrompt);
+    bool goOn = decision.goOn;
+    // Checked once, here: the save itself asks nothing.
+    if (goOn && decision.save && !validate())
+        goOn = false;
+    if (goOn && decision.save && !save()) {
+        if (failed)
+            failed();
+        else
+            SaveFailedShow();
+        goOn = false;
+    }
+    if (!goOn)
+        return;
+    if (closeAfter)
+        view.DialogHide();
+    else
+        reload();
 }
 
 } // namespace GantroVisits

@@ -1,18 +1,29 @@
 #pragma once
 // The end of work the visit and booking dialogs share: a step that traps and
 // goes on, the "Invalid Visit Record" message, the check of the visitor's own
-// record (missing, or barred with the operator's word to go on), the question
-// on closing a changed dialog, and the transaction that writes a dialog's
-// records from copies and is committed only when every step went well.
+// record (missing, or barred with the operator's word to go on), the checks
+// of the record's references, the badge taken from the record, its dirty test
+// and its write, the question on closing a changed dialog and the close
+// itself, and the transaction that writes a dialog's records from copies and
+// is committed only when every step went well.
 
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseRecords.h"
+
+#include <functional>
 
 #include <QString>
 
 #include <utility>
 
+namespace mdlGantroEntities {
+struct BadgeEntity;
+}
+
 namespace GantroVisits {
+
+class VisitDialogView;
 
 // Runs one step of a procedure that traps and goes on: an error is reported
 // under the procedure's name at once, and the next step runs. True when the
@@ -53,6 +64,47 @@ private:
 // "" when the visit may go on.
 QString VisitorRecordCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitorId);
 
+// The references a visit or a booking must carry, as IDs (0 when not set).
+struct RecordRefIDs {
+    qint32 company = 0;
+    qint32 site = 0;
+    qint32 visitor = 0;
+    qint32 host = 0;
+    qint32 function = 0;
+    qint32 visitType = 0;
+};
+// The checks of the references, in order, the first failing one told: a
+// company, the site ("Visit Site"), a visitor, a host or a function (not
+// asked of the own organisation, company 1), a visit type, then lastMissing
+// when it is not empty (a field of the dialog's own found missing); then an
+// employee cannot host himself, and the visitor's own record is checked
+// (VisitorRecordCheck). True when every check passed.
+bool RecordRefsValidate(InvalidRecordMessage& message, mdlWyADOUtils::ADOConnectionInfo& connection,
+                        const RecordRefIDs& refs, const QString& lastMissing = QString());
+
+// The badge takes the record's visitor, and its visit type and site where
+// it has none; a site filled in so never counts as a change of the badge
+// (loaded takes it too).
+void BadgeTakeRecordRefs(mdlGantroEntities::BadgeEntity& work, mdlGantroEntities::BadgeEntity& loaded,
+                         const mdlWyBaseRecords::GenericREF& visitor, const mdlWyBaseRecords::GenericREF& visitType,
+                         const mdlWyBaseRecords::GenericREF& site);
+
+// The badge differs from the copy loaded: its number, visitor, visit type,
+// site, messages (letter case aside), first day, or expiry; the expiry of a
+// badge not yet stored counts only when newBadgeExpiryCounts.
+bool BadgeRecordDiffers(const mdlGantroEntities::BadgeEntity& work, const mdlGantroEntities::BadgeEntity& loaded,
+                        bool newBadgeExpiryCounts);
+
+// Writes the badge: updated when it is stored, else created with the stamp.
+// True with badge replaced by what was written; False (badge unchanged) when
+// the database refused it.
+bool BadgeWrite(mdlWyADOUtils::ADOConnectionInfo& connection, mdlGantroEntities::BadgeEntity& badge,
+                const mdlWyBaseRecords::AuditStamp& stamp);
+
+// A captured or converted picture waiting for the save is stored for the
+// visitor, and no longer waits.
+void SnapshotStoreIfPending(VisitDialogView& view, qint32 visitorId, bool& pending);
+
 // What the operator chose on closing a changed dialog.
 enum class DataChangedChoice { Save, Discard, Stay };
 // "Data changed, do you wish to save?" titled "Data Changed", Yes, No and Cancel.
@@ -69,6 +121,15 @@ QString DataChangedText(); // "Data changed, do you wish to save?"
 QString SaveFailedText();  // "Save failed - please try again or contact system adminstrator of the problem persists"
 // The exclamation box of a failed save, titled "Data Save".
 void SaveFailedShow();
+
+// The close of both dialogs (OK, Apply, Cancel, Close and the close box):
+// a changed dialog asks first unless noPrompt (CloseDecide); saving, it
+// validates and saves, and a failed save shows its box and stays. Then the
+// dialog hides (closeAfter) or loads afresh for the next record (reload).
+// failed, when given, tells of a failed save in place of SaveFailedShow.
+void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
+                    const std::function<bool()>& validate, const std::function<bool()>& save,
+                    const std::function<void()>& reload, const std::function<void()>& failed = {});
 
 // One transaction of a dialog's save. Begun at construction (a transaction
 // that cannot be begun fails the save and nothing is written); each step runs

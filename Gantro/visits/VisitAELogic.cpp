@@ -3,6 +3,7 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroVisitLogouts.h"
@@ -67,14 +68,22 @@ bool sameText(const vb::Value& a, const vb::Value& b)
 
 bool sameId(const vb::Value& a, const vb::Value& b) { return NumToLong(a) == NumToLong(b); }
 
+// "Visitor is already logged as being in site '<site>' at hh:nn <long date>" CR LF.
+QString alreadySignedInText(ADOConnectionInfo& connection, const VisitEntity& other)
+{
+    const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
+    return QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
+        + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
+        + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf();
+}
+
 } // namespace
 
 VisitAELogic::VisitAELogic(ADOConnectionInfo& connection, VisitAEView& view)
-    : mConnection(connection), mView(view), mEventStack(std::make_unique<StackUtils>())
+    : DialogLogicBase(connection), mView(view)
 {
     WorkVisit = VisitEntityInit();
     DefaultVisit = VisitEntityInit();
-    WorkBadge = BadgeEntityInit();
     WorkHistoric = HistoricEntityInit();
 }
 
@@ -385,14 +394,7 @@ void VisitAELogic::VisitDataFromUI()
         leave = mdlWyBaseDateUtils::DateDropSeconds(leave);
     WorkVisit.AlertAt = leave;
 
-    WorkBadge.Visitor = WorkVisit.Visitor;
-    if (!GenericREFIsSet(WorkBadge.VisitType.ID))
-        WorkBadge.VisitType = WorkVisit.VisitType;
-    if (!GenericREFIsSet(WorkBadge.BadgeSite.ID)) {
-        WorkBadge.BadgeSite = WorkVisit.VisitSite;
-        // Filling in the site alone never counts as a change of the badge.
-        LoadedBadge.BadgeSite = WorkVisit.VisitSite;
-    }
+    BadgeTakeRecordRefs(WorkBadge, LoadedBadge, WorkVisit.Visitor, WorkVisit.VisitType, WorkVisit.VisitSite);
     WorkBadge.Messages = mdlWyBaseStringUtils::StrTrimTrailingCRLF(trimBlanks(ui.Messages));
     if (!StrIsBlank(ui.ValidFrom) && vb::IsDate(ui.ValidFrom))
         WorkBadge.ValidFrom = vb::CDate(ui.ValidFrom);
@@ -419,40 +421,14 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
         return true;
     InvalidRecordMessage message;
     auto fail = [&](const QString& reason) { message.reason(reason); };
-    auto missingField = [&](const QString& field) { message.missing(field); };
 
-    const qint32 company = CompanyIDGet();
     const qint32 visitor = VisitorIDGet();
-    if (company <= 0) {
-        missingField(QStringLiteral("Company"));
-    } else if (NumToLong(WorkVisit.VisitSite.ID) <= 0) {
-        missingField(QStringLiteral("Visit Site"));
-    } else if (visitor <= 0) {
-        missingField(QStringLiteral("Visitor"));
-    } else if (HostIDGet() <= 0 && FunctionIDGet() <= 0 && company != 1) {
-        fail(QStringLiteral("Must set either a host or a function.") + crlf());
-    } else if (NumToLong(WorkVisit.VisitType.ID) <= 0) {
-        missingField(QStringLiteral("Visit Type"));
-    } else {
-        if (company == 1) {
-            const qint32 hostEmployee = EmployeeIDfromHostID(connection, HostIDGet());
-            const qint32 visitorEmployee = EmployeeIDfromVisitorID(connection, visitor);
-            if (visitorEmployee > 0 && hostEmployee == visitorEmployee)
-                fail(QStringLiteral("Host and visitor cannot be the same person!") + crlf());
-        }
-        if (!message.failed()) {
-            const QString reason = VisitorRecordCheck(connection, visitor);
-            if (!reason.isEmpty())
-                fail(reason);
-        }
-        if (!message.failed()) {
-            const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
-            if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
-                const GenericREF site = SiteREFGet(connection, other.VisitSite.ID);
-                fail(QStringLiteral("Visitor is already logged as being in site ") + QStringLiteral("'") + site.Name
-                     + QStringLiteral("' at ") + vb::Format(other.TimeIn, QStringLiteral("hh:nn")) + QStringLiteral(" ")
-                     + vb::Format(other.DateIn, mdlGantroCommon::SystemDateFormat(false)) + crlf());
-            }
+    const RecordRefIDs refs{CompanyIDGet(),  NumToLong(WorkVisit.VisitSite.ID), visitor,
+                            HostIDGet(),     FunctionIDGet(),                    NumToLong(WorkVisit.VisitType.ID)};
+    if (RecordRefsValidate(message, connection, refs)) {
+        const VisitEntity other = VisitEntityGetByVisitorID(connection, visitor, false);
+        if (other.VisitID > 0 && other.VisitID != WorkVisit.VisitID) {
+            fail(alreadySignedInText(connection, other));
         }
         if (!message.failed() && isDate(WorkVisit.AlertAt)) {
             const vb::Value start = mdlWyBaseDateUtils::DateTimeJoin(WorkVisit.DateIn, WorkVisit.TimeIn);
@@ -482,13 +458,7 @@ bool VisitAELogic::visitRecordIsDirty(const VisitEntity& work, const VisitEntity
 
 bool VisitAELogic::badgeRecordIsDirty(const BadgeEntity& work, const BadgeEntity& loaded, bool fromBooking)
 {
-    if (fromBooking)
-        return true;
-    return work.BadgeID != loaded.BadgeID || !sameId(work.Visitor.ID, loaded.Visitor.ID)
-        || !sameId(work.VisitType.ID, loaded.VisitType.ID) || !sameId(work.BadgeSite.ID, loaded.BadgeSite.ID)
-        || work.Messages.compare(loaded.Messages, Qt::CaseInsensitive) != 0
-        || work.ValidFrom.serial != loaded.ValidFrom.serial
-        || dateOrZero(work.ExpiresAt, false) != dateOrZero(loaded.ExpiresAt, false);
+    return fromBooking || BadgeRecordDiffers(work, loaded, true);
 }
 
 bool VisitAELogic::VisitRecordIsDirty() const
@@ -523,9 +493,26 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     BadgeEntity badge = WorkBadge;
     VisitEntity visit = WorkVisit;
 
+    mSaveRefusal.clear();
+    QString refusal;
     // Each step that raises is reported and fails the save; nothing is
     // committed unless every step went well.
     SaveTransaction save(connection, where);
+    // The checks ran before the transaction: another desk or the scanning
+    // station may have signed the visitor in since. The visitor's row orders
+    // the sign-ins of one visitor (SQLite's write lock already does), so the
+    // question asked again here sees every earlier one committed.
+    save.step([&] {
+        const qint32 visitorId = NumToLong(badge.Visitor.ID) > 0 ? NumToLong(badge.Visitor.ID) : VisitorIDGet();
+        VisitorEntityLockRow(connection, visitorId);
+        const VisitEntity other = VisitEntityGetOtherOpenByVisitor(connection, visitorId, visit.VisitID);
+        if (other.Failed) {
+            save.fail();
+        } else if (other.VisitID > 0) {
+            refusal = alreadySignedInText(connection, other);
+            save.fail();
+        }
+    });
     // The badge rows first (lowest number first when the visit moves to
     // another badge), as every writer of a visit and its badge takes them.
     save.step([&] {
@@ -538,19 +525,10 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     save.step([&] {
         if (!(badgeRecordIsDirty(badge, LoadedBadge, FromBooking) || badge.BadgeID == 0))
             return;
-        BadgeEntity written;
-        if (badge.BadgeID > 0) {
-            written = BadgeEntitySet(connection, badge, stamp);
-        } else {
-            badge.Created = stamp;
-            written = BadgeEntityCreate(connection, badge);
-        }
-        if (!written.Valid || written.Failed) {
+        if (BadgeWrite(connection, badge, stamp))
+            visit.BadgeID = badge.BadgeID;
+        else
             save.fail();
-        } else {
-            badge = written;
-            visit.BadgeID = written.BadgeID;
-        }
     });
 
     // The badge's use is counted in the same transaction as the visit that
@@ -594,8 +572,10 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             save.fail();
     });
 
-    if (!save.finish())
+    if (!save.finish()) {
+        mSaveRefusal = refusal;
         return false;
+    }
 
     // Committed. What follows cannot undo the save: its errors are reported
     // and the save still counts as done.
@@ -613,12 +593,7 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
         if (reread.Valid)
             WorkVisit = reread;
     });
-    TrapStep(after, where, [&] {
-        if (SnapshotPending) {
-            mView.SnapshotStore(VisitorIDGet());
-            SnapshotPending = false;
-        }
-    });
+    TrapStep(after, where, [&] { SnapshotStoreIfPending(mView, VisitorIDGet(), SnapshotPending); });
     TrapStep(after, where, [&] {
         if (sameId(WorkBadge.Visitor.ID, LoadedBadge.Visitor.ID) && LoadedBadge.Loaded
             && LoadedBadge.BadgeID != WorkVisit.BadgeID)
@@ -633,16 +608,33 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
     return true;
 }
 
+void VisitAELogic::SaveFailureShow() const
+{
+    if (mSaveRefusal.isEmpty()) {
+        SaveFailedShow();
+        return;
+    }
+    InvalidRecordMessage message;
+    message.reason(mSaveRefusal);
+    message.show();
+}
+
 void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
 {
     VisitDataFromUI();
-    const CloseDecision decision = CloseDecide(VisitDataIsDirty(), noPrompt);
-    const bool save = decision.save;
-    bool goOn = decision.goOn;
-    if (goOn && save && !VisitDataValidate(mConnection))
-        goOn = false;
-    if (goOn && save) {
-        if (VisitDataSave(mConnection)) {
+    DialogCloseRun(
+        mView, closeAfter, VisitDataIsDirty(), noPrompt,
+        [this] {
+            // A data file whose server went away since the dialog opened is
+            // opened again first; when that fails the open's box has said
+            // why, and the entries stay in the dialog.
+            if (mdlGantroCommon::MainDBConnectionLost(mConnection) && !mdlGantroCommon::MainDBOpen(mConnection))
+                return false;
+            return VisitDataValidate(mConnection);
+        },
+        [this] {
+            if (!VisitDataSave(mConnection))
+                return false;
             const qint32 savedVisit = WorkVisit.VisitID;
             // The alert and logout times only; booking out is the timer's work.
             mdlGantroCommon::GantroVisitLogoutsCheck(mConnection, savedVisit, mdlGantroCommon::LogoutScopeVisit, false);
@@ -651,17 +643,9 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
                 if (mView.PrintBadge(mConnection, savedVisit, 1, mdlGantroCommon::IsShiftPressed()))
                     mBadgePrinted = true;
             }
-        } else {
-            SaveFailedShow();
-            goOn = false;
-        }
-    }
-    if (!goOn)
-        return;
-    if (closeAfter)
-        mView.DialogHide();
-    else
-        FormEntityLoad();
+            return true;
+        },
+        [this] { FormEntityLoad(); }, [this] { SaveFailureShow(); });
 }
 
 } // namespace GantroVisits

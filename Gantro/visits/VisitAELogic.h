@@ -14,7 +14,7 @@
 // writes everything again (a number the rollback gave back is never reused
 // for this visit).
 
-#include "DI/WYLUtils/StackUtils.h"
+#include "Gantro/visits/DialogLogicBase.h"
 #include "Gantro/visits/SuspendEventsGuard.h"
 #include "Gantro/visits/VisitAEView.h"
 #include "Gantro/visits/VisitTypeInfo.h"
@@ -28,7 +28,7 @@
 
 namespace GantroVisits {
 
-class VisitAELogic {
+class VisitAELogic : public DialogLogicBase {
 public:
     // Form modes.
     enum : qint32 {
@@ -38,9 +38,7 @@ public:
 
     // Initialize: no IDs, mode 0, empty records.
     VisitAELogic(mdlWyADOUtils::ADOConnectionInfo& connection, VisitAEView& view);
-    ~VisitAELogic();
-    VisitAELogic(const VisitAELogic&) = delete;
-    VisitAELogic& operator=(const VisitAELogic&) = delete;
+    ~VisitAELogic() override;
 
     // The records' part of the window's Load: whether the JPEG library is
     // there, and the operator's current site as the site of the next new visit.
@@ -58,16 +56,6 @@ public:
     // and sets the caption; VisitID and HistoricID stay.
     vb::Value BookingID() const { return mBookingID; }
     void setBookingID(const vb::Value& id);
-    bool DataChanged() const { return mDataChanged; }
-    void setDataChanged(bool changed) { mDataChanged = changed; }
-    bool BadgePrinted() const { return mBadgePrinted; }
-    void setBadgePrinted(bool printed) { mBadgePrinted = printed; }
-
-    // ---- the rows of the visit-type pick list ----------------------------------
-    // Disconnected rows of vwVisitTypes (VTID, VTIndicator, VTName, IsEmployee,
-    // MaxBadgeDuration), filled by the window's list; the badge limits come
-    // from them.
-    mdlWyADOUtils::RecordsetPtr VisitTypeRows;
 
     // ---- reference IDs by mode (0 when not set) --------------------------------
     qint32 VisitorIDGet() const;
@@ -113,14 +101,19 @@ public:
     // have before or is made of a booking. After the commit the stored
     // picture and the replaced-badge warning follow; their errors are
     // reported and do not undo the save.
+    // The visitor's row is locked first and "already signed in" asked again
+    // inside the transaction: two desks (or a desk and the scanning station)
+    // that passed their checks at the same moment are ordered there, and the
+    // later save fails with SaveRefusal() holding the reason.
     bool VisitDataSave(mdlWyADOUtils::ADOConnectionInfo& connection);
+    // Why the last save was refused on the data it found ("Visitor is already
+    // logged as being in site ..." CR LF), or "" when it failed otherwise.
+    QString SaveRefusal() const { return mSaveRefusal; }
+    // The box of a failed save: the refusal under "Invalid Visit Record"
+    // when there is one, otherwise "Save failed ...".
+    void SaveFailureShow() const;
     // OK (True, True), Apply (False, True), Cancel, Close and the close box (True, False).
     void VisitFormClose(bool closeAfter, bool noPrompt);
-
-    // The suspend-events flag and its stack; the window guards its own
-    // fillings with SuspendEventsGuard(EventStack(), SuspendEvents).
-    bool SuspendEvents = false;
-    StackUtils& EventStack() { return *mEventStack; }
 
     // ---- the records ---------------------------------------------------------------
     qint32 FormMode = FormModeEdit;
@@ -129,10 +122,6 @@ public:
     bool FromBooking = false;
     mdlGantroEntities::HistoricEntity WorkHistoric;
     mdlGantroEntities::VisitEntity DefaultVisit;
-    mdlGantroEntities::BadgeEntity WorkBadge;
-    mdlGantroEntities::BadgeEntity LoadedBadge;
-    bool SnapshotPending = false;
-    bool JpegAvailable = false;
     mdlGantroEntities::EmployeeEntity LeaveEmployee;
 
     // The texts of the boxes (also for the window and the tests).
@@ -149,14 +138,11 @@ private:
     void snapshotClearButtonRefresh();
     void captionRefresh();
 
-    mdlWyADOUtils::ADOConnectionInfo& mConnection;
     VisitAEView& mView;
-    std::unique_ptr<StackUtils> mEventStack;
     vb::Value mVisitID = vb::Value::null();
     vb::Value mBookingID = vb::Value::null();
-    bool mBadgePrinted = false;
     vb::Value mHistoricID = vb::Value::null();
-    bool mDataChanged = false;
+    QString mSaveRefusal;
 };
 
 } // namespace GantroVisits

@@ -28,7 +28,7 @@ struct VisitUIValues {
     vb::Value ExpiresAt = vb::Value::null();      // the badge's expiry input; Null when it holds no date
 };
 
-class VisitAEView : public VisitDialogView {
+class VisitAEView : public virtual VisitDialogView {
 public:
     // ---- filling the window from the records ---------------------------------
     // Every control from the working records (editing or viewing by the mode),
@@ -39,12 +39,8 @@ public:
     // An employee's expected leave time from the hours in the building; the
     // input's lock state for everyone.
     virtual void ExpectedLeaveCompute() = 0;
-    // Selects the visit type in its pick list; False (and the list emptied)
-    // when the list does not hold it.
-    virtual bool SetSelectedVisType(const vb::Value& vtid) = 0;
     // Moves the company grid to the company and shows its name.
     virtual void CompanySelectByID(qint32 companyId) = 0;
-    virtual void CaptionSet(const QString& caption) = 0;
 
     // ---- reading the window back -----------------------------------------------
     virtual VisitUIValues VisitUIValuesGet() const = 0;

@@ -3,6 +3,9 @@
 // window: the single controls they drive the same way and the stored-snapshot
 // picture. Each dialog's own view adds the rest.
 
+#include "platform/vb/Value.h"
+
+#include <QString>
 #include <QtGlobal>
 
 namespace GantroVisits {
@@ -12,6 +15,10 @@ public:
     virtual ~VisitDialogView() = default;
 
     // ---- single controls ---------------------------------------------------------
+    virtual void CaptionSet(const QString& caption) = 0;
+    // Selects the visit type in its pick list; False (and the list emptied)
+    // when the list does not hold it.
+    virtual bool SetSelectedVisType(const vb::Value& vtid) = 0;
     virtual bool MultiEntryChecked() const = 0;
     virtual void MultiEntryVisibleSet(bool visible) = 0;
     // The button strip's Style: 0 OK and Cancel, 1 the Close button alone.

@@ -55,6 +55,9 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QIcon& ic
     b->setIconSize(QSize(20, 20));
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::TabFocus);
+    // Enter in the dialog's inputs must not press a picture button: none is
+    // the dialog's default, and none becomes it by taking the focus.
+    b->setAutoDefault(false);
     return b;
 }
 

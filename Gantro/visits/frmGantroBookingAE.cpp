@@ -8,7 +8,6 @@
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/editors/EditorHelpers.h"
-#include "Gantro/visits/DialogWindowSetup.h"
 #include "Gantro/visits/SuspendEventsGuard.h"
 #include "Gantro/visits/VisitIcons.h"
 #include "Gantro/visits/VisitTypeInfo.h"
@@ -40,49 +39,11 @@ using mdlGantroEditors::reportingStep;
 using mdlWyBaseNumberUtils::NumToLong;
 using WySolvaneUIGizmos10::ActionStrip;
 namespace inputs = mdlWyTrueDBInputUtilsADO;
-namespace lists = mdlWyTrueDBList6xOleDBUtils;
 
 namespace {
 
 const vb::Value kReadOnlyColour{qint32(ui::kOleReadOnlyYellow)};
 const vb::Value kEditableColour{qint32(ui::kOleEditableGreen)};
-
-// The outer widths of the window, narrow and with the Extra Details pane.
-constexpr double kNarrowWidth = 8130;
-constexpr double kWideWidth = 11700;
-constexpr double kDesignWidth = 11610;
-constexpr double kInnerHeight = 7125;
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, double left, double top,
-              double rightEdge = 0)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->adjustSize();
-    if (rightEdge > 0) {
-        // Right-aligned: its right edge just left of the input it names.
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->move(ui::twipsToPixelsX(rightEdge) - l->width(), ui::twipsToPixelsY(top));
-    } else {
-        l->move(ui::twipsToPixelsX(left), ui::twipsToPixelsY(top));
-    }
-    return l;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, double left, double top, double width,
-                 double height, bool grey = false)
-{
-    auto* f = new QGroupBox(title, parent);
-    f->setObjectName(name);
-    placeTwips(f, left, top, width, height);
-    if (grey) {
-        f->setAutoFillBackground(true);
-        QPalette p = f->palette();
-        p.setColor(QPalette::Window, QColor(192, 192, 192));
-        f->setPalette(p);
-    }
-    return f;
-}
 
 bool isDate(const vb::Value& v) { return !v.isNull() && !v.isEmpty() && vb::IsDate(v); }
 
@@ -100,11 +61,11 @@ void dateRangeSet(ui::DateInput& input, const vb::Value& earliest, const vb::Val
 frmGantroBookingAE::frmGantroBookingAE(QWidget* parent) : frmGantroBookingAE(mdlGantroCommon::MainConnection, parent) {}
 
 frmGantroBookingAE::frmGantroBookingAE(mdlWyADOUtils::ADOConnectionInfo& connection, QWidget* parent)
-    : EditorDialog(parent), connection_(connection)
+    : VisitDialogFrame(connection, VisitDialogKind::Booking, parent)
 {
     logic_ = std::make_unique<BookingAELogic>(connection_, *this);
     build();
-    FormLoad();
+    FormLoadRun(logic_->EventStack(), logic_->SuspendEvents, [this](bool jpeg) { logic_->FormLoad(jpeg); });
 }
 
 frmGantroBookingAE::~frmGantroBookingAE() = default;
@@ -114,8 +75,6 @@ frmGantroBookingAE::~frmGantroBookingAE() = default;
 void frmGantroBookingAE::build()
 {
     setObjectName(QStringLiteral("frmGantroBookingAE"));
-    setWindowIcon(VisitIcons::window());
-    resize(ui::twipsToPixelsX(kDesignWidth), ui::twipsToPixelsY(kInnerHeight));
 
     VisitPickLists::Binding b;
     b.work = [this] {
@@ -140,72 +99,28 @@ void frmGantroBookingAE::build()
     b.reportAddFuncErrors = false;
     b.stack = &logic_->EventStack();
     b.suspendEvents = &logic_->SuspendEvents;
-    lists_ = new VisitPickLists(connection_, this, std::move(b));
-
-    // Quick search and the company grid.
-    placeTwips(lists_->qscCompany(), 30, 105, 4005, 600);
-    frames_[0] = new QFrame(this);
-    frames_[0]->setObjectName(QStringLiteral("fmeVISPages(0)"));
-    placeTwips(frames_[0], 36, 720, 3990, 5892);
-    frames_[0]->setAutoFillBackground(true);
-    {
-        QPalette p = frames_[0]->palette();
-        p.setColor(QPalette::Window, QColor(192, 192, 192));
-        frames_[0]->setPalette(p);
-    }
-    lists_->tdbVIS()->setParent(frames_[0]);
-    lists_->cmdAdd(0)->setParent(frames_[0]);
-    lists_->cmdEdit(0)->setParent(frames_[0]);
-    placeTwips(lists_->cmdAdd(0), 1404, 5400, 444, 444);
-    placeTwips(lists_->cmdEdit(0), 1872, 5400, 444, 444);
-
-    frames_[1] = frame(this, QStringLiteral("fmeVISPages(1)"), QStringLiteral("Company Name"), 4110, 108, 3850, 660);
-    lists_->companyNameBox()->setParent(frames_[1]);
-    placeTwips(lists_->companyNameBox(), 75, 252, 3705, 288);
-
-    frames_[2] = frame(this, QStringLiteral("fmeVISPages(2)"), QStringLiteral("Visitor &Name"), 4110, 795, 3840, 660);
-    lists_->tcbVisit(1)->setParent(frames_[2]);
-    placeTwips(lists_->tcbVisit(1), 75, 255, 2820, 300);
-    lists_->cmdAdd(1)->setParent(frames_[2]);
-    lists_->cmdEdit(1)->setParent(frames_[2]);
-    placeTwips(lists_->cmdAdd(1), 2910, 144, 444, 444);
-    placeTwips(lists_->cmdEdit(1), 3360, 144, 444, 444);
-
-    frames_[3] = frame(this, QStringLiteral("fmeVISPages(3)"), QStringLiteral("&Host Name"), 4110, 1485, 3840, 660);
-    lists_->tcbVisit(2)->setParent(frames_[3]);
-    placeTwips(lists_->tcbVisit(2), 75, 255, 2820, 300);
-    lists_->cmdEdit(2)->setParent(frames_[3]);
-    placeTwips(lists_->cmdEdit(2), 3345, 144, 444, 444);
-
-    frames_[4] = frame(this, QStringLiteral("fmeVISPages(4)"), QStringLiteral("&Functions"), 4110, 2160, 3840, 660);
-    lists_->tcbVisit(4)->setParent(frames_[4]);
-    placeTwips(lists_->tcbVisit(4), 75, 255, 2820, 300);
-    lists_->cmdAdd(4)->setParent(frames_[4]);
-    lists_->cmdEdit(4)->setParent(frames_[4]);
-    placeTwips(lists_->cmdAdd(4), 2910, 144, 444, 444);
-    placeTwips(lists_->cmdEdit(4), 3360, 144, 444, 444);
+    buildFrame(std::move(b));
     lists_->cmdAdd(4)->setToolTip(QStringLiteral("Add function"));
     lists_->cmdEdit(4)->setToolTip(QStringLiteral("Edit function"));
+    // The inputs below the frames start where the visit-type list does; their
+    // right-aligned labels end where its label does.
+    const double inputsLeft = layout_.visitTypeList.left;
+    const double labelsRight = layout_.visitTypeLabel.rightEdge;
 
-    lists_->tcbVisit(3)->setParent(this);
-    placeTwips(lists_->tcbVisit(3), 5580, 2910, 1170, 300);
-    lblVisitType_ = label(this, QStringLiteral("lblVisit(3)"), QStringLiteral("Visit &Type:"), 4830, 2970, 5540);
-    lblVisitType_->setBuddy(lists_->tcbVisit(3));
-
-    lblTime_[0] = label(this, QStringLiteral("lblTime(0)"), QStringLiteral("Date/Time &Booked: "), 4140, 3405, 5540);
+    lblTime_[0] = placeLabel(this, {"lblTime(0)", "Date/Time &Booked: ", 4140, 3405, 0, labelsRight});
     tdtTime_[0] = new ui::DateInput(this);
     tdtTime_[0]->setObjectName(QStringLiteral("tdtTime(0)"));
     // The booked date with its spin and calendar buttons needs 105 twips more
     // than 1410 to show a whole date ("18 Dec 2026"); the time beside it,
     // which needs less than its 915, gives them up.
-    placeTwips(tdtTime_[0], 5580, 3330, 1515, 300);
+    placeTwips(tdtTime_[0], inputsLeft, 3330, 1515, 300);
     ttmTime0_ = new ui::TimeInput(this);
     ttmTime0_->setObjectName(QStringLiteral("ttmTime(0)"));
     placeTwips(ttmTime0_, 7125, 3330, 810, 300);
     lblTime_[0]->setBuddy(tdtTime_[0]);
     connect(tdtTime_[0], &ui::NullableInput::lostFocus, this, [this] { logic_->tdtTimeLostFocus(0); });
 
-    fmeSnapshot_ = frame(this, QStringLiteral("fmeSnapshot"), QStringLiteral("Snapshot"), 5010, 3780, 1905, 2385);
+    fmeSnapshot_ = placeFrame(this, QStringLiteral("fmeSnapshot"), QStringLiteral("Snapshot"), {5010, 3780, 1905, 2385});
     imgSnapshot_ = new ui::PictureBox(fmeSnapshot_);
     imgSnapshot_->setObjectName(QStringLiteral("imgSnapshot(0)"));
     imgSnapshot_->setStretch(true);
@@ -214,7 +129,10 @@ void frmGantroBookingAE::build()
     cmdSnapshot_ = new QPushButton(QStringLiteral("Clear"), fmeSnapshot_);
     cmdSnapshot_->setObjectName(QStringLiteral("cmdSnapshot(0)"));
     placeTwips(cmdSnapshot_, 198, 1872, 1524, 372);
+    cmdSnapshot_->setAutoDefault(false);
     connect(cmdSnapshot_, &QPushButton::clicked, this, &frmGantroBookingAE::SnapshotClearClicked);
+    storedSnapshot_ = imgSnapshot_;
+    snapshotClear_ = cmdSnapshot_;
 
     // The chosen visitor's ID, kept as text where nobody sees it.
     txtPicVisitorID_ = new ui::TextBox(this);
@@ -223,52 +141,20 @@ void frmGantroBookingAE::build()
     txtPicVisitorID_->setBackColor(0x00FFFFC0u);
     txtPicVisitorID_->setVisible(false);
 
-    chkMultiEntry_ = new ui::CheckBox(QStringLiteral("Multiple Entry"), this);
-    chkMultiEntry_->setObjectName(QStringLiteral("chkMultiEntry"));
-    chkMultiEntry_->adjustSize();
-    chkMultiEntry_->move(ui::twipsToPixelsX(135), ui::twipsToPixelsY(6750));
-    connect(chkMultiEntry_, &QCheckBox::clicked, this, &frmGantroBookingAE::MultiEntryClicked);
-
-    // The Extra Details pane.
-    frames_[5] = frame(this, QStringLiteral("fmeVISPages(5)"), QStringLiteral("Extra Details"), 8055, 90, 3540, 6480,
-                       true);
+    // The badge's dates in the Extra Details pane.
     QWidget* x = frames_[5];
-    lblSite_ = label(x, QStringLiteral("lblSite"), QStringLiteral("Site"), 135, 360);
-    lists_->tcbVisit(5)->setParent(x);
-    placeTwips(lists_->tcbVisit(5), 135, 630, 3345, 300);
-    lblMessages_ = label(x, QStringLiteral("lblMessages"), QStringLiteral("Messages"), 135, 1125);
-    txtMessages_ = new ui::MultiLineTextBox(x);
-    txtMessages_->setObjectName(QStringLiteral("txtVisit(6)"));
-    placeTwips(txtMessages_, 135, 1395, 3300, 2085);
     const struct {
         int index;
-        const char* text;
-        double top, inputTop;
-    } extra[] = {{1, "Badge Valid From: ", 3810, 3735}, {2, "Badge Expires at: ", 4350, 4275}};
+        LabelPlace label;
+        double inputTop;
+    } extra[] = {{1, {"lblTime(1)", "Badge Valid From: ", 525, 3810, 0, 1860}, 3735},
+                 {2, {"lblTime(2)", "Badge Expires at: ", 525, 4350, 0, 1860}, 4275}};
     for (const auto& e : extra) {
         tdtTime_[size_t(e.index)] = new ui::DateInput(x);
         tdtTime_[size_t(e.index)]->setObjectName(QStringLiteral("tdtTime(%1)").arg(e.index));
         placeTwips(tdtTime_[size_t(e.index)], 1890, e.inputTop, 1545, 300);
-        lblTime_[size_t(e.index)] =
-            label(x, QStringLiteral("lblTime(%1)").arg(e.index), QString::fromLatin1(e.text), 525, e.top, 1860);
+        lblTime_[size_t(e.index)] = placeLabel(x, e.label);
     }
-    lblBadgeMessage_ = new QLabel(x);
-    lblBadgeMessage_->setObjectName(QStringLiteral("lblBadgeMessage"));
-    lblBadgeMessage_->setFrameShape(QFrame::Box);
-    lblBadgeMessage_->setAlignment(Qt::AlignCenter);
-    lblBadgeMessage_->setAutoFillBackground(true);
-    {
-        QPalette p = lblBadgeMessage_->palette();
-        p.setColor(QPalette::Window, QColor(255, 255, 192));
-        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        lblBadgeMessage_->setPalette(p);
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(9.75);
-        f.setBold(true);
-        lblBadgeMessage_->setFont(f);
-    }
-    lblBadgeMessage_->move(ui::twipsToPixelsX(1305), ui::twipsToPixelsY(6120));
     // The inputs refuse a day outside their range, and the operator stays in them.
     for (int i : {0, 2})
         connect(tdtTime_[size_t(i)], &ui::NullableInput::invalidEntry, this, [](const QString&, bool* cancel) {
@@ -276,62 +162,11 @@ void frmGantroBookingAE::build()
                 *cancel = true;
         });
 
-    strip_ = new ActionStrip(this);
-    strip_->setObjectName(QStringLiteral("ActionStrip"));
-    strip_->setNewCaption(QStringLiteral("&>>"));
-    strip_->setNewEnabled(true);
-    strip_->setNewVisible(true);
-    connect(strip_, &ActionStrip::OKClicked, this, &frmGantroBookingAE::OKClicked);
-    connect(strip_, &ActionStrip::ApplyClicked, this, &frmGantroBookingAE::ApplyClicked);
-    connect(strip_, &ActionStrip::CancelClicked, this, &frmGantroBookingAE::CancelClicked);
-    connect(strip_, &ActionStrip::CloseClicked, this, &frmGantroBookingAE::CancelClicked);
-    connect(strip_, &ActionStrip::NewClicked, this, &frmGantroBookingAE::NewClicked);
-    connect(strip_, &ActionStrip::RequireReposition, this, [this](qint16) { repositionStrip(); });
-
-    QWidget* order[] = {lists_->qscCompany(), lists_->tdbVIS(), lists_->cmdAdd(0), lists_->cmdEdit(0),
-                        lists_->tcbVisit(1), lists_->cmdAdd(1), lists_->cmdEdit(1), lists_->tcbVisit(2),
-                        lists_->cmdEdit(2), lists_->tcbVisit(4), lists_->cmdAdd(4), lists_->cmdEdit(4),
-                        lists_->tcbVisit(3), tdtTime_[0], ttmTime0_, cmdSnapshot_, chkMultiEntry_,
-                        lists_->tcbVisit(5), txtMessages_, tdtTime_[1], tdtTime_[2]};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    buildFinish({tdtTime_[0], ttmTime0_, cmdSnapshot_, chkMultiEntry_, lists_->tcbVisit(5), txtMessages_, tdtTime_[1],
+                 tdtTime_[2]});
 }
 
-QCheckBox* frmGantroBookingAE::chkMultiEntry() const { return chkMultiEntry_; }
-
-void frmGantroBookingAE::repositionStrip() { mdlWyBaseControlsUtils::FormRepositionBottomRight(this, strip_); }
-
-// ---- load ---------------------------------------------------------------------------------
-
-void frmGantroBookingAE::FormLoad()
-{
-    const QString where = QStringLiteral("Form_Load");
-    SuspendEventsGuard guard(logic_->EventStack(), logic_->SuspendEvents);
-    bool jpeg = false;
-    reportingStep(where, [&] { jpeg = !mdlIJL::IJLLibVersionGet().isEmpty(); });
-    reportingStep(where, [&] { logic_->FormLoad(jpeg); });
-    reportingStep(where, [&] { extraDetails(false); });
-    reportingStep(where, [&] { UISetupControls(*lists_, *txtMessages_, *strip_); });
-    reportingStep(where, [&] { UISetupDateTimeInputs(); });
-    reportingStep(where, [&] { chkMultiEntry_->setVisible(false); });
-    UISetupCompanyGrid(*lists_, *frames_[0]);
-    reportingStep(where, [&] { lists_->QuickSearchInit(); });
-    for (int index : {VisitPickLists::Hosts, VisitPickLists::Functions, VisitPickLists::VisitTypes,
-                      VisitPickLists::Sites})
-        reportingStep(where, [&] { lists_->DATALoadCombo(index); });
-}
-
-void frmGantroBookingAE::extraDetails(bool show)
-{
-    extraShown_ = show;
-    UISetupExtraDetails(*this, *frames_[5], *strip_, show, kNarrowWidth, kWideWidth);
-}
-
-void frmGantroBookingAE::NewClicked()
-{
-    strip_->setNewEnabled(false);
-    extraDetails(true);
-}
+bool frmGantroBookingAE::isNewRecord() const { return logic_->BookingID().isNull(); }
 
 void frmGantroBookingAE::UISetupDateTimeInputs()
 {
@@ -353,18 +188,8 @@ void frmGantroBookingAE::BookedDataToUI()
     const bool canEdit = logic_->BookingCanEdit();
     const auto& b = logic_->WorkBooking;
 
-    lists_->CompanySelectByID(logic_->CompanyIDGet());
-    lists_->DATALoadCombo(VisitPickLists::Visitors);
-    lists_->DATALoadCombo(VisitPickLists::VisitTypes);
-    ui::DoEvents();
-    ui::DoEvents();
-
-    lists_->boundIDSet(VisitPickLists::Visitors, logic_->VisitorIDGet());
-    lists_->boundIDSet(VisitPickLists::Hosts, logic_->HostIDGet());
-    lists_->boundIDSet(VisitPickLists::Functions, logic_->FunctionIDGet());
-    ui::DoEvents();
-    ui::DoEvents();
-    lists_->SetSelectedVisType(b.VisitType.ID);
+    PickListsLoad(logic_->CompanyIDGet(), logic_->VisitorIDGet(), logic_->HostIDGet(), logic_->FunctionIDGet(),
+                  b.VisitType.ID, true);
     txtPicVisitorID_->setText(QString::number(logic_->VisitorIDGet()));
 
     ttmTime0_->setReadOnly(false);
@@ -378,12 +203,7 @@ void frmGantroBookingAE::BookedDataToUI()
 
     lists_->boundIDSet(VisitPickLists::Sites, NumToLong(b.BookedSite.ID));
 
-    for (int i = 1; i < 6; ++i) {
-        ui::DropDownList* list = lists_->tcbVisit(i);
-        list->setLocked(!canEdit);
-        list->setFocusPolicy(canEdit ? Qt::StrongFocus : Qt::ClickFocus);
-        lists::TDBComboControlCheckRO(nullptr, *list);
-    }
+    PickListsLock(!canEdit, vb::Value::missing());
     tdtTime_[0]->setReadOnly(!canEdit);
     ttmTime0_->setReadOnly(!canEdit);
     inputs::TDBInputControlCheckRO(nullptr, *tdtTime_[0]);
@@ -421,21 +241,7 @@ void frmGantroBookingAE::BadgeUILoad()
         tdtTime_[2]->setReadOnly(false);
         inputs::TDBInputControlSetValue(*tdtTime_[2], badge.ExpiresAt, false);
     });
-    step([&] {
-        QString text;
-        if (badge.IsExpired)
-            text = QStringLiteral("  Badge Expired  ");
-        else if (badge.BadgeID != 0)
-            text = mdlGantroCommon::RPTBadgeBarcodeText(vb::Value(badge.BadgeID));
-        else
-            text = QStringLiteral("  New Badge  ");
-        lblBadgeMessage_->setText(text);
-        lblBadgeMessage_->adjustSize();
-        // Sized to its text, and kept inside the pane.
-        const int room = frames_[5]->width() - ui::twipsToPixelsX(60) - lblBadgeMessage_->width();
-        lblBadgeMessage_->move(std::max(ui::twipsToPixelsX(60), std::min(ui::twipsToPixelsX(1305), room)),
-                               lblBadgeMessage_->y());
-    });
+    step([&] { BadgeMessageShow(badge); });
     step([&] {
         txtMessages_->setLocked(readOnly);
         tdtTime_[1]->setReadOnly(true);
@@ -475,24 +281,6 @@ BookingUIValues frmGantroBookingAE::BookingUIValuesGet() const
     return u;
 }
 
-// ---- single controls -------------------------------------------------------------------------
-
-void frmGantroBookingAE::CaptionSet(const QString& caption) { setWindowTitle(caption); }
-bool frmGantroBookingAE::MultiEntryChecked() const { return chkMultiEntry_->isChecked(); }
-void frmGantroBookingAE::MultiEntryVisibleSet(bool visible) { chkMultiEntry_->setVisible(visible); }
-void frmGantroBookingAE::ActionStripStyleSet(qint32 style)
-{
-    strip_->setStyle(style);
-    repositionStrip();
-}
-void frmGantroBookingAE::DialogHide() { hideDialog(); }
-
-void frmGantroBookingAE::MultiEntryClicked()
-{
-    strip_->setApplyVisible(chkMultiEntry_->isChecked() && logic_->BookingID().isNull());
-    repositionStrip();
-}
-
 // ---- closing -------------------------------------------------------------------------------
 
 void frmGantroBookingAE::OKClicked() { logic_->BookedDataClose(true, true); }
@@ -506,29 +294,15 @@ void frmGantroBookingAE::SnapshotClearClicked()
 {
     if (VisitPickLists::SnapshotClear(*imgSnapshot_, logic_->VisitorIDGet(), this))
         logic_->SnapshotPending = false;
-    cmdSnapshot_->setEnabled(imgSnapshot_->hasPicture());
+    SnapshotClearEnabledSet(imgSnapshot_->hasPicture());
 }
 
-void frmGantroBookingAE::SnapshotEmpty() { imgSnapshot_->setPicture(QImage()); }
-
-void frmGantroBookingAE::SnapshotLoadVisitor(qint32 visitorId)
+// Clear erases the stored pictures at once, so a booking shown for viewing
+// (where nothing is written) never offers it.
+void frmGantroBookingAE::SnapshotClearEnabledSet(bool enabled)
 {
-    mdlGTAppsPictureUtils::GantliteVisitorPictureLoad(visitorId, imgSnapshot_, true);
+    cmdSnapshot_->setEnabled(enabled && !logic_->ReadOnly());
 }
-
-bool frmGantroBookingAE::SnapshotHoldsPicture() const { return imgSnapshot_->hasPicture(); }
-
-bool frmGantroBookingAE::SnapshotStoredAsBitmapOnly(qint32 visitorId)
-{
-    return mdlGTAppsPictureUtils::PicFormatGet(visitorId) == 1;
-}
-
-bool frmGantroBookingAE::SnapshotStore(qint32 visitorId)
-{
-    return mdlGTAppsPictureUtils::GantliteVisitorPictureSave(visitorId, imgSnapshot_);
-}
-
-void frmGantroBookingAE::SnapshotClearEnabledSet(bool enabled) { cmdSnapshot_->setEnabled(enabled); }
 
 // ---- the launcher ----------------------------------------------------------------------------
 

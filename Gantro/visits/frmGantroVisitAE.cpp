@@ -12,7 +12,6 @@
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/editors/EditorHelpers.h"
-#include "Gantro/visits/DialogWindowSetup.h"
 #include "Gantro/visits/SuspendEventsGuard.h"
 #include "Gantro/visits/VisitIcons.h"
 #include "base/mdlWyBaseControlsUtils.h"
@@ -53,50 +52,11 @@ using mdlGantroEditors::reportingStep;
 using mdlWyBaseNumberUtils::NumToLong;
 using WySolvaneUIGizmos10::ActionStrip;
 namespace inputs = mdlWyTrueDBInputUtilsADO;
-namespace lists = mdlWyTrueDBList6xOleDBUtils;
 
 namespace {
 
 const vb::Value kReadOnlyColour{qint32(ui::kOleReadOnlyYellow)};
 const vb::Value kEditableColour{qint32(ui::kOleEditableGreen)};
-
-// The outer widths of the window, narrow and with the Extra Details pane.
-constexpr double kNarrowWidth = 8130;
-constexpr double kWideWidth = 11700;
-// The inner height as designed.
-constexpr double kInnerHeight = 7125;
-
-// A label at its place; one whose text would run into the input beside it
-// (the desktop's font is wider than the one the places were made for) is
-// moved left so that it ends before the input.
-QLabel* label(QWidget* parent, const QString& name, const QString& text, double left, double top,
-              double inputLeft = 0)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->adjustSize();
-    int x = ui::twipsToPixelsX(left);
-    if (inputLeft > 0)
-        x = std::max(0, std::min(x, ui::twipsToPixelsX(inputLeft - 45) - l->width()));
-    l->move(x, ui::twipsToPixelsY(top));
-    l->setProperty("inputLeft", inputLeft);
-    return l;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, double left, double top, double width,
-                 double height, bool grey = false)
-{
-    auto* f = new QGroupBox(title, parent);
-    f->setObjectName(name);
-    placeTwips(f, left, top, width, height);
-    if (grey) {
-        f->setAutoFillBackground(true);
-        QPalette p = f->palette();
-        p.setColor(QPalette::Window, QColor(192, 192, 192));
-        f->setPalette(p);
-    }
-    return f;
-}
 
 bool isDate(const vb::Value& v) { return !v.isNull() && !v.isEmpty() && vb::IsDate(v); }
 
@@ -114,11 +74,11 @@ vb::Value tenYearsOn(const vb::Value& from)
 frmGantroVisitAE::frmGantroVisitAE(QWidget* parent) : frmGantroVisitAE(mdlGantroCommon::MainConnection, parent) {}
 
 frmGantroVisitAE::frmGantroVisitAE(mdlWyADOUtils::ADOConnectionInfo& connection, QWidget* parent)
-    : EditorDialog(parent), connection_(connection)
+    : VisitDialogFrame(connection, VisitDialogKind::Visit, parent)
 {
     logic_ = std::make_unique<VisitAELogic>(connection_, *this);
     build();
-    FormLoad();
+    FormLoadRun(logic_->EventStack(), logic_->SuspendEvents, [this](bool jpeg) { logic_->FormLoad(jpeg); });
 }
 
 frmGantroVisitAE::~frmGantroVisitAE() = default;
@@ -141,8 +101,6 @@ VisitPickRefs frmGantroVisitAE::refsOfMode()
 void frmGantroVisitAE::build()
 {
     setObjectName(QStringLiteral("frmGantroVisitAE"));
-    setWindowIcon(VisitIcons::window());
-    resize(ui::twipsToPixelsX(11610), ui::twipsToPixelsY(kInnerHeight));
 
     VisitPickLists::Binding b;
     b.work = [this] { return refsOfMode(); };
@@ -160,82 +118,35 @@ void frmGantroVisitAE::build()
     };
     b.stack = &logic_->EventStack();
     b.suspendEvents = &logic_->SuspendEvents;
-    lists_ = new VisitPickLists(connection_, this, std::move(b));
+    buildFrame(std::move(b));
+    // The inputs below the frames start where the visit-type list does.
+    const double inputsLeft = layout_.visitTypeList.left;
 
-    // Quick search and the company grid.
-    placeTwips(lists_->qscCompany(), 36, 108, 3996, 600);
-    frames_[0] = new QFrame(this);
-    frames_[0]->setObjectName(QStringLiteral("fmeVISPages(0)"));
-    placeTwips(frames_[0], 36, 720, 3996, 5892);
-    frames_[0]->setAutoFillBackground(true);
-    {
-        QPalette p = frames_[0]->palette();
-        p.setColor(QPalette::Window, QColor(192, 192, 192));
-        frames_[0]->setPalette(p);
-    }
-    lists_->tdbVIS()->setParent(frames_[0]);
-    lists_->cmdAdd(0)->setParent(frames_[0]);
-    lists_->cmdEdit(0)->setParent(frames_[0]);
-    placeTwips(lists_->cmdAdd(0), 1404, 5400, 444, 444);
-    placeTwips(lists_->cmdEdit(0), 1872, 5400, 444, 444);
-
-    frames_[1] = frame(this, QStringLiteral("fmeVISPages(1)"), QStringLiteral("Company Name"), 4110, 108, 3850, 660);
-    lists_->companyNameBox()->setParent(frames_[1]);
-    placeTwips(lists_->companyNameBox(), 75, 252, 3705, 288);
-
-    frames_[2] = frame(this, QStringLiteral("fmeVISPages(2)"), QStringLiteral("Visitor &Name"), 4110, 795, 3850, 660);
-    lists_->tcbVisit(1)->setParent(frames_[2]);
-    placeTwips(lists_->tcbVisit(1), 75, 255, 2820, 300);
-    lists_->cmdAdd(1)->setParent(frames_[2]);
-    lists_->cmdEdit(1)->setParent(frames_[2]);
-    placeTwips(lists_->cmdAdd(1), 2910, 144, 444, 444);
-    placeTwips(lists_->cmdEdit(1), 3345, 144, 444, 444);
-
-    frames_[3] = frame(this, QStringLiteral("fmeVISPages(3)"), QStringLiteral("&Host Name"), 4110, 1485, 3850, 660);
-    lists_->tcbVisit(2)->setParent(frames_[3]);
-    placeTwips(lists_->tcbVisit(2), 75, 255, 2820, 300);
-    lists_->cmdEdit(2)->setParent(frames_[3]);
-    placeTwips(lists_->cmdEdit(2), 3345, 144, 444, 444);
-
-    frames_[4] = frame(this, QStringLiteral("fmeVISPages(4)"), QStringLiteral("&Functions"), 4110, 2160, 3850, 660);
-    lists_->tcbVisit(4)->setParent(frames_[4]);
-    placeTwips(lists_->tcbVisit(4), 75, 252, 2820, 300);
-    lists_->cmdAdd(4)->setParent(frames_[4]);
-    lists_->cmdEdit(4)->setParent(frames_[4]);
-    placeTwips(lists_->cmdAdd(4), 2910, 144, 444, 444);
-    placeTwips(lists_->cmdEdit(4), 3345, 144, 444, 444);
-
-    label5_ = label(this, QStringLiteral("Label5"), QStringLiteral("Visit &Type:"), 4365, 2955, 5160);
-    lists_->tcbVisit(3)->setParent(this);
-    placeTwips(lists_->tcbVisit(3), 5160, 2910, 1170, 300);
-    label5_->setBuddy(lists_->tcbVisit(3));
-
-    lblCarReg_ = label(this, QStringLiteral("lblCarReg"), QStringLiteral("Vehicle &Reg:"), 4185, 3345, 5160);
+    lblCarReg_ = placeLabel(this, {"lblCarReg", "Vehicle &Reg:", 4185, 3345, inputsLeft});
     txtVehicleReg_ = new ui::TextBox(this);
     txtVehicleReg_->setObjectName(QStringLiteral("txtVehicleReg"));
-    placeTwips(txtVehicleReg_, 5160, 3270, 1170, 300);
+    placeTwips(txtVehicleReg_, inputsLeft, 3270, 1170, 300);
     txtVehicleReg_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mdlGantroEditors::EditorSetTypingLimit(*txtVehicleReg_, 20);
     txtVehicleReg_->installEventFilter(this);
     lblCarReg_->setBuddy(txtVehicleReg_);
 
     const struct {
-        const char* text;
-        double left, top;
-    } times[] = {{"Time In:", 4545, 3675}, {"Time Out:", 4425, 4005}};
-    const double timeTops[] = {3600, 3945};
+        LabelPlace label;
+        double top;
+    } times[] = {{{"lblTime(0)", "Time In:", 4545, 3675, inputsLeft}, 3600},
+                 {{"lblTime(1)", "Time Out:", 4425, 4005, inputsLeft}, 3945}};
     for (int i = 0; i < 2; ++i) {
-        lblTime_[size_t(i)] = label(this, QStringLiteral("lblTime(%1)").arg(i), QString::fromLatin1(times[i].text),
-                                    times[i].left, times[i].top, 5160);
+        lblTime_[size_t(i)] = placeLabel(this, times[i].label);
         tdtTime_[size_t(i)] = new ui::DateInput(this);
         tdtTime_[size_t(i)]->setObjectName(QStringLiteral("tdtTime(%1)").arg(i));
-        placeTwips(tdtTime_[size_t(i)], 5160, timeTops[i], 1170, 300);
+        placeTwips(tdtTime_[size_t(i)], inputsLeft, times[i].top, 1170, 300);
         ttmTime_[size_t(i)] = new ui::TimeInput(this);
         ttmTime_[size_t(i)]->setObjectName(QStringLiteral("ttmTime(%1)").arg(i));
-        placeTwips(ttmTime_[size_t(i)], 6345, timeTops[i], 735, 300);
+        placeTwips(ttmTime_[size_t(i)], 6345, times[i].top, 735, 300);
     }
 
-    fmeSnapshot_ = frame(this, QStringLiteral("fmeSnapshot"), QStringLiteral("Snapshot"), 4110, 4362, 3840, 2250);
+    fmeSnapshot_ = placeFrame(this, QStringLiteral("fmeSnapshot"), QStringLiteral("Snapshot"), {4110, 4362, 3840, 2250});
     for (int i = 0; i < 2; ++i) {
         auto* img = new ui::PictureBox(fmeSnapshot_);
         img->setObjectName(QStringLiteral("imgSnapshot(%1)").arg(i));
@@ -253,39 +164,26 @@ void frmGantroVisitAE::build()
         auto* b = new QPushButton(QString::fromLatin1(s.text), fmeSnapshot_);
         b->setObjectName(QStringLiteral("cmdSnapshot(%1)").arg(s.index));
         placeTwips(b, s.left, s.top, 1155, 375);
+        b->setAutoDefault(false);
         cmdSnapshot_[size_t(s.index)] = b;
     }
+    storedSnapshot_ = imgSnapshot_[0];
+    snapshotClear_ = cmdSnapshot_[0];
     connect(cmdSnapshot_[0], &QPushButton::clicked, this, &frmGantroVisitAE::SnapshotClearClicked);
     connect(cmdSnapshot_[1], &QPushButton::clicked, this, &frmGantroVisitAE::SnapshotCapture);
     connect(cmdSnapshot_[2], &QPushButton::clicked, this, &frmGantroVisitAE::SnapshotStoreClicked);
 
-    chkMultiEntry_ = new ui::CheckBox(QStringLiteral("Multiple Entry"), this);
-    chkMultiEntry_->setObjectName(QStringLiteral("chkMultiEntry"));
-    chkMultiEntry_->adjustSize();
-    chkMultiEntry_->move(ui::twipsToPixelsX(135), ui::twipsToPixelsY(6750));
-    connect(chkMultiEntry_, &QCheckBox::clicked, this, &frmGantroVisitAE::MultiEntryClicked);
-
-    // The Extra Details pane.
-    frames_[5] = frame(this, QStringLiteral("fmeVISPages(5)"), QStringLiteral("Extra Details"), 8055, 108, 3540, 6510,
-                       true);
+    // The badge's dates and the expected leave in the Extra Details pane.
     QWidget* x = frames_[5];
-    lblSite_ = label(x, QStringLiteral("lblSite"), QStringLiteral("Site"), 135, 360);
-    lists_->tcbVisit(5)->setParent(x);
-    placeTwips(lists_->tcbVisit(5), 135, 630, 3345, 300);
-    lblMessages_ = label(x, QStringLiteral("lblMessages"), QStringLiteral("Messages"), 135, 1125);
-    txtMessages_ = new ui::MultiLineTextBox(x);
-    txtMessages_->setObjectName(QStringLiteral("txtVisit(6)"));
-    placeTwips(txtMessages_, 135, 1395, 3300, 2085);
     const struct {
         int index;
-        const char* text;
-        double left, top, inputTop;
-    } extra[] = {{2, "Badge Valid From: ", 570, 3810, 3757},
-                 {3, "Badges Expires at: ", 495, 4350, 4297},
-                 {4, "Expected Leave Time:", 255, 4875, 4822}};
+        LabelPlace label;
+        double inputTop;
+    } extra[] = {{2, {"lblTime(2)", "Badge Valid From: ", 570, 3810, 1935}, 3757},
+                 {3, {"lblTime(3)", "Badges Expires at: ", 495, 4350, 1935}, 4297},
+                 {4, {"lblTime(4)", "Expected Leave Time:", 255, 4875, 1935}, 4822}};
     for (const auto& e : extra) {
-        lblTime_[size_t(e.index)] =
-            label(x, QStringLiteral("lblTime(%1)").arg(e.index), QString::fromLatin1(e.text), e.left, e.top, 1935);
+        lblTime_[size_t(e.index)] = placeLabel(x, e.label);
         QWidget* input = nullptr;
         if (e.index < 4) {
             tdtTime_[size_t(e.index)] = new ui::DateInput(x);
@@ -302,104 +200,31 @@ void frmGantroVisitAE::build()
     chkNextDay_->setObjectName(QStringLiteral("chkNextDay"));
     chkNextDay_->adjustSize();
     chkNextDay_->move(ui::twipsToPixelsX(1935), ui::twipsToPixelsY(5130));
-    lblBadgeMessage_ = new QLabel(x);
-    lblBadgeMessage_->setObjectName(QStringLiteral("lblBadgeMessage"));
-    lblBadgeMessage_->setFrameShape(QFrame::Box);
-    lblBadgeMessage_->setAlignment(Qt::AlignCenter);
-    lblBadgeMessage_->setAutoFillBackground(true);
-    {
-        QPalette p = lblBadgeMessage_->palette();
-        p.setColor(QPalette::Window, QColor(255, 255, 192));
-        p.setColor(QPalette::WindowText, QColor(255, 0, 0));
-        lblBadgeMessage_->setPalette(p);
-        // The desktop's sans-serif at 9.75 points, bold.
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(9.75);
-        f.setBold(true);
-        lblBadgeMessage_->setFont(f);
-    }
-    lblBadgeMessage_->move(ui::twipsToPixelsX(1275), ui::twipsToPixelsY(6075));
     // The expiry refuses a day outside its range, and the operator stays in it.
     connect(tdtTime_[3], &ui::NullableInput::invalidEntry, this, [](const QString&, bool* cancel) {
         if (cancel)
             *cancel = true;
     });
 
-    strip_ = new ActionStrip(this);
-    strip_->setObjectName(QStringLiteral("ActionStrip"));
-    strip_->setNewCaption(QStringLiteral(">>"));
-    strip_->setNewEnabled(true);
-    strip_->setNewVisible(true);
-    connect(strip_, &ActionStrip::OKClicked, this, &frmGantroVisitAE::OKClicked);
-    connect(strip_, &ActionStrip::ApplyClicked, this, &frmGantroVisitAE::ApplyClicked);
-    connect(strip_, &ActionStrip::CancelClicked, this, &frmGantroVisitAE::CancelClicked);
-    connect(strip_, &ActionStrip::CloseClicked, this, &frmGantroVisitAE::CancelClicked);
-    connect(strip_, &ActionStrip::NewClicked, this, &frmGantroVisitAE::NewClicked);
-    connect(strip_, &ActionStrip::RequireReposition, this, [this](qint16) { repositionStrip(); });
-
     // The tab order follows the work of a sign-in.
-    QWidget* order[] = {lists_->qscCompany(), lists_->tdbVIS(), lists_->cmdAdd(0), lists_->cmdEdit(0),
-                        lists_->tcbVisit(1), lists_->cmdAdd(1), lists_->cmdEdit(1), lists_->tcbVisit(2),
-                        lists_->cmdEdit(2), lists_->tcbVisit(4), lists_->cmdAdd(4), lists_->cmdEdit(4),
-                        lists_->tcbVisit(3), txtVehicleReg_, tdtTime_[0], ttmTime_[0], tdtTime_[1], ttmTime_[1],
-                        cmdSnapshot_[0], cmdSnapshot_[2], cmdSnapshot_[1], chkMultiEntry_, lists_->tcbVisit(5),
-                        txtMessages_, tdtTime_[2], tdtTime_[3], ttmTime_[4], chkNextDay_};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    buildFinish({txtVehicleReg_, tdtTime_[0], ttmTime_[0], tdtTime_[1], ttmTime_[1], cmdSnapshot_[0],
+                 cmdSnapshot_[2], cmdSnapshot_[1], chkMultiEntry_, lists_->tcbVisit(5), txtMessages_, tdtTime_[2],
+                 tdtTime_[3], ttmTime_[4], chkNextDay_});
 }
 
 QCheckBox* frmGantroVisitAE::chkNextDay() const { return chkNextDay_; }
-QCheckBox* frmGantroVisitAE::chkMultiEntry() const { return chkMultiEntry_; }
 
-void frmGantroVisitAE::repositionStrip() { mdlWyBaseControlsUtils::FormRepositionBottomRight(this, strip_); }
-
-// ---- load ---------------------------------------------------------------------------------
-
-void frmGantroVisitAE::FormLoad()
-{
-    const QString where = QStringLiteral("Form_Load");
-    SuspendEventsGuard guard(logic_->EventStack(), logic_->SuspendEvents);
-    bool jpeg = false;
-    reportingStep(where, [&] { jpeg = !mdlIJL::IJLLibVersionGet().isEmpty(); });
-    reportingStep(where, [&] { logic_->FormLoad(jpeg); });
-    reportingStep(where, [&] { UISetupExtraDetails(false); });
-    reportingStep(where, [&] { UISetupRegion(); });
-    reportingStep(where, [&] { UISetupControls(); });
-    reportingStep(where, [&] { UISetupSnapshot(); });
-    reportingStep(where, [&] { UISetupDateTimeInputs(); });
-    reportingStep(where, [&] { chkMultiEntry_->setVisible(false); });
-    UISetupCompanyGrid();
-    reportingStep(where, [&] { lists_->QuickSearchInit(); });
-    for (int index : {VisitPickLists::Hosts, VisitPickLists::Functions, VisitPickLists::VisitTypes,
-                      VisitPickLists::Sites})
-        reportingStep(where, [&] { lists_->DATALoadCombo(index); });
-}
-
-void frmGantroVisitAE::UISetupExtraDetails(bool show)
-{
-    extraShown_ = show;
-    GantroVisits::UISetupExtraDetails(*this, *frames_[5], *strip_, show, kNarrowWidth, kWideWidth);
-}
-
-bool frmGantroVisitAE::ExtraDetailsShown() const { return extraShown_; }
-
-void frmGantroVisitAE::NewClicked()
-{
-    strip_->setNewEnabled(false);
-    UISetupExtraDetails(true);
-}
+bool frmGantroVisitAE::isNewRecord() const { return logic_->VisitID().isNull() && logic_->BookingID().isNull(); }
 
 void frmGantroVisitAE::UISetupRegion()
 {
     lblCarReg_->setText(mdlGantroCommon::CurrentSettings.Region == 2 ? QStringLiteral("Auto &Lic. No:")
                                                                       : QStringLiteral("Vehicle &Reg:"));
     lblCarReg_->adjustSize();
-    lblCarReg_->move(std::max(0, std::min(ui::twipsToPixelsX(4185), ui::twipsToPixelsX(5160 - 45) - lblCarReg_->width())),
+    const double inputsLeft = layout_.visitTypeList.left;
+    lblCarReg_->move(std::max(0, std::min(ui::twipsToPixelsX(4185), ui::twipsToPixelsX(inputsLeft - 45) - lblCarReg_->width())),
                      lblCarReg_->y());
 }
-
-void frmGantroVisitAE::UISetupControls() { GantroVisits::UISetupControls(*lists_, *txtMessages_, *strip_); }
 
 void frmGantroVisitAE::UISetupDateTimeInputs()
 {
@@ -420,8 +245,6 @@ void frmGantroVisitAE::UISetupDateTimeInputs()
 
 void frmGantroVisitAE::UISetupSnapshot() { cmdSnapshot_[1]->setEnabled(mdlWyGTAppsCamUtils::CamIsPresent()); }
 
-void frmGantroVisitAE::UISetupCompanyGrid() { GantroVisits::UISetupCompanyGrid(*lists_, *frames_[0]); }
-
 // ---- filling the window ----------------------------------------------------------------------
 
 void frmGantroVisitAE::UIRefresh()
@@ -436,28 +259,11 @@ void frmGantroVisitAE::UIRefresh()
     ui::DoEvents();
 }
 
-// The company, the visitor and visit-type lists, then the visit's own
-// choices in them; the lists fill in the background between the steps.
-void frmGantroVisitAE::UILoadPickLists(const vb::Value& visitTypeId)
-{
-    lists_->CompanySelectByID(logic_->CompanyIDGet());
-    lists_->DATALoadCombo(VisitPickLists::Visitors);
-    lists_->DATALoadCombo(VisitPickLists::VisitTypes);
-    ui::DoEvents();
-    ui::DoEvents();
-
-    lists_->boundIDSet(VisitPickLists::Visitors, logic_->VisitorIDGet());
-    lists_->boundIDSet(VisitPickLists::Hosts, logic_->HostIDGet());
-    lists_->boundIDSet(VisitPickLists::Functions, logic_->FunctionIDGet());
-    lists_->SetSelectedVisType(visitTypeId);
-    ui::DoEvents();
-    ui::DoEvents();
-}
-
 void frmGantroVisitAE::UILoadEdit()
 {
     const auto& v = logic_->WorkVisit;
-    UILoadPickLists(v.VisitType.ID);
+    PickListsLoad(logic_->CompanyIDGet(), logic_->VisitorIDGet(), logic_->HostIDGet(), logic_->FunctionIDGet(),
+                  v.VisitType.ID, false);
 
     mdlGantroEditors::EditorLoadText(*txtVehicleReg_, mdlWyBaseStringUtils::StrFromVar(v.VehicleReg));
     ttmTime_[0]->setValue(v.TimeIn);
@@ -470,12 +276,7 @@ void frmGantroVisitAE::UILoadEdit()
     ttmTime_[4]->setValue(isDate(v.AlertAt) ? v.AlertAt : vb::Value::null());
     chkNextDay_->setChecked(isDate(v.AlertAt) && isDate(v.DateIn) && daySerial(v.AlertAt) > daySerial(v.DateIn));
 
-    for (int i = 1; i < 6; ++i) {
-        ui::DropDownList* list = lists_->tcbVisit(i);
-        list->setLocked(false);
-        list->setFocusPolicy(Qt::StrongFocus);
-        lists::TDBComboControlCheckRO(nullptr, *list, kReadOnlyColour);
-    }
+    PickListsLock(false, kReadOnlyColour);
     txtVehicleReg_->setLocked(false);
     txtVehicleReg_->setBackColor(quint32(ui::kOleEditableGreen));
 
@@ -503,7 +304,8 @@ void frmGantroVisitAE::UILoadEdit()
 void frmGantroVisitAE::UILoadView()
 {
     const auto& h = logic_->WorkHistoric;
-    UILoadPickLists(h.VisitType.ID);
+    PickListsLoad(logic_->CompanyIDGet(), logic_->VisitorIDGet(), logic_->HostIDGet(), logic_->FunctionIDGet(),
+                  h.VisitType.ID, false);
 
     mdlGantroEditors::EditorLoadText(*txtVehicleReg_, mdlWyBaseStringUtils::StrFromVar(h.VehicleReg));
     ttmTime_[0]->setValue(h.TimeIn);
@@ -516,12 +318,7 @@ void frmGantroVisitAE::UILoadView()
     ttmTime_[4]->clearControl();
     chkNextDay_->setChecked(false);
 
-    for (int i = 1; i < 6; ++i) {
-        ui::DropDownList* list = lists_->tcbVisit(i);
-        list->setLocked(true);
-        list->setFocusPolicy(Qt::ClickFocus);
-        lists::TDBComboControlCheckRO(nullptr, *list, kReadOnlyColour);
-    }
+    PickListsLock(true, kReadOnlyColour);
     txtVehicleReg_->setLocked(true);
     txtVehicleReg_->setBackColor(quint32(ui::kOleReadOnlyYellow));
 
@@ -554,21 +351,7 @@ void frmGantroVisitAE::BadgeUILoad()
         expiry.setMaxValue(tenYearsOn(from));
         expiry.setValue(badge.ExpiresAt);
     });
-    reportingStep(where, [&] {
-        QString text;
-        if (badge.IsExpired)
-            text = QStringLiteral("  Badge Expired  ");
-        else if (badge.BadgeID != 0)
-            text = mdlGantroCommon::RPTBadgeBarcodeText(vb::Value(badge.BadgeID));
-        else
-            text = QStringLiteral("  New Badge  ");
-        lblBadgeMessage_->setText(text);
-        lblBadgeMessage_->adjustSize();
-        // Sized to its text, and kept inside the pane.
-        const int room = frames_[5]->width() - ui::twipsToPixelsX(60) - lblBadgeMessage_->width();
-        lblBadgeMessage_->move(std::max(ui::twipsToPixelsX(60), std::min(ui::twipsToPixelsX(1275), room)),
-                               lblBadgeMessage_->y());
-    });
+    reportingStep(where, [&] { BadgeMessageShow(badge); });
     reportingStep(where, [&] {
         txtMessages_->setLocked(view);
         tdtTime_[2]->setReadOnly(true);
@@ -674,23 +457,6 @@ VisitUIValues frmGantroVisitAE::VisitUIValuesGet() const
 
 // ---- single controls -------------------------------------------------------------------------
 
-void frmGantroVisitAE::CaptionSet(const QString& caption) { setWindowTitle(caption); }
-bool frmGantroVisitAE::MultiEntryChecked() const { return chkMultiEntry_->isChecked(); }
-void frmGantroVisitAE::MultiEntryVisibleSet(bool visible) { chkMultiEntry_->setVisible(visible); }
-void frmGantroVisitAE::ActionStripStyleSet(qint32 style)
-{
-    strip_->setStyle(style);
-    repositionStrip();
-}
-void frmGantroVisitAE::DialogHide() { hideDialog(); }
-
-void frmGantroVisitAE::MultiEntryClicked()
-{
-    strip_->setApplyVisible(chkMultiEntry_->isChecked() && logic_->VisitID().isNull()
-                            && logic_->BookingID().isNull());
-    repositionStrip();
-}
-
 bool frmGantroVisitAE::eventFilter(QObject* watched, QEvent* event)
 {
     // The vehicle registration is kept in capitals: a typed a to z becomes A to Z.
@@ -742,27 +508,6 @@ void frmGantroVisitAE::SnapshotClearClicked()
         logic_->SnapshotPending = false;
     snapshotClearRefresh();
 }
-
-void frmGantroVisitAE::SnapshotEmpty() { imgSnapshot_[0]->setPicture(QImage()); }
-
-void frmGantroVisitAE::SnapshotLoadVisitor(qint32 visitorId)
-{
-    mdlGTAppsPictureUtils::GantliteVisitorPictureLoad(visitorId, imgSnapshot_[0], true);
-}
-
-bool frmGantroVisitAE::SnapshotHoldsPicture() const { return imgSnapshot_[0]->hasPicture(); }
-
-bool frmGantroVisitAE::SnapshotStoredAsBitmapOnly(qint32 visitorId)
-{
-    return mdlGTAppsPictureUtils::PicFormatGet(visitorId) == 1;
-}
-
-bool frmGantroVisitAE::SnapshotStore(qint32 visitorId)
-{
-    return mdlGTAppsPictureUtils::GantliteVisitorPictureSave(visitorId, imgSnapshot_[0]);
-}
-
-void frmGantroVisitAE::SnapshotClearEnabledSet(bool enabled) { cmdSnapshot_[0]->setEnabled(enabled); }
 
 bool frmGantroVisitAE::PrintBadge(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, qint32 mode,
                                   bool preview)

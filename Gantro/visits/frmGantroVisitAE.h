@@ -11,35 +11,22 @@
 // outputs read, deleted. It ends by hiding itself (OK, Cancel, Close, the
 // close box and Escape all go through VisitFormClose, which may ask first).
 
-#include "Gantro/editors/EditorCloseSequence.h"
 #include "Gantro/visits/VisitAELogic.h"
 #include "Gantro/visits/VisitAEView.h"
-#include "Gantro/visits/VisitPickLists.h"
+#include "Gantro/visits/VisitDialogFrame.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-
 namespace ui {
-class CheckBox;
 class DateInput;
-class MultiLineTextBox;
-class PictureBox;
 class TextBox;
 class TimeInput;
 } // namespace ui
-namespace WySolvaneUIGizmos10 {
-class ActionStrip;
-}
 
 namespace GantroVisits {
 
-class frmGantroVisitAE : public mdlGantroEditors::EditorDialog, public VisitAEView {
+class frmGantroVisitAE : public VisitDialogFrame, public VisitAEView {
     Q_OBJECT
 public:
     // Created and loaded on the program's MainConnection (or the one given).
@@ -60,22 +47,17 @@ public:
     void setBadgePrinted(bool printed) { logic_->setBadgePrinted(printed); }
 
     VisitAELogic& logic() { return *logic_; }
-    VisitPickLists& pickLists() { return *lists_; }
 
     // ---- the commands, as the buttons run them --------------------------------
-    void OKClicked();
-    void ApplyClicked();
-    void CancelClicked();
-    void NewClicked(); // ">>"
+    void OKClicked() override;
+    void ApplyClicked() override;
+    void CancelClicked() override;
     void SnapshotCapture();
     void SnapshotStoreClicked();
     void SnapshotClearClicked();
-    void MultiEntryClicked();
 
     // ---- procedures of the window ----------------------------------------------
-    void UISetupExtraDetails(bool show);
-    bool ExtraDetailsShown() const;
-    void UISetupRegion();
+    void UISetupRegion() override;
     void UILoadEdit();
     void UILoadView();
     void UILoadPickLists(const vb::Value& visitTypeId);
@@ -85,60 +67,35 @@ public:
     void UIRefresh() override;
     void BadgeUILoad() override;
     void ExpectedLeaveCompute() override;
-    bool SetSelectedVisType(const vb::Value& vtid) override { return lists_->SetSelectedVisType(vtid); }
     void CompanySelectByID(qint32 companyId) override { lists_->CompanySelectByID(companyId); }
-    void CaptionSet(const QString& caption) override;
     VisitUIValues VisitUIValuesGet() const override;
-    bool MultiEntryChecked() const override;
-    void MultiEntryVisibleSet(bool visible) override;
-    void ActionStripStyleSet(qint32 style) override;
-    void DialogHide() override;
-    void SnapshotEmpty() override;
-    void SnapshotLoadVisitor(qint32 visitorId) override;
-    bool SnapshotHoldsPicture() const override;
-    bool SnapshotStoredAsBitmapOnly(qint32 visitorId) override;
-    bool SnapshotStore(qint32 visitorId) override;
-    void SnapshotClearEnabledSet(bool enabled) override;
     bool PrintBadge(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, qint32 mode,
                     bool preview) override;
 
     // ---- controls (tests find them by these names as well) -----------------------
     ui::TextBox* txtVehicleReg() const { return txtVehicleReg_; }
-    ui::MultiLineTextBox* txtMessages() const { return txtMessages_; }
     ui::DateInput* tdtTime(int i) const { return tdtTime_[size_t(i)]; }
     ui::TimeInput* ttmTime(int i) const { return ttmTime_[size_t(i)]; }
     QCheckBox* chkNextDay() const;
-    QCheckBox* chkMultiEntry() const;
     QLabel* lblCarReg() const { return lblCarReg_; }
-    QLabel* lblBadgeMessage() const { return lblBadgeMessage_; }
     ui::PictureBox* imgSnapshot(int i) const { return imgSnapshot_[size_t(i)]; }
     QPushButton* cmdSnapshot(int i) const { return cmdSnapshot_[size_t(i)]; }
-    QWidget* fmeVISPages(int i) const { return frames_[size_t(i)]; }
-    WySolvaneUIGizmos10::ActionStrip* strip() const { return strip_; }
 
 protected:
     void closeBoxRequested() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void UISetupSnapshot() override;
+    void UISetupDateTimeInputs() override;
+    bool isNewRecord() const override;
 
 private:
     void build();
-    void FormLoad();
-    void UISetupControls();
-    void UISetupSnapshot();
-    void UISetupDateTimeInputs();
-    void UISetupCompanyGrid();
-    void repositionStrip();
     void snapshotClearRefresh();
     VisitPickRefs refsOfMode();
 
-    mdlWyADOUtils::ADOConnectionInfo& connection_;
     std::unique_ptr<VisitAELogic> logic_;
-    VisitPickLists* lists_ = nullptr;
-    VisitPickRefs loadedRefs_;
 
-    std::array<QWidget*, 6> frames_{};
     QGroupBox* fmeSnapshot_ = nullptr;
-    QLabel* label5_ = nullptr;
     QLabel* lblCarReg_ = nullptr;
     ui::TextBox* txtVehicleReg_ = nullptr;
     std::array<QLabel*, 5> lblTime_{};
@@ -146,14 +103,7 @@ private:
     std::array<ui::TimeInput*, 5> ttmTime_{};
     std::array<ui::PictureBox*, 2> imgSnapshot_{};
     std::array<QPushButton*, 3> cmdSnapshot_{};
-    ui::CheckBox* chkMultiEntry_ = nullptr;
     ui::CheckBox* chkNextDay_ = nullptr;
-    QLabel* lblSite_ = nullptr;
-    QLabel* lblMessages_ = nullptr;
-    ui::MultiLineTextBox* txtMessages_ = nullptr;
-    QLabel* lblBadgeMessage_ = nullptr;
-    WySolvaneUIGizmos10::ActionStrip* strip_ = nullptr;
-    bool extraShown_ = false;
 };
 
 } // namespace GantroVisits

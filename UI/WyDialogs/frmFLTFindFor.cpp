@@ -4,6 +4,7 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,6 +41,7 @@ frmFLTFindFor::frmFLTFindFor(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmFLTFindFor"));
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
     setWindowTitle(QStringLiteral("Filter - Find"));
     setFixedSize(ui::twipsToPixelsX(6576), ui::twipsToPixelsY(1440));
 

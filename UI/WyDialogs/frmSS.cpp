@@ -1,6 +1,7 @@
 #include "UI/WyDialogs/frmSS.h"
 
 #include "platform/ui/Twips.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -43,6 +44,7 @@ frmSS::frmSS(QWidget* parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmSS"));
+    ui::setWindowStart(*this, ui::WindowStart::CentreOwner);
     setWindowTitle(QStringLiteral("SuperSearch UI"));
     // The design's client area; the load sizes the window by its kind.
     resize(ui::twipsToPixelsX(11460), ui::twipsToPixelsY(6684));

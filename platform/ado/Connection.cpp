@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/TransactionThreads.h"
 
 #include <QHash>
 #include "platform/ado/Recordset.h"
@@ -20,6 +21,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <poll.h>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace ado {
@@ -92,6 +96,45 @@ int TableInfo::indexOf(const QString& column) const
     return -1;
 }
 
+namespace {
+
+// The connections with a transaction open, each with the thread that began
+// it, for the question whether a thread holds a transaction open.
+std::mutex& openTransactionsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<const Connection*, std::thread::id>& openTransactions()
+{
+    static std::unordered_map<const Connection*, std::thread::id> map;
+    return map;
+}
+
+// Called wherever a connection's nesting level changes.
+void noteLevel(const Connection* c, int level)
+{
+    std::lock_guard<std::mutex> hold(openTransactionsLock());
+    if (level > 0)
+        openTransactions().try_emplace(c, std::this_thread::get_id());
+    else
+        openTransactions().erase(c);
+}
+
+} // namespace
+
+bool transactionOpenOnThisThread()
+{
+    const std::thread::id me = std::this_thread::get_id();
+    std::lock_guard<std::mutex> hold(openTransactionsLock());
+    for (const auto& [connection, thread] : openTransactions()) {
+        if (thread == me)
+            return true;
+    }
+    return false;
+}
+
 Connection::Connection()
 {
     static QAtomicInteger<quint64> counter;
@@ -101,6 +144,7 @@ Connection::Connection()
 Connection::~Connection()
 {
     close();
+    noteLevel(this, 0);
 }
 
 QSqlDatabase Connection::database() const
@@ -330,6 +374,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     if (openOtherProvider(params)) {
         open_ = true;
         level_ = 0;
+        noteLevel(this, 0);
         forgetShapes();
         maskedConnectionString_ = maskPasswords(connectionString);
         return;
@@ -361,6 +406,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     }
     open_ = true;
     level_ = 0;
+    noteLevel(this, 0);
     forgetShapes();
     maskedConnectionString_ = maskPasswords(connectionString);
 }
@@ -539,6 +585,7 @@ void Connection::close()
     }
     open_ = false;
     level_ = 0;
+    noteLevel(this, 0);
     forgetShapes();
 }
 
@@ -547,17 +594,18 @@ bool Connection::pgConnectionAlive()
     PGconn* c = pgHandle(database());
     if (!c || PQstatus(c) != CONNECTION_OK)
         return false;
-    pollfd p{PQsocket(c), POLLIN, 0};
+    pollfd p{PQsocket(c), POLLIN | POLLRDHUP, 0};
     if (p.fd < 0)
         return false;
-    if (::poll(&p, 1, 0) > 0) {
-        // Nothing is expected between statements: a readable socket is the
-        // server's goodbye (or a notice); reading it tells which.
-        if (p.revents & (POLLERR | POLLNVAL))
+    // Nothing is expected between statements: a readable socket is the
+    // server's goodbye (its "terminating connection" message, then the end
+    // of the stream) or a notice; reading it tells which. A server that
+    // stopped or restarted has closed its end, which the poll reports even
+    // while its last message is still unread.
+    for (int round = 0; round < 8 && ::poll(&p, 1, 0) > 0; ++round) {
+        if (p.revents & (POLLERR | POLLNVAL | POLLHUP | POLLRDHUP))
             return false;
         if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
-            return false;
-        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP))
             return false;
     }
     return true;
@@ -619,12 +667,36 @@ int Connection::beginTrans(bool whole)
         throwLast();
     if (level_ == 0)
         txnCookie_ = -1;
+    noteLevel(this, level_ + 1);
     return ++level_;
+}
+
+bool Connection::sqliteTransactionEnded()
+{
+    if (engine_ != Engine::SQLite || level_ == 0)
+        return false;
+    const QSqlDatabase db = database();
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return false;
+    // SQLite rolled the whole transaction back on its own (a full disk, an
+    // I/O error): every level is gone, and a ROLLBACK would only be refused.
+    level_ = 0;
+    txnCookie_ = -1;
+    abortedCommit_ = true;
+    forgetShapes();
+    forgetStatements();
+    return true;
 }
 
 void Connection::commitTrans()
 {
     requireOpenConnection(*this, open_);
+    if (sqliteTransactionEnded())
+        fail(SQLITE_ABORT, QStringLiteral("the transaction was rolled back by the engine after an earlier error"));
     if (level_ == 0) {
         noTransactionError();
         // SQLite refuses on its own, with its own words.
@@ -640,6 +712,7 @@ void Connection::commitTrans()
         if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
             execPlain(QStringLiteral("ROLLBACK"));
             level_ = 0;
+            noteLevel(this, 0);
             abortedCommit_ = true;
             forgetShapes();
             fail(sqlStateNumber(QStringLiteral("25P02")),
@@ -652,11 +725,14 @@ void Connection::commitTrans()
         throwLast();
     if (--level_ == 0)
         txnCookie_ = -1;
+    noteLevel(this, level_);
 }
 
 void Connection::rollbackTrans()
 {
     requireOpenConnection(*this, open_);
+    if (sqliteTransactionEnded())
+        return;
     if (level_ == 0) {
         noTransactionError();
         if (!execPlain(QStringLiteral("ROLLBACK")))
@@ -672,6 +748,7 @@ void Connection::rollbackTrans()
             throwLast();
     }
     --level_;
+    noteLevel(this, level_);
     forgetShapes(); // a schema change may have been undone
     forgetStatements();
 }
@@ -723,8 +800,10 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
             execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint);
         }
         errors_ = failure;
-        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive())
+        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
             open_ = false, level_ = 0;
+            noteLevel(this, 0);
+        }
         throwLast();
     }
     if (guard && !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint))

@@ -27,7 +27,10 @@
 // rollback with no transaction is a provider error on both engines. A commit
 // of a PostgreSQL transaction that an unguarded statement aborted fails
 // (25P02) after rolling it back, so the connection is out of transaction;
-// abortedCommit() tells that case until the next beginTrans.
+// abortedCommit() tells that case until the next beginTrans. SQLite rolls a
+// transaction back by itself after some errors (a full disk): the rollback
+// that follows succeeds without a statement, a commit fails, and
+// abortedCommit() tells that case too.
 //
 // On PostgreSQL the open pins standard_conforming_strings on (backslashes are
 // ordinary characters in text literals, whatever the role's or database's
@@ -219,6 +222,9 @@ private:
     bool execPlain(const QString& sql);
     void noTransactionError();
     bool pgConnectionAlive();
+    // SQLite: true (and the levels dropped) when the engine has ended the
+    // transaction this connection still counts as open.
+    bool sqliteTransactionEnded();
     // The prepared statement kept for a text, or a fresh one.
     QSqlQuery preparedQuery(const QString& sql, bool forwardOnly, bool& prepared);
     void forgetStatements();

@@ -1,4 +1,7 @@
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
+
+#include "platform/ado/TransactionThreads.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -291,13 +294,112 @@ PromptHandler* installPromptHandler(PromptHandler* handler)
 
 // ---- the calls ------------------------------------------------------------------
 
+namespace {
+
+struct HeldBox {
+    MessageBoxRequest request;
+    QPointer<QWidget> parent;
+    std::function<void(int)> then;
+};
+
+std::deque<HeldBox>& heldBoxes()
+{
+    thread_local std::deque<HeldBox> boxes;
+    return boxes;
+}
+
+std::function<void(const MessageBoxRequest&)>& unattendedSink()
+{
+    static std::function<void(const MessageBoxRequest&)> sink;
+    return sink;
+}
+
+bool holding()
+{
+    return ado::transactionOpenOnThisThread();
+}
+
+void hold(const MessageBoxRequest& request, std::function<void(int)> then)
+{
+    HeldBox box{request, request.parent, std::move(then)};
+    box.request.parent = nullptr; // the window may be gone by the time it shows
+    heldBoxes().push_back(std::move(box));
+}
+
+int present(const MessageBoxRequest& request)
+{
+    if (unattendedSink()) {
+        unattendedSink()(request);
+        return msgBoxDefaultResult(request.style);
+    }
+    return promptHandler().messageBox(request);
+}
+
+} // namespace
+
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
     MessageBoxRequest request;
     request.text = prompt;
     request.style = style;
     request.title = title;
-    return promptHandler().messageBox(request);
+    if (holding()) {
+        hold(request, {});
+        return msgBoxDefaultResult(request.style);
+    }
+    showHeldPrompts();
+    return present(request);
+}
+
+void messageBoxThen(const MessageBoxRequest& request, std::function<void(int)> then)
+{
+    if (holding()) {
+        hold(request, std::move(then));
+        return;
+    }
+    showHeldPrompts();
+    const int answer = present(request);
+    if (then)
+        then(answer);
+}
+
+void showHeldPrompts()
+{
+    // A box that a kept box's answer leads to (its details) follows that
+    // box, before the next kept one.
+    thread_local bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{showing};
+    std::deque<HeldBox>& boxes = heldBoxes();
+    while (!boxes.empty() && !holding()) {
+        HeldBox box = std::move(boxes.front());
+        boxes.pop_front();
+        box.request.parent = box.parent.data();
+        const int answer = present(box.request);
+        if (box.then)
+            box.then(answer);
+    }
+}
+
+std::size_t heldPromptCount()
+{
+    return heldBoxes().size();
+}
+
+UnattendedPrompts::UnattendedPrompts(std::function<void(const MessageBoxRequest&)> sink)
+    : previous_(std::move(unattendedSink()))
+{
+    unattendedSink() = std::move(sink);
+}
+
+UnattendedPrompts::~UnattendedPrompts()
+{
+    unattendedSink() = std::move(previous_);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)

@@ -6,7 +6,17 @@
 #include "tests/GantroBC/StationFixture.h"
 #include "tests/reliability/support/StationProcess.h"
 
+#include "Gantro/common/GantroOperator.h"
 #include "platform/devices/SerialPort.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +25,125 @@ using vb::Value;
 namespace {
 
 class StationProcessTest : public StationFixture {};
+
+// An X server of the test's own (Xvfb), on which a box of the built program
+// is seen and closed as its close box would close it. No name when Xvfb is
+// missing or did not start.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        // -displayfd: the server takes a free display and writes its number.
+        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        if (!server_.waitForStarted(10000))
+            return;
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        while (!out.contains('\n') && waited.elapsed() < 20000) {
+            server_.waitForReadyRead(200);
+            out += server_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            name_ = QStringLiteral(":%1").arg(number);
+    }
+    ~PrivateDisplay()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+    QString name() const { return name_; }
+
+    // The visible windows captioned exactly title.
+    QStringList windows(const QString& title) const
+    {
+        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--name"),
+                                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Asks the window to close as its close box does (scripts/x11-close-window).
+    void close(const QString& window) const
+    {
+        run(QStringLiteral("python3"), {sourceRoot() + QStringLiteral("/scripts/x11-close-window"), window});
+    }
+
+private:
+    QString run(const QString& program, const QStringList& arguments) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        p.setProcessEnvironment(env);
+        p.start(program, arguments);
+        p.waitForFinished(20000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    // The source tree of this build, from the build's cache.
+    static QString sourceRoot()
+    {
+        QFile cache(QFileInfo(StationProcess::builtProgram()).dir().filePath(QStringLiteral("../CMakeCache.txt")));
+        if (cache.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : cache.readAll().split('\n'))
+                if (line.startsWith("CMAKE_HOME_DIRECTORY:"))
+                    return QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1)).trimmed();
+        return QString();
+    }
+
+    QProcess server_;
+    QString name_;
+};
+
+// The built station run by an account the login rule refuses: the refusal
+// box once, at the first open of the data file; closed, the station ends
+// (status 1, as the desk), without ever holding its port.
+TEST_P(StationProcessTest, ARefusedAccountGetsItsBoxOnceAndTheStationEnds)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb or xdotool here";
+    sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
+    addOperator(Value(QStringLiteral("someone.else")), 90);
+
+    StationOptions options;
+    options.dataFolder = dataFolder();
+    if (isPg())
+        options.databasePassword = password();
+    options.startTimeoutMs = 3000;
+    options.environment = {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + display.name()};
+    StationProcess station(options);
+    EXPECT_FALSE(station.start()) << "a refused account must not start scanning";
+
+    // The refusal box carries the program's title; the window its own caption.
+    QStringList boxes;
+    QElapsedTimer waited;
+    waited.start();
+    while (boxes.isEmpty() && station.running() && waited.elapsed() < 30000) {
+        QThread::msleep(200);
+        boxes = display.windows(QStringLiteral("GantroBC"));
+    }
+    ASSERT_EQ(boxes.size(), 1) << station.output().toStdString();
+    QThread::msleep(1500);
+    EXPECT_EQ(display.windows(QStringLiteral("GantroBC")).size(), 1) << "one box, no second";
+    EXPECT_TRUE(station.running()) << "the box waits for its answer";
+    display.close(boxes.first());
+
+    ASSERT_TRUE(station.waitForEnd(15000)) << "the station did not end after its refusal box";
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 1);
+    EXPECT_EQ(station.errorLogLines(), QStringList());
+    devices::SerialPort port;
+    EXPECT_TRUE(port.open(station.devicePath())) << "the port was left free";
+}
 
 TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
 {
@@ -46,6 +175,11 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     EXPECT_TRUE(station.stop()) << "the signal closed the window, not the program: exit status "
                                 << station.exitStatus() << ", code " << station.exitCode();
     EXPECT_EQ(station.errorLogLines(), QStringList());
+    // The history, echoed to the output (a line follows its reply, so it is
+    // read once the program has ended): both scans as the window shows them.
+    const QStringList history = station.historyTexts();
+    EXPECT_EQ(history.filter(QRegularExpression(QStringLiteral("^Badge '.* - .*' \\(Logged (IN|OUT)\\)$"))).size(), 2)
+        << history.join(QLatin1Char('\n')).toStdString();
 
     // The port is free: another program can open it.
     devices::SerialPort again;

@@ -29,7 +29,23 @@ TEST(ParseBadgeBarcode, ReadsThePrefixTheBadgeAndTheInstallation)
         {"GTOB000042-", true, 42, 0},
         {"GTOB12-34-56", true, 12, 0},          // the rest after the first "-" is no number
         {"GTOBab-01", true, 0, 1},
-        {"GTOB 42-1", true, 42, 1},
+        // A number part is digits only: a blank anywhere in it, a sign, a
+        // letter, a decimal point or a digit of another script gives 0.
+        {"GTOB 42-1", true, 0, 1},
+        {"GTOB 000027-000045", true, 0, 45},
+        {"GTOB000025-000045 ", true, 25, 0},
+        {"GTOB000025 -000045", true, 0, 45},
+        {"GTOB000025- 000045", true, 25, 0},
+        {"GTOB0000 25-000045", true, 0, 45},
+        {"GTOB000025-000045\t", true, 25, 0},
+        {"GTOB+42-1", true, 0, 1},
+        {"GTOB42--1", true, 42, 0},
+        {"GTOB42.0-1", true, 0, 1},
+        {"GTOB1e3-1", true, 0, 1},
+        {"GTOB&H2A-1", true, 0, 1},
+        {"GTOB0x2A-1", true, 0, 1},
+        {"GTOB42-1\u0662", true, 42, 0},
+        {"GTOB000000-000001", true, 0, 1},
         {"GTOB2147483647-1", true, 2147483647, 1},
         {"GTOB2147483648-1", true, 0, 1},      // beyond 32 bits
         {"GTOB99999999999999999999-1", true, 0, 1},
@@ -41,7 +57,7 @@ TEST(ParseBadgeBarcode, ReadsThePrefixTheBadgeAndTheInstallation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const BadgeBarcode b = ParseBadgeBarcode(QString::fromLatin1(c.text));
+        const BadgeBarcode b = ParseBadgeBarcode(QString::fromUtf8(c.text));
         EXPECT_EQ(b.Valid, c.valid);
         EXPECT_EQ(b.BadgeID, c.badge);
         EXPECT_EQ(b.SiteID, c.site);
@@ -124,6 +140,36 @@ TEST(ScanLineBuffer, NoiseWithoutLineEndsKeepsMemoryBounded)
     EXPECT_FALSE(buffer.overflowing());
     buffer.clear();
     EXPECT_FALSE(buffer.hasLine());
+}
+
+// A flood of line ends: no more than the bound wait; the rest are counted
+// as refused, each once, and taking lines out makes room again.
+TEST(ScanLineBuffer, KeepsAtMostTheBoundOfLinesWaiting)
+{
+    const int bound = ScanLineBuffer::kMaxWaitingLines;
+    ScanLineBuffer buffer;
+    QString flood;
+    for (int i = 0; i < bound + 36; ++i)
+        flood += QStringLiteral("L%1\r\n").arg(i);
+    buffer.append(flood);
+    EXPECT_EQ(buffer.takeRefused(), 36);
+    EXPECT_EQ(buffer.takeRefused(), 0) << "each refused line is counted once";
+    // The oldest lines are the ones kept, in order.
+    EXPECT_EQ(buffer.takeLine()->text, QStringLiteral("L0\r\n"));
+    buffer.append(QStringLiteral("X\r\nY\r\n"));
+    EXPECT_EQ(buffer.takeRefused(), 1) << "one place was free";
+    int waiting = 0;
+    QString last;
+    while (std::optional<ScanLine> line = buffer.takeLine()) {
+        ++waiting;
+        last = line->text;
+    }
+    EXPECT_EQ(waiting, bound);
+    EXPECT_EQ(last, QStringLiteral("X\r\n"));
+    buffer.append(QStringLiteral("Z\r\n"));
+    buffer.clear();
+    EXPECT_FALSE(buffer.hasLine());
+    EXPECT_EQ(buffer.takeRefused(), 0);
 }
 
 } // namespace

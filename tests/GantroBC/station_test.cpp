@@ -13,7 +13,12 @@
 #include "base/mdlWyBaseDateUtils.h"
 #include "Gantro/common/GantroVisitLogouts.h"
 
+#include "base/mdlWyBaseErrorReport.h"
+#include "platform/ui/PromptHold.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -87,6 +92,10 @@ TEST_P(StationScanTest, RefusalsAreAnsweredNakAndDescribed)
         {"GTOB000123-000002", "Scanned barcode from another installation", true, true},
         {"GTOB000999-000001", "Scanned unknown badge", true, true},
         {QByteArray(300, 'A'), "Scanned illegal barcode", true, false},
+        // A blank in a number part is no digit: the known badge is not read.
+        {"GTOB " + barcode(known).mid(4), "Scanned illegal barcode (badge ID)", true, true},
+        {barcode(known) + " ", "Scanned illegal barcode (Reg.site ID)", true, true},
+        {barcode(known).replace('-', " -"), "Scanned illegal barcode (badge ID)", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.left(40).toStdString());
@@ -460,6 +469,191 @@ TEST_P(StationScanTest, NoiseOnTheLineGetsOneNakPerLine)
     EXPECT_EQ(replies.count('\x06'), 0);
     EXPECT_EQ(rows("Visits"), 0);
     EXPECT_TRUE(window->scanState().Scanning);
+}
+
+// The station's error log in a folder of the test's own.
+struct ScopedStationLog {
+    ScopedStationLog()
+    {
+        mdlWyBaseErrorReport::ErrReportResetForTesting();
+        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true),
+                                             vb::Value(dir.path()));
+    }
+    ~ScopedStationLog() { mdlWyBaseErrorReport::ErrReportResetForTesting(); }
+    QStringList lines() const
+    {
+        QStringList out;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList({QStringLiteral("Err-*.log")}, QDir::Files)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                out += QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        return out;
+    }
+    QTemporaryDir dir;
+    mdlWyBaseErrorReport::ScopedInIDE delivered{false};
+};
+
+// A step of the sign-in's transaction refused by the data file: no box while
+// the transaction is open (the recorder reads the station connection's
+// transaction level at every box), none at all while scanning, the error in
+// the log, nothing written, and the locks free at the NAK: another
+// connection writes the badge's row at once.
+TEST_P(StationScanTest, AFailedSignInStepRaisesNoBoxAndHoldsNoLockAtTheNak)
+{
+    ScopedStationLog log;
+    const qint32 host = addHost(QStringLiteral("Hal")), func = addFunction(QStringLiteral("Audit"));
+    // The recorder reads the station connection's transaction level at every box.
+    std::vector<int> levels;
+    prompts.setResponder([&](const ui::PromptRecord&) -> std::optional<ui::Answer> {
+        levels.push_back(window && window->connection().Connection ? window->connection().Connection->transactionLevel()
+                                                                   : 0);
+        return std::nullopt;
+    });
+    const struct {
+        const char* what;
+        const char* table;
+        const char* event;
+        const char* when;
+    } cases[] = {
+        {"booking deletion refused", "Bookings", "DELETE", ""},
+        {"use count refused", "Badges", "UPDATE", "NEW.UsageCount <> OLD.UsageCount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 b = badgeOf(QString::fromLatin1(c.what));
+        const qint32 booking = addBooking(b, host, func, 1, 1);
+        refuseWrites(QString::fromLatin1(c.table), {QString::fromLatin1(c.event)}, QString::fromLatin1(c.when));
+        const qsizetype logged = log.lines().size();
+        clock.advance(60);
+        EXPECT_EQ(scan(barcode(b)), nakReply());
+        EXPECT_TRUE(mdlWyADOUtils::WyADOExecuteSQL(
+            conn, QStringLiteral("UPDATE Badges SET Messages = 'written after the NAK' WHERE BadgeID = %1").arg(b), false))
+            << "the station still holds the badge's lock";
+        allowWrites(QString::fromLatin1(c.table));
+
+        EXPECT_EQ(newTexts(), QStringList{QStringLiteral("Scanned but ignored (Failed to create visit;)")});
+        EXPECT_EQ(levels, std::vector<int>(levels.size(), 0)) << "a box inside the transaction";
+        EXPECT_EQ(prompts.count(), 0u) << "a box at the unattended station";
+        EXPECT_EQ(ui::heldPromptCount(), 0u);
+        const QStringList lines = log.lines().mid(logged);
+        EXPECT_TRUE(lines.filter(QStringLiteral("Execute SQL Via ADO")).size() == 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(openVisit(b), 0);
+        EXPECT_EQ(usage(b), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(booking)), 1);
+        EXPECT_EQ(window->connection().TransactionDepth, 0);
+    }
+}
+
+// A read that fails is no "none": the holder is neither signed in a second
+// time nor signed in without the booking that waits.
+TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNothing)
+{
+    ScopedStationLog log;
+    const qint32 host = addHost(QStringLiteral("Hal")), func = addFunction(QStringLiteral("Audit"));
+    const qint32 in = badgeOf(QStringLiteral("Ivy In"));
+    // Its times already as the scan's logout check computes them: the check
+    // writes nothing and reads only its view.
+    addVisit(in, at(2026, 12, 17), 9, 0, Value::null(), Value(at(2026, 12, 17, 23, 59, 59)));
+    const qint32 booked = badgeOf(QStringLiteral("Bob Booked"));
+    const qint32 booking = addBooking(booked, host, func, 1, 1);
+    scanning();
+
+    // The fault: the table or view the read needs is not there for a moment.
+    const auto hide = [this](const QString& name, bool view) {
+        if (isPg()) {
+            sql(QStringLiteral("ALTER %1 %2 RENAME TO %2_gone").arg(view ? "VIEW" : "TABLE", name));
+            return std::function<void()>([this, name, view] {
+                sql(QStringLiteral("ALTER %1 %2_gone RENAME TO %2").arg(view ? "VIEW" : "TABLE", name));
+            });
+        }
+        if (!view) {
+            sql(QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(name));
+            return std::function<void()>([this, name] { sql(QStringLiteral("ALTER TABLE %1_gone RENAME TO %1").arg(name)); });
+        }
+        const QString definition = vb::CStr(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name)));
+        sql(QStringLiteral("DROP VIEW %1").arg(name));
+        return std::function<void()>([this, definition] { sql(definition); });
+    };
+    const struct {
+        const char* what;
+        qint32 badge;
+        const char* hidden;
+        bool view;
+        const char* history;
+    } cases[] = {
+        {"open visit", in, "vwVisitsEntity", true, "Scanned but ignored (Failed to read visit;)"},
+        {"booking", booked, "vwBookingsEntity", true, "Scanned but ignored (Failed to read booking;)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::function<void()> restore = hide(QString::fromLatin1(c.hidden), c.view);
+        const qsizetype logged = log.lines().size();
+        clock.advance(60);
+        EXPECT_EQ(scan(barcode(c.badge)), nakReply());
+        restore();
+        EXPECT_EQ(newTexts(), QStringList{QString::fromLatin1(c.history)});
+        EXPECT_GE(log.lines().size(), logged + 1) << "the failed read is in the error log";
+        EXPECT_EQ(prompts.count(), 0u);
+    }
+    EXPECT_EQ(rows("Visits"), 1) << "nothing written";
+    EXPECT_EQ(openVisit(in), 1);
+    EXPECT_EQ(rows("VisitsHistory"), 0);
+    EXPECT_EQ(usage(booked), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(booking)), 1);
+
+    // Once the data file reads again, the scans do what they always did.
+    clock.advance(60);
+    EXPECT_EQ(scan(barcode(in)), ackReply());
+    EXPECT_EQ(openVisit(in), 0);
+    EXPECT_EQ(scan(barcode(booked)), ackReply());
+    EXPECT_EQ(newTexts().value(0), QStringLiteral("Badge '") + BadgeEntityDescribe(badge(booked))
+                                       + QStringLiteral("' (Logged IN from a BOOKING)"));
+}
+
+// The overdue visit the scan books out first expires a badge marked to be
+// expired: the sign-in then finds it expired, as the badge now is.
+TEST_P(StationScanTest, ABadgeExpiredByTheScansOwnBookOutIsRefused)
+{
+    const qint32 b = badgeOf(QStringLiteral("Tess Temporary"));
+    sql(QStringLiteral("UPDATE Badges SET ToBeExpired = -1 WHERE BadgeID = %1").arg(b));
+    const qint32 v = addVisit(b, at(2026, 12, 16), 9, 0, Value::null(), Value(at(2026, 12, 16, 17)));
+    EXPECT_EQ(scan(barcode(b)), nakReply());
+    EXPECT_EQ(newTexts(), QStringList{QStringLiteral("Scanned but ignored (Expired;)")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1 AND BookoutMode = 'L'")
+                        .arg(v)),
+              1);
+    EXPECT_EQ(openVisit(b), 0) << "no new visit on the expired badge";
+    EXPECT_TRUE(badge(b).IsExpired);
+    EXPECT_EQ(window->goodScanCount(), 0);
+}
+
+// A flood of line ends: the lines beyond what may wait are answered NAK at
+// once, unread; every line still gets exactly one reply.
+TEST_P(StationScanTest, AFloodOfLinesBeyondTheBoundIsAnsweredAtOnceUnread)
+{
+    const qint32 b = badgeOf(QStringLiteral("Ann Example"));
+    scanning();
+    const int lines = mdlGantroBCMain::ScanLineBuffer::kMaxWaitingLines + 100;
+    QByteArray flood = barcode(b) + "\r\n";
+    for (int i = 1; i < lines; ++i)
+        flood += "\r\n";
+    pty.send(flood);
+    // The refused lines' replies come in one go, before the waiting lines
+    // are worked through at the timer's pace.
+    const QByteArray first = pty.receive(3 * (lines - mdlGantroBCMain::ScanLineBuffer::kMaxWaitingLines), 5000);
+    EXPECT_EQ(first.count('\x15'), lines - mdlGantroBCMain::ScanLineBuffer::kMaxWaitingLines);
+    QByteArray replies = first;
+    QElapsedTimer waited;
+    waited.start();
+    while (replies.size() < 3 * lines && waited.elapsed() < 120000)
+        replies += pty.receive(3, 2000);
+    replies += pty.drain(600);
+    EXPECT_EQ(replies.size(), 3 * lines);
+    EXPECT_EQ(replies.count('\x06'), 1) << "the badge, the first line, was read";
+    EXPECT_EQ(replies.count('\x15'), lines - 1);
+    EXPECT_EQ(openVisit(b), 1);
+    EXPECT_TRUE(window->historyText().contains(QStringLiteral("Scanned but ignored (100 lines unread: too many waiting)")));
 }
 
 } // namespace

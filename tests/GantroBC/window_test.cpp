@@ -6,12 +6,17 @@
 #include "tests/GantroBC/StationFixture.h"
 
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
 #include "platform/ui/KeyState.h"
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/Twips.h"
 
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTimer>
 
@@ -63,6 +68,32 @@ TEST_P(StationWindowTest, LoadsStoppedWithItsControlsAndMenus)
     EXPECT_EQ(prompts.count(), 0u);
     EXPECT_EQ(mdlGantroCommon::CurrentSettings.InstallationSiteID, 1);
     savePicture(QStringLiteral("station-stopped.png"));
+}
+
+TEST_P(StationWindowTest, OpensCentredOnTheScreenWhateverElseIsOpen)
+{
+    // The desk's main window, open in a corner of the screen.
+    QWidget desk;
+    desk.resize(600, 400);
+    desk.move(desk.screen()->availableGeometry().topLeft() + QPoint(8, 8));
+    desk.show();
+    const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (onX11)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+
+    frmGantroBC& w = station();
+    w.show();
+    QRect frame = w.frameGeometry();
+    if (onX11) {
+        // The window manager frames the window a moment after it appears.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(1000);
+        frame = w.frameGeometry();
+    }
+    const QRect area = w.screen()->availableGeometry();
+    const int slack = onX11 ? 12 : 1;
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), slack) << frame.center().x() << " " << area.center().x();
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), slack) << frame.center().y() << " " << area.center().y();
 }
 
 TEST_P(StationWindowTest, ConnectOnStartStartsScanningAtTheFirstActivation)
@@ -229,6 +260,57 @@ TEST_P(StationWindowTest, TheHistoryKeepsTheNewestTwoThousandLines)
     EXPECT_EQ(all.last(), QStringLiteral("line 51"));
     EXPECT_TRUE(window->historyLines().first().startsWith(QStringLiteral("10:30:00 ")))
         << window->historyLines().first().toStdString();
+}
+
+// Nothing in the history is ever undone: after 3,000 lines (the oldest
+// cut off) no undo step is held.
+TEST_P(StationWindowTest, TheHistoryHoldsNoUndoSteps)
+{
+    frmGantroBC& w = station();
+    for (int i = 1; i <= 3000; ++i)
+        w.HistoryAdd(QStringLiteral("line %1").arg(i), false);
+    EXPECT_EQ(w.historyBox()->document()->availableUndoSteps(), 0);
+    EXPECT_EQ(texts().size(), mdlGantroBCMain::kHistoryMaxLines);
+}
+
+// The operator is settled once, when the station first opens the data file,
+// with the desk's login rule and boxes. An account the rule refuses ends the
+// station after its one box, as it ends the desk.
+TEST_P(StationWindowTest, ARefusedAccountEndsTheStationAfterItsOneBox)
+{
+    sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
+    addOperator(Value(QStringLiteral("someone.else")), 90);
+    setMachine(QStringLiteral("OpenOnStart"), QStringLiteral("Yes"));
+    int ended = 0;
+    const mdlGantroCommon::EndRunHandler previous = mdlGantroCommon::setEndRunHandler([&ended] { ++ended; });
+    frmGantroBC& w = station();
+    mdlGantroCommon::setEndRunHandler(previous);
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, mdlGantroCommon::LoginRefusalCText(vb::CStr(mdlGantroCommon::CurrentOperatorId())));
+    EXPECT_FALSE(w.scanState().Scanning) << "no scan meets the rule";
+    EXPECT_FALSE(w.connectButton()->isEnabled());
+}
+
+// An accepted account (here promoted for the run: no administrator yet) gets
+// its warning once, at the first open; a scan never runs the rule again, not
+// even when the account has lost its row since.
+TEST_P(StationWindowTest, AScanNeverRunsTheLoginRule)
+{
+    sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
+    addOperator(mdlGantroCommon::CurrentOperatorId(), 80);
+    addOperator(Value(QStringLiteral("someone.else")), 50);
+    setMachine(QStringLiteral("OpenOnStart"), QStringLiteral("Yes"));
+    frmGantroBC& w = station();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, mdlGantroCommon::LoginWarningBText());
+    ASSERT_TRUE(w.scanState().Scanning);
+    sql(QStringLiteral("DELETE FROM EmployeeSecurity WHERE SecLevel = 80"));
+    const qint32 b = addBadge(addVisitor(QStringLiteral("Ann Example")));
+    EXPECT_EQ(scan(barcode(b)), ackReply());
+    clock.advance(60);
+    EXPECT_EQ(scan(barcode(b)), ackReply());
+    EXPECT_EQ(prompts.count(), 1u);
 }
 
 TEST_P(StationWindowTest, TheWindowDoesNotShrinkBelowItsSize)

@@ -5,6 +5,7 @@
 #include "base/mdlWyADOUtils.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/support/DbFixture.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <thread>
 
 using namespace mdlWyADOUtils;
 using mdlWyBaseRecords::GenericREF;
@@ -393,6 +396,47 @@ TEST_P(WyADOUtilsTest, ExecuteSQLCountsRowsAndReportsFailures)
     EXPECT_FALSE(WyADOExecuteSQL(closed, QStringLiteral("UPDATE Companies SET CompTel = '2'"), true));
     EXPECT_TRUE(WyADOExecuteSQL(closed, QString(), true));
     EXPECT_EQ(prompts.count(), 1u);
+}
+
+// Inside a transaction the data layer's box waits for the transaction's end:
+// the failing call answers at once (the box's default), the box shows after
+// the rollback with the same title and text, and its "Yes" still lists the
+// provider's errors of the failure. A commit shows what waited as well, and
+// a box of another thread is not held by this thread's transaction.
+TEST_P(WyADOUtilsTest, ABoxInsideATransactionShowsOnceItHasEnded)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        ADOConnectionInfo c = openMain();
+        prompts.clear();
+        std::vector<int> levels;
+        prompts.setResponder([&](const ui::PromptRecord&) -> std::optional<ui::Answer> {
+            levels.push_back(c.Connection->transactionLevel());
+            return std::nullopt;
+        });
+        prompts.thenPress(ui::vbOK).thenPress(ui::vbYes); // the other thread's box, then the held one
+        ASSERT_TRUE(WyADOTransactionBeginTrans(c));
+        ASSERT_TRUE(WyADOTransactionBeginTrans(c)); // nested: still inside at the inner end
+        EXPECT_FALSE(WyADOExecuteSQL(c, QStringLiteral("UPDATE NoSuchTable SET X = 1"), true));
+        EXPECT_FALSE(WyADORecordsetIsOpen(WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM NoSuchTable"), 8, true), false));
+        std::thread([] { ui::MsgBox(QStringLiteral("from another thread")); }).join();
+        EXPECT_EQ(prompts.count(), 1u) << "only the other thread's box";
+        EXPECT_EQ(ui::heldPromptCount(), 2u);
+        EXPECT_TRUE(commit ? WyADOTransactionCommitTrans(c) : WyADOTransactionRollback(c));
+        EXPECT_EQ(prompts.count(), 1u) << "the outer level is still open";
+        EXPECT_TRUE(commit ? WyADOTransactionCommitTrans(c) : WyADOTransactionRollback(c));
+        ASSERT_EQ(prompts.count(), 4u);
+        EXPECT_EQ(prompts.records()[1].title, QStringLiteral("Execute SQL Via ADO"));
+        EXPECT_TRUE(prompts.records()[1].text.contains(QStringLiteral("'\r\nDesc:  [Misc.]\r\n")));
+        EXPECT_EQ(prompts.records()[2].title, QStringLiteral("@WyADODebugListErrors")) << "Yes lists the details";
+        EXPECT_NE(prompts.records()[2].text, QStringLiteral("Err.Count=<0>\r\nMessages::\r\nN/A"));
+        EXPECT_TRUE(prompts.records()[3].title.startsWith(QStringLiteral("Get Record Set Via ADO")));
+        // The other thread's box showed while this thread's transaction was open.
+        EXPECT_EQ(levels, (std::vector<int>{2, 0, 0, 0}));
+        EXPECT_EQ(ui::heldPromptCount(), 0u);
+        prompts.setResponder({});
+        WyADOConnectionClose(c, false);
+    }
 }
 
 TEST_P(WyADOUtilsTest, LookupStatementResultAndNullKey)

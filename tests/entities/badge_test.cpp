@@ -299,6 +299,42 @@ TEST_P(BadgeTest, SetKeepsTheUsesCountedSinceTheBadgeWasRead)
     EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(id)), 3);
 }
 
+// Another desk prints the badge (its own connection) while this one holds
+// the record read before: the save keeps the print. A record that says
+// printed marks the badge printed.
+TEST_P(BadgeTest, SetKeepsAPrintMadeElsewhereSinceTheBadgeWasRead)
+{
+    mdlWyADOUtils::ADOConnectionInfo other = mdlWyADOUtils::WyADOConnectionOpenJet(
+        dataFile(), vb::Value::missing(), vb::Value::missing(), isPg() ? vb::Value(password()) : vb::Value::missing());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(other));
+    const struct {
+        const char* what;
+        bool printedElsewhere;
+        bool recordSays;
+    } cases[] = {
+        {"printed elsewhere after the read", true, false},
+        {"the caller marks it printed", false, true},
+        {"printed elsewhere, the caller marks it too", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 id = addBadge(addVisitor(QStringLiteral("Pat")));
+        BadgeEntity readEarlier = BadgeEntityGet(conn, id, false);
+        ASSERT_FALSE(readEarlier.BadgePrinted);
+        if (c.printedElsewhere)
+            ASSERT_TRUE(mdlWyADOUtils::WyADOExecuteSQL(
+                other, QStringLiteral("UPDATE Badges SET BadgePrinted = -1 WHERE BadgeID = %1").arg(id), false));
+        readEarlier.Messages = QStringLiteral("Escort to the loading bay");
+        readEarlier.BadgePrinted = c.recordSays;
+        const BadgeEntity saved = BadgeEntitySet(conn, readEarlier, AuditStamp{});
+        ASSERT_FALSE(saved.Failed);
+        EXPECT_EQ(saved.Messages, QStringLiteral("Escort to the loading bay"));
+        EXPECT_TRUE(saved.BadgePrinted);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE BadgeID = %1 AND BadgePrinted = -1").arg(id)), 1);
+    }
+    mdlWyADOUtils::WyADOConnectionClose(other, false);
+}
+
 TEST_P(BadgeTest, AWriteTheDatabaseRefusesReportsFailureAndLeavesNoRow)
 {
     refuseWrites(QStringLiteral("Badges"), {"INSERT", "UPDATE"}, QStringLiteral("NEW.Messages = 'refuse'"));

@@ -20,11 +20,13 @@ struct DeskSignIn {
     qint32 visitorId = 0;
     qint32 bookingId = 0;
     bool leavePast = false;
+    qint64 at = 0; // ms since 1970
 };
 struct DeskBookout {
     int desk = 0;
     qint32 visitId = 0;
     QString mode;
+    qint64 at = 0;
 };
 struct DeskRefusal {
     int desk = 0;
@@ -39,6 +41,8 @@ struct DeskReports {
     std::vector<DeskRefusal> refusals;
     QStringList boxes; // "desk N: title|text"
     int housekeeping = 0;
+    int unavailable = 0;   // operations that found the server away
+    QStringList awayBoxes; // the boxes of those operations
     QStringList unreadable;
 
     static qint32 field(const QString& line, const char* name)
@@ -47,9 +51,17 @@ struct DeskReports {
         const auto m = re.match(line);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
+    static qint64 moment(const QString& line)
+    {
+        static const QRegularExpression re(QStringLiteral("\\bat=(\\d+)"));
+        const auto m = re.match(line);
+        return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    }
 
     void read(const QString& path, int desk)
     {
+        QSet<qint32> away; // this desk's operations that found the server away
+        qint32 bookingGoneOp = -1; // the operation whose booking another place took
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
             unreadable << path;
@@ -59,17 +71,27 @@ struct DeskReports {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1String("signin "))) {
                 signIns.push_back({desk, field(line, "visit"), field(line, "badge"), field(line, "visitor"),
-                                   field(line, "booking"), line.contains(QLatin1String("leave=past"))});
+                                   field(line, "booking"), line.contains(QLatin1String("leave=past")), moment(line)});
             } else if (line.startsWith(QLatin1String("bookout "))) {
-                bookouts.push_back({desk, field(line, "visit"), line.section(QLatin1String("mode="), 1).left(1)});
+                bookouts.push_back({desk, field(line, "visit"), line.section(QLatin1String("mode="), 1).left(1), moment(line)});
             } else if (line.startsWith(QLatin1String("signin-refused "))) {
                 refusals.push_back({desk, true, field(line, "visitor"), field(line, "booking")});
             } else if (line.startsWith(QLatin1String("bookout-refused "))) {
                 refusals.push_back({desk, false, field(line, "visit"), 0});
+            } else if (line.startsWith(QLatin1String("unavailable "))) {
+                ++unavailable;
+                away.insert(field(line, "op"));
             } else if (line == QLatin1String("housekeeping")) {
                 ++housekeeping;
             } else if (line.startsWith(QLatin1String("box "))) {
-                boxes << QStringLiteral("desk %1: %2").arg(desk).arg(line.section(QLatin1Char(' '), 2));
+                const qint32 op = field(line, "op");
+                if (line.contains(QLatin1String("Cannot find booking!")))
+                    bookingGoneOp = op;
+                // The booking's dialog left empty by that: its checks say so.
+                if (op == bookingGoneOp && line.contains(QLatin1String("Invalid Visit Record|Please select a ")))
+                    continue;
+                (away.contains(op) ? awayBoxes : boxes)
+                    << QStringLiteral("desk %1: %2").arg(desk).arg(line.section(QLatin1Char(' '), 2));
             } else {
                 unreadable << QStringLiteral("desk %1: %2").arg(desk).arg(line);
             }

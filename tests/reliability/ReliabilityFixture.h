@@ -97,6 +97,19 @@ struct LoggedError {
         }
         return false;
     }
+    // The server went away under the writer: PostgreSQL's connection
+    // errors (class 08), its shutdown (class 57), a failure the driver gave
+    // no state (the connection closed mid-statement), or a statement on the
+    // connection the failure closed.
+    bool isServerAway() const
+    {
+        if (number == 3704)
+            return true;
+        if (source != QLatin1String("PostgreSQL"))
+            return false;
+        const QString s = sqlState();
+        return number == -2147467259 || s.startsWith(QLatin1String("08")) || s.startsWith(QLatin1String("57"));
+    }
     // The losing insert of two sign-ins of one badge: the one-open-visit
     // rule refused it, and the save was rolled back and said so.
     bool isOneOpenVisitRefusal() const
@@ -161,6 +174,15 @@ protected:
         ASSERT_TRUE(work_.isValid());
         QDir(work_.path()).mkpath(QStringLiteral("log"));
         QDir(work_.path()).mkpath(QStringLiteral("machine"));
+        {
+            // The desks' machine settings name the data folder, as a desk's
+            // do once it has found it: a lost connection is opened again
+            // from there.
+            QDir(work_.path()).mkpath(QStringLiteral("machine/Wyndle Software"));
+            QFile ini(work_.filePath(QStringLiteral("machine/Wyndle Software/Gantro.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(QStringLiteral("[Network]\r\nDataPath=%1/\r\n").arg(dataFolder()).toUtf8());
+        }
         QDir(work_.path()).mkpath(QStringLiteral("state"));
         if (isPg()) {
             QFile pw(work_.filePath(QStringLiteral("database-password")));

@@ -22,12 +22,16 @@
 // Every box goes to a recorder that logs it and presses the default button.
 // The report gets one line per outcome, written through before the next
 // operation starts, so a killed desk leaves every finished line behind:
-//   signin visit=V badge=B visitor=P booking=K leave=past|none
+//   signin visit=V badge=B visitor=P booking=K leave=past|none at=MS
 //   signin-refused visitor=P booking=K
-//   bookout visit=V mode=N|A
+//   bookout visit=V mode=N|A at=MS
 //   bookout-refused visit=V
+//   unavailable op=I       (the data file's server was away: nothing done)
 //   housekeeping
 //   box op=I title|text
+// (at: when the outcome was known, in ms since 1970.) An operation that
+// found the server away waits a fifth of a second before the next, as an
+// operator would look up before trying again.
 // Exit status 0 when the run ended, 1 when the desk could not start, 2 for a
 // wrong command line.
 
@@ -53,7 +57,9 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <random>
@@ -190,28 +196,59 @@ public:
         return out;
     }
 
+    // The data file's server was away during the operation: the connection
+    // is not open, or a box spoke of it.
+    bool serverAway() const
+    {
+        static const QRegularExpression away(
+            QStringLiteral("Open ADO Connection|connection|server closed|could not connect|terminating|shutting down|"
+                           "not allowed when the object is closed"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!mdlWyADOUtils::WyADOConnectionIsOpen(mdlGantroCommon::MainConnection))
+            return true;
+        for (const ui::PromptRecord& r : prompts_.records())
+            if (away.match(r.givenTitle + QLatin1Char('|') + r.text).hasMatch())
+                return true;
+        return false;
+    }
+    void unavailable(int index)
+    {
+        line(QStringLiteral("unavailable op=%1").arg(index));
+        QThread::msleep(200);
+    }
+
     // One operation of a desk among others.
     void operation(int index, std::mt19937& rng)
     {
         const ReliabilityPool::Visitor& who = pool_.hot(rng);
+        // Every command of the main window makes sure the data file is open.
+        mdlGantroCommon::MainDBOpen(mdlGantroCommon::MainConnection);
         const qint32 open = openVisitOf(who.visitorId);
+        const auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
         if (open > 0) {
             const bool admin = std::uniform_int_distribution<int>(0, 4)(rng) == 0;
             if (mdlGantroMain::VisitBookout(mdlGantroCommon::MainConnection, open, admin))
-                line(QStringLiteral("bookout visit=%1 mode=%2").arg(open).arg(admin ? QLatin1Char('A') : QLatin1Char('N')));
+                line(QStringLiteral("bookout visit=%1 mode=%2 at=%3").arg(open).arg(admin ? QLatin1Char('A') : QLatin1Char('N')).arg(now()));
+            else if (serverAway())
+                unavailable(index);
             else
                 line(QStringLiteral("bookout-refused visit=%1").arg(open));
+        } else if (serverAway()) {
+            unavailable(index);
         } else {
             const qint32 booking = bookingOf(who.visitorId);
             const bool leavePast = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
             const SignIn s = signIn(who, booking, leavePast);
             if (s.saved)
-                line(QStringLiteral("signin visit=%1 badge=%2 visitor=%3 booking=%4 leave=%5")
+                line(QStringLiteral("signin visit=%1 badge=%2 visitor=%3 booking=%4 leave=%5 at=%6")
                          .arg(s.visitId)
                          .arg(s.badgeId)
                          .arg(who.visitorId)
                          .arg(booking)
-                         .arg(leavePast ? QStringLiteral("past") : QStringLiteral("none")));
+                         .arg(leavePast ? QStringLiteral("past") : QStringLiteral("none"))
+                         .arg(now()));
+            else if (serverAway())
+                unavailable(index);
             else
                 line(QStringLiteral("signin-refused visitor=%1 booking=%2").arg(who.visitorId).arg(booking));
         }
@@ -233,8 +270,12 @@ public:
     // Every box of the operation to the report, then forgotten.
     void flushBoxes(int index)
     {
-        for (const ui::PromptRecord& r : prompts_.records())
-            line(QStringLiteral("box op=%1 %2|%3").arg(index).arg(r.givenTitle, QString(r.text).replace(QLatin1String("\r\n"), QLatin1String(" / "))));
+        for (const ui::PromptRecord& r : prompts_.records()) {
+            // One line each: the provider's texts may hold bare line ends.
+            QString text = QString(r.text).replace(QLatin1String("\r\n"), QLatin1String(" / "));
+            text.replace(QLatin1Char('\n'), QLatin1String(" / ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            line(QStringLiteral("box op=%1 %2|%3").arg(index).arg(r.givenTitle, text));
+        }
         prompts_.clear();
     }
     bool sawBoxContaining(const QString& text) const

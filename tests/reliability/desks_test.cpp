@@ -6,21 +6,33 @@
 //   1 no row lost: every reported sign-in is open or in history, every
 //     reported booking-out in history with its letter;
 //   2 none duplicated: no visit twice in history or both open and finished,
-//     no badge with two open visits, no booking turned into two visits;
+//     no badge and no visitor with two open visits, no booking turned into
+//     two visits;
 //   3 the visits of the run are exactly the reported sign-ins;
 //   4 each badge's use count is its starting count plus its visits of the run;
 //   5 no lock error reaches an operator (box, error log);
-//   6 every refusal is true: the record it names was changed by another.
-// The same body runs on PostgreSQL from pg/.
+//   6 every refusal is true: the record it names was changed by another;
+//   7 every NAK of a station gives a reason another process explains (the
+//     visit or the booking taken meanwhile, a deliberate repeat), read
+//     from the history each station echoes to its output, and no booking
+//     became two visits through a station.
+// The same body runs on PostgreSQL from pg/, on a cluster of its own whose
+// server is stopped and started again in the middle of the run: nothing may
+// be lost, and every desk and station must be working again within a few
+// seconds of the server's return (what they met while it was away is the
+// only trouble allowed in their boxes and logs).
 
 #include "tests/reliability/DeskReports.h"
 #include "tests/reliability/ReliabilityFixture.h"
 #include "tests/reliability/support/StationProcess.h"
+#include "tests/support/OwnPgCluster.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -28,7 +40,52 @@ using namespace reliability;
 
 namespace {
 
-class DesksTest : public ReliabilityFixture {};
+class DesksTest : public ReliabilityFixture {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TestEngine::PostgreSQL && PgTestServer::fromEnvironment().present) {
+            cluster_ = std::make_unique<OwnPgCluster>();
+            ASSERT_TRUE(cluster_->start()) << cluster_->error().toStdString();
+            env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+        }
+        ReliabilityFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ReliabilityFixture::TearDown();
+        env_.reset();
+        cluster_.reset();
+    }
+
+    // The server stopped and started again (PostgreSQL); the test's own
+    // connection opened again. False when it could not be done.
+    bool restartServer(QString* error)
+    {
+        if (!cluster_->stopServer() || (QThread::msleep(1000), !cluster_->startServer())) {
+            *error = cluster_->error();
+            return false;
+        }
+        mdlWyADOUtils::WyADOConnectionClose(conn, false);
+        conn = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), vb::Value::missing(), vb::Value::missing(),
+                                                     vb::Value(password()));
+        return mdlWyADOUtils::WyADOConnectionIsOpen(conn);
+    }
+    bool restarts() const { return cluster_ != nullptr; }
+
+    std::unique_ptr<OwnPgCluster> cluster_;
+    std::unique_ptr<ScopedPgEnvironment> env_;
+};
+
+// What a desk or a station meets while the data file's server is away.
+bool serverAwayText(const QString& text)
+{
+    static const QRegularExpression away(
+        QStringLiteral("Open ADO Connection|MainDBOpen|No data connection|connection|server closed|could not connect|"
+                       "terminating|shutting down|not allowed when the object is closed|not open"),
+        QRegularExpression::CaseInsensitiveOption);
+    return away.match(text).hasMatch();
+}
 
 // A badge's scan line, as the reader sends it.
 QByteArray scanLine(qint32 badge)
@@ -58,6 +115,11 @@ struct Stations {
         qint64 sentAt = 0;
     };
     std::vector<Waiting> waiting;
+
+    // Called once, when half of the scans are made (the server's restart).
+    std::function<void()> midway;
+    qint64 back = 0;                  // when the server was back (ms since 1970)
+    std::vector<qint64> firstAckBack; // per station: its first ACK after that
 
     // The badge a station scans next, or 0 when none is due there.
     qint32 choose(std::size_t s, const ReliabilityPool& pool, std::mt19937& rng, qint64 now, bool* repeat)
@@ -91,7 +153,19 @@ struct Stations {
     void run(const ReliabilityPool& pool, std::mt19937& rng, int operations, qint64 until)
     {
         waiting.assign(processes.size(), Waiting{});
+        firstAckBack.assign(processes.size(), 0);
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
         while (failures.isEmpty()) {
+            if (midway) {
+                const qint64 made = std::accumulate(scans.begin(), scans.end(), qint64(0));
+                const bool half = until > 0 ? QDateTime::currentMSecsSinceEpoch() >= start + (until - start) / 2
+                                            : made * 2 >= qint64(operations) * qint64(processes.size());
+                if (half) {
+                    midway();
+                    midway = nullptr;
+                    back = QDateTime::currentMSecsSinceEpoch();
+                }
+            }
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             bool busy = false;
             for (std::size_t s = 0; s < processes.size() && failures.isEmpty(); ++s) {
@@ -115,6 +189,8 @@ struct Stations {
                     } else {
                         (*reply == StationReply::Ack ? acks : naks) += 1;
                     }
+                    if (*reply == StationReply::Ack && back > 0 && firstAckBack[s] == 0)
+                        firstAckBack[s] = now;
                 }
                 const bool more = until > 0 ? now < until : scans[s] < operations;
                 if (!more)
@@ -168,6 +244,9 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     QSet<qint32> openBefore;
     for (const Row& r : rows(QStringLiteral("SELECT VisitID, BadgeID FROM Visits")))
         openBefore.insert(r.visitId);
+    QMap<qint32, qint32> bookingOfVisitor; // the bookings waiting at the start
+    for (const Row& r : rows(QStringLiteral("SELECT BookingID, VisitorID FROM Bookings")))
+        bookingOfVisitor[r.badgeId] = r.visitId;
 
     // The stations, each on its own line, before the desks: their start takes a moment.
     Stations stations;
@@ -205,13 +284,20 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
         ASSERT_TRUE(p->waitForStarted(10000));
         workers.push_back(std::move(p));
     }
-    // The stations work through their scans while the desks work.
+    // The stations work through their scans while the desks work; on
+    // PostgreSQL the server goes away and comes back half-way.
+    QString restartError;
+    bool restarted = false;
+    if (restarts())
+        stations.midway = [&] { restarted = restartServer(&restartError); };
     {
         std::mt19937 rng(seed ^ 0x5eedu);
         const qint64 until = soak > 0 ? epoch + soak * 1000 : 0;
         stations.run(pool, rng, scans, until);
         EXPECT_TRUE(stations.failures.isEmpty()) << stations.failures.join(QLatin1Char('\n')).toStdString();
     }
+    if (restarts())
+        ASSERT_TRUE(restarted) << "the server's restart: " << restartError.toStdString();
     for (std::size_t i = 0; i < workers.size(); ++i) {
         // Generous: a desk that hangs fails the run instead of the whole suite's time.
         // (A desk that ended while the stations still worked is finished already.)
@@ -227,10 +313,12 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     }
     const qint64 seconds = (clock.elapsed() + 500) / 1000;
     QStringList stationLogLines, stationOutput;
+    std::vector<QStringList> stationHistory;
     for (std::size_t i = 0; i < stations.processes.size(); ++i) {
         StationProcess& st = *stations.processes[i];
         EXPECT_TRUE(st.running()) << "station " << i + 1 << " stopped during the run:\n" << st.output().toStdString();
         EXPECT_TRUE(st.stop()) << "station " << i + 1;
+        stationHistory.push_back(st.historyTexts());
         for (const QString& l : st.errorLogLines())
             stationLogLines << QStringLiteral("station %1: %2").arg(i + 1).arg(l);
         const QString out = st.output();
@@ -300,6 +388,15 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     for (auto it = openOnBadge.cbegin(); it != openOnBadge.cend(); ++it)
         if (it.key() > 0 && it.value() > 1)
             duplicated << QStringLiteral("badge %1 has %2 open visits").arg(it.key()).arg(it.value());
+    {
+        QMap<qint32, int> openOfVisitor;
+        for (const Row& r : rows(QStringLiteral("SELECT B.VisitorID, V.VisitID FROM Visits AS V "
+                                                "INNER JOIN Badges AS B ON V.BadgeID = B.BadgeID")))
+            openOfVisitor[r.visitId] += 1;
+        for (auto it = openOfVisitor.cbegin(); it != openOfVisitor.cend(); ++it)
+            if (it.value() > 1)
+                duplicated << QStringLiteral("visitor %1 has %2 open visits").arg(it.key()).arg(it.value());
+    }
     QMap<qint32, int> bookingUses;
     for (const DeskSignIn& s : reports.signIns)
         if (s.bookingId > 0 && ++bookingUses[s.bookingId] > 1)
@@ -342,13 +439,19 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
                                  .arg(badge).arg(count).arg(start).arg(visitsOnBadge.value(badge));
     }
 
-    // 5: no lock error reaches an operator.
+    // 5: no lock error reaches an operator; what the server's absence
+    // caused is the only other trouble allowed (in a run that restarts it).
     for (const QString& box : reports.boxes) {
         if (lockErrorPattern().match(box).hasMatch())
             lockErrors << box;
-        else if (!expectedBox(box))
+        else if (!expectedBox(box) && !(restarts() && serverAwayText(box)))
             unexpected << box;
     }
+    for (const QString& box : reports.awayBoxes)
+        if (lockErrorPattern().match(box).hasMatch())
+            lockErrors << box;
+    if (!restarts() && reports.unavailable > 0)
+        unexpected << QStringLiteral("%1 desk operations found the server away").arg(reports.unavailable);
     lockErrors << stationOutput;
     int oneOpenVisitRefusals = 0;
     for (const QString& line : errorLogLines() + stationLogLines) {
@@ -357,7 +460,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             lockErrors << line;
         else if (e.isOneOpenVisitRefusal())
             ++oneOpenVisitRefusals;
-        else
+        else if (!(restarts() && (serverAwayText(line) || e.isServerAway())))
             unexpected << QStringLiteral("error log: ") + line;
     }
 
@@ -397,6 +500,68 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
         }
     }
 
+    // 7: the stations' NAKs and their bookings. With every scan reported,
+    // each NAK but a dropped repeat has its history line; a reason is true
+    // when another process explains it: the holder signed in or the booking
+    // taken elsewhere meanwhile ("Failed to create visit;"), the visit
+    // finished elsewhere ("Failed to bookout visit;"), or a repeat made on
+    // purpose. Anything else ("Scanned unknown badge", a failed read, a
+    // trapped error) turned a visitor away for no reason of the data's.
+    const QString kIgnored = QStringLiteral("Scanned but ignored (");
+    const QStringList explained{kIgnored + QStringLiteral("Failed to create visit;)"),
+                                kIgnored + QStringLiteral("Failed to bookout visit;)")};
+    const QString kRescan = kIgnored + QStringLiteral("rescanned within 20 seconds)");
+    QMap<QString, qint32> visitorNamed;
+    for (const Row& r : rows(QStringLiteral("SELECT VisitorID, 0, VisitorName FROM Visitors")))
+        visitorNamed[r.mode] = r.visitId;
+    static const QRegularExpression fromBooking(QStringLiteral("^Badge '(.*?) - [^']*' \\(Logged IN from a BOOKING\\)$"));
+    int stationRefusalLines = 0;
+    QMap<QString, int> stationReasons;
+    QMap<qint32, int> stationBookingSignIns; // visitor -> sign-ins from a booking
+    for (std::size_t i = 0; i < stationHistory.size(); ++i) {
+        for (const QString& text : stationHistory[i]) {
+            if (text.startsWith(QLatin1String("Scanned")) || text.startsWith(QLatin1String("Problem"))) {
+                if (text == kRescan)
+                    continue;
+                ++stationRefusalLines;
+                stationReasons[text] += 1;
+                // While the server is away a station may only say so, or
+                // that it could not check or save for want of it.
+                const bool away = restarts()
+                    && (serverAwayText(text) || text == QLatin1String("Problem checking visits"));
+                if (!explained.contains(text) && !away)
+                    untrue << QStringLiteral("station %1 answered NAK: %2").arg(i + 1).arg(text);
+            } else if (const QRegularExpressionMatch m = fromBooking.match(text); m.hasMatch()) {
+                const qint32 visitor = visitorNamed.value(m.captured(1));
+                if (visitor <= 0)
+                    unexpected << QStringLiteral("station %1 signed in from a booking a badge of no known visitor: %2")
+                                      .arg(i + 1).arg(text);
+                stationBookingSignIns[visitor] += 1;
+            }
+        }
+    }
+    if (stationCount > 0 && stationRefusalLines != stations.naks)
+        unexpected << QStringLiteral("the stations answered NAK %1 times but described %2 refusals")
+                          .arg(stations.naks).arg(stationRefusalLines);
+    QMap<qint32, int> deskBookingSignIns; // visitor -> sign-ins from a booking at a desk
+    for (const DeskSignIn& sIn : reports.signIns)
+        if (sIn.bookingId > 0)
+            for (auto it = bookingOfVisitor.cbegin(); it != bookingOfVisitor.cend(); ++it)
+                if (it.value() == sIn.bookingId)
+                    deskBookingSignIns[it.key()] += 1;
+    for (auto it = stationBookingSignIns.cbegin(); it != stationBookingSignIns.cend(); ++it) {
+        if (!bookingOfVisitor.contains(it.key()))
+            unexpected << QStringLiteral("a station signed visitor %1 in from a booking she did not have").arg(it.key());
+        else if (it.value() + deskBookingSignIns.value(it.key()) > 1)
+            duplicated << QStringLiteral("booking %1 turned into %2 visits, %3 of them at a station")
+                              .arg(bookingOfVisitor.value(it.key()))
+                              .arg(it.value() + deskBookingSignIns.value(it.key()))
+                              .arg(it.value());
+    }
+    QStringList reasonFigures;
+    for (auto it = stationReasons.cbegin(); it != stationReasons.cend(); ++it)
+        reasonFigures << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+
     int autologouts = 0;
     for (const Row& r : history)
         if (r.mode == QLatin1String("L"))
@@ -432,7 +597,10 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             .arg(stations.acks)
             .arg(stations.naks)
             .arg(stations.repeats);
-    writeFigures(QStringLiteral("desks-") + engineName(), {figures});
+    QStringList figureLines{figures};
+    if (!reasonFigures.isEmpty())
+        figureLines << QStringLiteral("RELIABILITY station_nak_reasons: ") + reasonFigures.join(QStringLiteral("; "));
+    writeFigures(QStringLiteral("desks-") + engineName(), figureLines);
 
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(duplicated.isEmpty()) << duplicated.join(QLatin1Char('\n')).toStdString();
@@ -445,6 +613,38 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     EXPECT_GT(refusals, 0) << "the desks never met on one visitor";
     if (pastLeave > 0 && reports.housekeeping > 0) {
         EXPECT_GT(autologouts, 0) << "no visit was booked out by the housekeeping";
+    }
+    // After the server's return every desk and every station worked again
+    // within a few seconds: each desk's first done operation, each station's
+    // first ACK.
+    if (restarts() && stations.back > 0) {
+        constexpr qint64 kFewSecondsMs = 10000;
+        QMap<int, qint64> firstBack; // desk -> its first outcome after the return
+        const auto note = [&](int desk, qint64 at) {
+            if (at >= stations.back && (!firstBack.contains(desk) || at < firstBack[desk]))
+                firstBack[desk] = at;
+        };
+        QMap<int, qint64> lastOf; // desk -> its last outcome
+        for (const DeskSignIn& s : reports.signIns) {
+            note(s.desk, s.at);
+            lastOf[s.desk] = std::max(lastOf.value(s.desk), s.at);
+        }
+        for (const DeskBookout& b : reports.bookouts) {
+            note(b.desk, b.at);
+            lastOf[b.desk] = std::max(lastOf.value(b.desk), b.at);
+        }
+        for (int d = 1; d <= desks; ++d) {
+            if (lastOf.value(d) < stations.back)
+                continue; // it had finished before the server went away
+            EXPECT_LE(firstBack.value(d) - stations.back, kFewSecondsMs) << "desk " << d << " after the server's return";
+        }
+        for (std::size_t i = 0; i < stations.firstAckBack.size(); ++i) {
+            EXPECT_GT(stations.firstAckBack[i], 0) << "station " << i + 1 << " never signed anyone in or out again";
+            if (stations.firstAckBack[i] > 0)
+                EXPECT_LE(stations.firstAckBack[i] - stations.back, kFewSecondsMs) << "station " << i + 1;
+        }
+        std::printf("RELIABILITY desks restart: server back at +%lld ms, desks unavailable %d times\n",
+                    static_cast<long long>(stations.back - epoch), reports.unavailable);
     }
     keepForReading(QStringLiteral("desks"));
 }

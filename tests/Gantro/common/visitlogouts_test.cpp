@@ -7,6 +7,7 @@
 #include "tests/Gantro/common/ShellDbFixture.h"
 
 #include "Gantro/common/GantroVisitLogouts.h"
+#include "platform/ui/PromptHold.h"
 #include "platform/vb/Format.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,70 @@ TEST_P(VisitLogoutsTest, ARefusedWriteStopsTheCheckAfterThatRow)
     EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("Null")) << "later rows wait for the next check";
     EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, false));
     EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("2026-12-17 23:59:59"));
+}
+
+// A failed step of the check's write of a visit's times: the visit's update
+// refused, or its re-read failing (the data layer's box). Whatever is told
+// is told only once the check's transaction has been rolled back: at every
+// box the recorder reads the connection's transaction level and has another
+// connection write the visit's badge row, which it does at once.
+TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
+{
+    mdlWyADOUtils::ADOConnectionInfo other = mdlWyADOUtils::WyADOConnectionOpenJet(
+        dataFile(), Value::missing(), Value::missing(), isPg() ? Value(password()) : Value::missing());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(other));
+    if (isPg())
+        other.Connection->execute(QStringLiteral("SET lock_timeout = '3s'"));
+    const struct {
+        const char* what;
+        bool refuseUpdate; // else the re-read's view is missing
+        bool told;         // a box is shown
+        bool result;       // a visit that cannot be read again is passed over
+    } cases[] = {
+        {"the visit's update refused", true, false, false},
+        {"the visit's re-read failing", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 v = visitorVisit(at(2026, 12, 17), 9, 0);
+        const qint32 badgeId = visit(v).BadgeID;
+        QString viewDefinition;
+        if (c.refuseUpdate) {
+            refuseWrites(QStringLiteral("Visits"), {QStringLiteral("UPDATE")});
+        } else if (isPg()) {
+            sql(QStringLiteral("ALTER VIEW vwVisitsEntity RENAME TO vwVisitsEntity_gone"));
+        } else {
+            viewDefinition = vb::CStr(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vwVisitsEntity'")));
+            sql(QStringLiteral("DROP VIEW vwVisitsEntity"));
+        }
+        prompts.clear();
+        std::vector<int> levels;
+        std::vector<bool> otherWrote;
+        prompts.setResponder([&](const ui::PromptRecord&) -> std::optional<ui::Answer> {
+            levels.push_back(conn.Connection->transactionLevel());
+            otherWrote.push_back(mdlWyADOUtils::WyADOExecuteSQL(
+                other, QStringLiteral("UPDATE Badges SET Messages = 'while the box shows' WHERE BadgeID = ?"),
+                {Value(badgeId)}, false));
+            return std::nullopt;
+        });
+
+        EXPECT_EQ(GantroVisitLogoutsCheck(conn, v, LogoutScopeVisit, false), c.result);
+        prompts.setResponder({});
+        if (c.refuseUpdate)
+            allowWrites(QStringLiteral("Visits"));
+        else if (isPg())
+            sql(QStringLiteral("ALTER VIEW vwVisitsEntity_gone RENAME TO vwVisitsEntity"));
+        else
+            sql(viewDefinition);
+
+        EXPECT_EQ(prompts.count() > 0, c.told);
+        EXPECT_EQ(levels, std::vector<int>(prompts.count(), 0)) << "a box inside the transaction";
+        EXPECT_EQ(otherWrote, std::vector<bool>(prompts.count(), true));
+        EXPECT_EQ(ui::heldPromptCount(), 0u);
+        EXPECT_EQ(conn.TransactionDepth, 0);
+        EXPECT_EQ(when(visit(v).LogoutAt), QStringLiteral("Null")) << "nothing written";
+    }
+    mdlWyADOUtils::WyADOConnectionClose(other, false);
 }
 
 // Another desk books a visit out while the check works through the list: the

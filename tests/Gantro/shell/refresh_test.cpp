@@ -368,6 +368,27 @@ TEST_P(RefreshTest, TheTimerPausesForADialogAndRunsAgainOnEveryExit)
     EXPECT_FALSE(window->tmrAutoRefresh->isActive());
 }
 
+TEST_P(RefreshTest, TheTimerKeepsRunningUnderTheAboutBox)
+{
+    openDesk();
+    bool active = false;
+    prompts.setResponder([&](const ui::PromptRecord& r) -> std::optional<ui::Answer> {
+        if (r.kind != ui::PromptKind::ModalDialog)
+            return std::nullopt;
+        active = window->tmrAutoRefresh->isActive();
+        // Five minutes pass while the box is open.
+        tickAt(301);
+        return std::nullopt;
+    });
+    window->mnuHelp[2]->trigger();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.records()[0].kind, ui::PromptKind::ModalDialog);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(loads, std::vector<int>{0});
+    EXPECT_EQ(status(), autoRefreshedAt(301));
+    EXPECT_TRUE(window->tmrAutoRefresh->isActive());
+}
+
 TEST_P(RefreshTest, AnEmptyStatusTextChangesNothing)
 {
     openDesk();

@@ -6,6 +6,7 @@
 #include "tests/Gantro/visits/VisitWindowFixture.h"
 
 #include "Gantro/visits/frmGantroBookingAE.h"
+#include "tests/Gantro/editors/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,13 @@ TEST_P(BookingDialogTest, RightsAsTheWindowShowsThem)
 {
     const qint32 own = addBookingBy(ann, loginUpperCase());
     const qint32 others = addBookingBy(ann, vb::Value(QStringLiteral("desk1")));
+    // Ann's picture is in the store: Clear (which erases it at once) is
+    // offered only where the booking may be changed.
+    {
+        ui::PictureBox box;
+        box.setPicture(devices::TestPatternCamera::pattern(QSize(160, 120), 0, 1));
+        ASSERT_TRUE(mdlGTAppsPictureUtils::GantliteVisitorPictureSave(ann, &box));
+    }
     struct Case {
         qint32 level;
         const char* which;
@@ -105,6 +113,8 @@ TEST_P(BookingDialogTest, RightsAsTheWindowShowsThem)
                                           l.cmdEdit(4)->isEnabled()};
         EXPECT_EQ(enabled, c.buttons);
         EXPECT_EQ(w.chkMultiEntry()->isVisibleTo(&w), c.id.isNull());
+        EXPECT_EQ(w.imgSnapshot()->hasPicture(), !c.id.isNull());
+        EXPECT_EQ(w.cmdSnapshot()->isEnabled(), !c.id.isNull() && !c.locked);
     }
 
     // Close on the viewed booking: no question, nothing written, the dialog hidden.
@@ -134,7 +144,9 @@ TEST_P(BookingDialogTest, EscapeOnAChangedBookingAsksFirst)
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("Data Changed|Data changed, do you wish to save?")});
     EXPECT_TRUE(w.isVisible());
     prompts.thenPress(ui::vbNo);
-    w.close(); // the close box
+    pressCloseBox(w);
+    EXPECT_EQ(boxes(), (QStringList{QStringLiteral("Data Changed|Data changed, do you wish to save?"),
+                                    QStringLiteral("Data Changed|Data changed, do you wish to save?")}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(rows("Bookings"), 0);
 }

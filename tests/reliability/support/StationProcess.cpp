@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -219,7 +220,7 @@ bool StationProcess::start()
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(outputFile(), QIODevice::Append);
     process_.setStandardInputFile(QProcess::nullDevice());
-    process_.start(path(QStringLiteral("bin/GantroBC")), {});
+    process_.start(path(QStringLiteral("bin/GantroBC")), options_.arguments);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("the station did not start: ") + process_.errorString();
         return false;
@@ -303,6 +304,11 @@ void StationProcess::kill()
     process_.waitForFinished(10000);
 }
 
+bool StationProcess::waitForEnd(int timeoutMs)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+}
+
 int StationProcess::exitCode() const
 {
     return process_.exitCode();
@@ -311,4 +317,17 @@ int StationProcess::exitCode() const
 QProcess::ExitStatus StationProcess::exitStatus() const
 {
     return process_.exitStatus();
+}
+
+QStringList StationProcess::historyTexts() const
+{
+    // "hh:nn:ss <the short date, blanks and all> - <text>".
+    static const QRegularExpression historyLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d .*? - (.*)$"));
+    QStringList out;
+    for (const QString& line : output().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = historyLine.match(line);
+        if (m.hasMatch())
+            out << m.captured(1);
+    }
+    return out;
 }

@@ -53,6 +53,9 @@ struct StationOptions {
     int startTimeoutMs = 30000;
     // Extra environment for the process (NAME=value).
     QStringList environment;
+    // The program's arguments; by default its history echoed to its output,
+    // which historyTexts() reads.
+    QStringList arguments{QStringLiteral("--echo-history")};
 };
 
 enum class StationReply { Ack, Nak };
@@ -104,6 +107,8 @@ public:
     bool stop(int timeoutMs = 15000);
     // SIGKILL, then waits for the end.
     void kill();
+    // Waits up to timeoutMs for the program to end by itself; true when it has.
+    bool waitForEnd(int timeoutMs);
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
 
@@ -117,6 +122,9 @@ public:
     // What the program wrote to its standard output and error.
     QString outputFile() const;
     QString output() const;
+    // The texts of the history lines echoed to the output so far, oldest
+    // first, without their time ("Scanned unknown badge", ...).
+    QStringList historyTexts() const;
 
 private:
     bool prepare();

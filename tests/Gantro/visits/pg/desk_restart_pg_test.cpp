@@ -1,0 +1,123 @@
+// A desk's visit dialog on PostgreSQL while the server goes away, on a
+// cluster of the test's own: with the server stopped, OK shows the open's
+// failure box (and writes its log line) and keeps the entries; once the
+// server is back, and after a quick restart, the save reopens the data file
+// and goes through, no "Cannot file visitor details!" in between.
+
+#define GANTRO_TEST_POSTGRESQL 1
+
+#include "tests/Gantro/visits/VisitAEFixture.h"
+#include "tests/support/OwnPgCluster.h"
+
+#include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroSettings.h"
+#include "base/mdlWyBaseErrorReport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace visits_test;
+
+namespace {
+
+class DeskRestartTest : public VisitAEFixture {
+protected:
+    void SetUp() override
+    {
+        if (!PgTestServer::fromEnvironment().present) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
+            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
+        }
+        cluster_ = std::make_unique<OwnPgCluster>();
+        ASSERT_TRUE(cluster_->start()) << cluster_->error().toStdString();
+        env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+        VisitAEFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(logs_.isValid());
+        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs_.path()));
+        shell.usePasswordFile(password());
+        // The desk's stored data folder: a lost connection is opened again from there.
+        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+    }
+    void TearDown() override
+    {
+        mdlWyBaseErrorReport::ErrReportResetForTesting();
+        VisitAEFixture::TearDown();
+        env_.reset();
+        cluster_.reset();
+    }
+    QString errorLog() const
+    {
+        QString all;
+        for (const QString& name : QDir(logs_.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
+            QFile f(QDir(logs_.path()).filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                all += QString::fromLocal8Bit(f.readAll());
+        }
+        return all;
+    }
+    qint32 openVisitsOf(qint32 visitor)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM Visits AS V INNER JOIN Badges AS B ON V.BadgeID = B.BadgeID "
+                                    "WHERE B.VisitorID = %1").arg(visitor));
+    }
+    // A new visit for the visitor, OK pressed ("Print Badge?" answered No).
+    VisitAELogic& okOn(qint32 visitor)
+    {
+        // The launcher makes sure the data file is open, as before every dialog.
+        mdlGantroCommon::MainDBOpen(conn);
+        VisitAELogic& d = newVisitFor(visitor);
+        prompts.clear();
+        prompts.thenPress(ui::vbNo);
+        d.VisitFormClose(true, true);
+        return d;
+    }
+
+    std::unique_ptr<OwnPgCluster> cluster_;
+    std::unique_ptr<ScopedPgEnvironment> env_;
+    QTemporaryDir logs_;
+};
+
+TEST_P(DeskRestartTest, TheSaveReopensTheDataFileAfterTheServerCameBack)
+{
+    const qint32 before = addVisitor(QStringLiteral("Bea Before"), acme);
+    const qint32 during = addVisitor(QStringLiteral("Dan During"), acme);
+    const qint32 after = addVisitor(QStringLiteral("Amy After"), acme);
+    ASSERT_EQ(viewOf(okOn(before)).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
+
+    // The server is down while the operator fills in the next visit.
+    VisitAELogic& d = newVisitFor(during);
+    ASSERT_TRUE(cluster_->stopServer()) << cluster_->error().toStdString();
+    prompts.clear();
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(viewOf(d).hidden, 0) << "the entries stay";
+    ASSERT_EQ(prompts.count(), 1u) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts.last().givenTitle.startsWith(QLatin1String("Open ADO Connection To JET")))
+        << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errorLog().contains(QLatin1String("MainDBOpen"))) << errorLog().toStdString();
+
+    // Back: OK again saves the same entries.
+    ASSERT_TRUE(cluster_->startServer());
+    prompts.clear();
+    prompts.thenPress(ui::vbNo);
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(viewOf(d).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(boxes().join(QLatin1Char('\n')).contains(QLatin1String("Cannot file visitor details!")));
+
+    // A quick restart between two saves is not noticed at all.
+    ASSERT_TRUE(cluster_->stopServer());
+    ASSERT_TRUE(cluster_->startServer());
+    VisitAELogic& last = okOn(after);
+    EXPECT_EQ(viewOf(last).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Print Badge")});
+
+    for (qint32 v : {before, during, after})
+        EXPECT_EQ(openVisitsOf(v), 1) << "visitor " << v;
+}
+
+} // namespace
+
+GANTRO_DB_TEST_ENGINES(DeskRestartTest);
