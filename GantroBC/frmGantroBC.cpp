@@ -7,7 +7,6 @@
 
 #include "GantroBC/mdlGantroBCScan.h"
 #include "GantroBC/mdlGantroBCSettings.h"
-#include "GantroBC/UnattendedPrompts.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -670,8 +669,6 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                    && within(ScanState_.LastBarcodeAt, ScanState_.RecvAt, 3)) {
             // The reader's own repeat: dropped without a word.
         } else {
-            // Nobody is at the station: no box while the scan is processed.
-            UnattendedPrompts unattended(QStringLiteral("ProcessBarcode"));
             ErrTrap trap;
             if (connection_.Connection)
                 connection_.Connection->clearErrors();

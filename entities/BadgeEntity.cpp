@@ -221,16 +221,7 @@ long BadgeEntityMarkIfClear(ADOConnectionInfo& connection, qint32 badgeId, const
 
 void BadgeEntityLockRow(ADOConnectionInfo& connection, qint32 badgeId)
 {
-    if (badgeId <= 0)
-        return;
-    if (!WyADOConnectionIsOpen(connection))
-        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                               QStringLiteral("ADODB.Connection"));
-    if (connection.Connection->engine() != ado::Engine::PostgreSQL)
-        return;
-    connection.Connection->execute(QStringLiteral("SELECT BadgeID FROM Badges WHERE BadgeID = ? FOR UPDATE"),
-                                   {vb::Value(badgeId)});
-    connection.LastUsed = ui::Now();
+    EntityRowLock(connection, QStringLiteral("Badges"), QStringLiteral("BadgeID"), badgeId);
 }
 
 bool BadgeEntitySetExpiredByVisitor(ADOConnectionInfo& connection, const vb::Value& visitorId, const AuditStamp& given)

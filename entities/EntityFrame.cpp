@@ -5,7 +5,10 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/ado/Connection.h"
+#include "platform/ui/Clock.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
 
 namespace mdlGantroEntities {
 
@@ -103,6 +106,21 @@ QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName, const
     if (fieldName.isEmpty())
         return valueText;
     return mdlWyBaseSQLUtils::SQLNumber(vb::Value(valueText), vb::Value(mdlWyBaseSQLUtils::SQLQualify(fieldName, table, prefix)));
+}
+
+void EntityRowLock(ADOConnectionInfo& connection, const QString& table, const QString& keyField, qint32 id)
+{
+    if (id <= 0)
+        return;
+    if (!WyADOConnectionIsOpen(connection))
+        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Connection"));
+    if (connection.Connection->engine() != ado::Engine::PostgreSQL)
+        return;
+    connection.Connection->execute(QStringLiteral("SELECT ") + keyField + QStringLiteral(" FROM ") + table
+                                       + QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = ? FOR UPDATE"),
+                                   {vb::Value(id)});
+    connection.LastUsed = ui::Now();
 }
 
 QString EntityKeyTerm(const QString& fieldName)

@@ -79,6 +79,12 @@ QString GenericREFWhereTerm(const vb::Value& id, const QString& fieldName,
 QString EntityKeyTerm(const QString& fieldName);
 vb::Value EntityKeyValue(const vb::Value& id);
 
+// Locks one row of table by its key for the rest of the transaction, so two
+// writers of it wait for each other: SELECT ... FOR UPDATE on PostgreSQL, the
+// key bound; nothing on SQLite, whose write lock already orders them. No row
+// for a key that is not set. Raises when the connection is not open.
+void EntityRowLock(ADOConnectionInfo& connection, const QString& table, const QString& keyField, qint32 id);
+
 // ---- name look-ups -----------------------------------------------------------
 // The row's key and name, Text2 empty; the empty reference for a Null ID (no
 // query) or when no row is found.

@@ -160,16 +160,7 @@ bool VisitorSetFromEmployee(ADOConnectionInfo& connection, const EmployeeEntity&
 
 void VisitorEntityLockRow(ADOConnectionInfo& connection, qint32 visitorId)
 {
-    if (visitorId <= 0)
-        return;
-    if (!WyADOConnectionIsOpen(connection))
-        throw vb::RuntimeError(ado::adErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                               QStringLiteral("ADODB.Connection"));
-    if (connection.Connection->engine() != ado::Engine::PostgreSQL)
-        return;
-    connection.Connection->execute(QStringLiteral("SELECT VisitorID FROM Visitors WHERE VisitorID = ? FOR UPDATE"),
-                                   {vb::Value(visitorId)});
-    connection.LastUsed = ui::Now();
+    EntityRowLock(connection, QStringLiteral("Visitors"), QStringLiteral("VisitorID"), visitorId);
 }
 
 } // namespace mdlGantroEntities

@@ -7,6 +7,7 @@
 // restart. The held lock is tried on the built station over its line too.
 // SQLite's faults: they run on SQLite only.
 
+#include "tests/support/TestSupport.h"
 #include "tests/GantroBC/StationFixture.h"
 #include "tests/reliability/support/StationProcess.h"
 
@@ -34,16 +35,7 @@ protected:
         mdlWyBaseErrorReport::ErrReportResetForTesting();
         StationFixture::TearDown();
     }
-    QString errorLog() const
-    {
-        QString all;
-        for (const QString& name : QDir(logs_.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
-            QFile f(QDir(logs_.path()).filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromLocal8Bit(f.readAll());
-        }
-        return all;
-    }
+    QString errorLog() const { return errorLogText(logs_.path()); }
     qint32 visitsOn(qint32 badge)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge));

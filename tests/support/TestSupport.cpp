@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -37,3 +38,15 @@ void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 QT_END_NAMESPACE
+
+QString errorLogText(const QString& folder)
+{
+    QString all;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("Err-*.log")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromLocal8Bit(f.readAll());
+    }
+    return all;
+}

@@ -17,6 +17,9 @@ QString testOutputDir(const QString& sub = QString());
 // PostgreSQL runs of one test, and other tests, would otherwise write at once.
 QString testCaseOutputDir(const QString& area);
 
+// Every error-log file (Err-*.log) of a log folder, read one after the other.
+QString errorLogText(const QString& folder);
+
 // Sets an environment variable for a scope (std::nullopt: removes it) and
 // puts back what was there before.
 class ScopedEnvVar {

@@ -6,6 +6,7 @@
 
 #define GANTRO_TEST_POSTGRESQL 1
 
+#include "tests/support/TestSupport.h"
 #include "tests/Gantro/visits/VisitAEFixture.h"
 #include "tests/support/OwnPgCluster.h"
 
@@ -49,16 +50,7 @@ protected:
         env_.reset();
         cluster_.reset();
     }
-    QString errorLog() const
-    {
-        QString all;
-        for (const QString& name : QDir(logs_.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
-            QFile f(QDir(logs_.path()).filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromLocal8Bit(f.readAll());
-        }
-        return all;
-    }
+    QString errorLog() const { return errorLogText(logs_.path()); }
     qint32 openVisitsOf(qint32 visitor)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits AS V INNER JOIN Badges AS B ON V.BadgeID = B.BadgeID "
