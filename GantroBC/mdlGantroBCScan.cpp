@@ -65,6 +65,25 @@ void takeDetails(VisitEntity& visit, const BookingEntity& booking, const Histori
 
 QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badge, QString& outcome)
 {
+    VisitEntity visit = VisitEntityInit();
+    if (badge.Valid && badge.Loaded) {
+        ErrTrap trap;
+        const bool read = trap.step([&] {
+            if (mdlGantroCommon::MainDBOpen(connection, false, vb::Value::missing(),
+                                            mdlGantroCommon::OpenFailureReport::LogOnly))
+                visit = VisitEntityGetByBadgeID(connection, badge.BadgeID, false);
+        });
+        if (!read) {
+            visit = VisitEntityInit();
+            visit.Failed = true;
+        }
+    }
+    return BadgeScanLogInOut(connection, badge, visit, outcome);
+}
+
+QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badge, const VisitEntity& visit,
+                          QString& outcome)
+{
     outcome.clear();
     QString error;
     const vb::Date now = ui::Now();
@@ -90,7 +109,6 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     bookout.AdminBookOut = false;
     bookout.BookoutMode = BookoutModeScanned;
 
-    const VisitEntity visit = VisitEntityGetByBadgeID(connection, badge.BadgeID, false);
     if (visit.Failed) {
         // Not knowing whether the holder is in must not sign them in a second time.
         return error + QStringLiteral("Failed to read visit;");

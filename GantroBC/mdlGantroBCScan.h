@@ -35,6 +35,11 @@ namespace mdlGantroBCMain {
 // been rolled back (at the station it then goes to the error log).
 QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
                           const mdlGantroEntities::BadgeEntity& badge, QString& outcome);
+// The same with the badge's open visit as the caller has just read it
+// (VisitEntityGetByBadgeID; a failed read refuses the scan as above).
+QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
+                          const mdlGantroEntities::BadgeEntity& badge, const mdlGantroEntities::VisitEntity& visit,
+                          QString& outcome);
 
 // The open visit of a badge (the lowest VisitID when there are several), or
 // the empty visit, in one read. A failed read gives a visit with Valid False
