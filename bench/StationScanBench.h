@@ -279,6 +279,17 @@ inline void BM_StationScanPair(benchmark::State& state)
     }
 }
 
+// A reference transaction that did not commit: the run stops with the
+// engine's reasons, so a failure says what went wrong.
+inline void skipWithReasons(benchmark::State& state, const QSqlDatabase& db, std::initializer_list<const QSqlQuery*> steps)
+{
+    QString why = QStringLiteral("commit failed: ") + db.lastError().text();
+    for (const QSqlQuery* q : steps)
+        if (q->lastError().isValid())
+            why += QStringLiteral("; ") + q->lastError().text();
+    state.SkipWithError(why.toStdString().c_str()); // copied by the library
+}
+
 inline void BM_BareStatementsPair(benchmark::State& state)
 {
     QSqlDatabase& db = setup->bare;
@@ -312,7 +323,7 @@ inline void BM_BareStatementsPair(benchmark::State& state)
         countUse.addBindValue(setup->badgeId);
         countUse.exec();
         if (!db.commit())
-            state.SkipWithError("commit failed");
+            skipWithReasons(state, db, {&insertVisit, &countUse});
         times.addBindValue(visitId);
         times.exec();
 
@@ -323,7 +334,7 @@ inline void BM_BareStatementsPair(benchmark::State& state)
         deleteVisit.addBindValue(visitId);
         deleteVisit.exec();
         if (!db.commit())
-            state.SkipWithError("commit failed");
+            skipWithReasons(state, db, {&insertHistory, &deleteVisit});
     }
 }
 
