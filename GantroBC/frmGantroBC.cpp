@@ -185,6 +185,10 @@ frmGantroBC::frmGantroBC(QWidget* parent) : QMainWindow(parent)
 
     txtLastRecv = new QPlainTextEdit(inner);
     txtLastRecv->setObjectName(QStringLiteral("txtLastRecv"));
+    tmrHistory = new QTimer(this);
+    tmrHistory->setSingleShot(true);
+    tmrHistory->setInterval(100);
+    connect(tmrHistory, &QTimer::timeout, this, [this] { flushHistory(); });
     txtLastRecv->setReadOnly(true);
     // Nothing is ever undone in the history: kept for undo, every line added
     // and every old line cut off would stay in memory for the whole run.
@@ -292,6 +296,9 @@ QAction* frmGantroBC::dataItem(int index) const
 
 bool frmGantroBC::event(QEvent* e)
 {
+    // The window is about to be painted: every line added so far is shown.
+    if (e->type() == QEvent::UpdateRequest)
+        flushHistory();
     if (e->type() == QEvent::WindowActivate) {
         const bool result = QMainWindow::event(e);
         Form_Activate();
@@ -486,30 +493,56 @@ void frmGantroBC::HistoryAdd(const QString& text, bool beep)
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
     }
-    QTextDocument* doc = txtLastRecv->document();
-    QTextCursor top(doc);
-    top.movePosition(QTextCursor::Start);
-    top.insertText(line + QLatin1Char('\n'));
-    // The document ends with an empty block after the last line's line end.
-    while (doc->blockCount() - 1 > kHistoryMaxLines) {
-        QTextCursor oldest(doc->lastBlock().previous());
-        oldest.movePosition(QTextCursor::StartOfBlock);
-        oldest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        oldest.removeSelectedText();
-    }
-    txtLastRecv->moveCursor(QTextCursor::Start);
+    // The box is filled a moment later, with every line added meanwhile:
+    // laying out each line between one reply and the next would slow the
+    // answers to a queue of scans. Nothing is shown late enough to notice.
+    historyPending_.append(line);
+    if (historyPending_.size() > kHistoryMaxLines)
+        historyPending_.remove(0, historyPending_.size() - kHistoryMaxLines);
+    if (!tmrHistory->isActive())
+        tmrHistory->start();
     if (beep)
         beepNow();
 }
 
+void frmGantroBC::flushHistory() const
+{
+    tmrHistory->stop();
+    if (historyPending_.isEmpty())
+        return;
+    // The newest line on top.
+    QString block;
+    for (qsizetype i = historyPending_.size() - 1; i >= 0; --i)
+        block += historyPending_.at(i) + QLatin1Char('\n');
+    historyPending_.clear();
+    QTextDocument* doc = txtLastRecv->document();
+    QTextCursor top(doc);
+    top.movePosition(QTextCursor::Start);
+    top.insertText(block);
+    // The document ends with an empty block after the last line's line end.
+    const int surplus = doc->blockCount() - 1 - kHistoryMaxLines;
+    if (surplus > 0) {
+        QTextCursor oldest(doc->findBlockByNumber(kHistoryMaxLines));
+        oldest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
+    txtLastRecv->moveCursor(QTextCursor::Start);
+}
+
+QPlainTextEdit* frmGantroBC::historyBox() const
+{
+    flushHistory();
+    return txtLastRecv;
+}
+
 QString frmGantroBC::historyText() const
 {
-    return txtLastRecv->toPlainText();
+    return historyBox()->toPlainText();
 }
 
 QStringList frmGantroBC::historyLines() const
 {
-    return txtLastRecv->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return historyText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void frmGantroBC::FlashIfMinimised(bool onlyWhenMinimised)
@@ -531,6 +564,7 @@ bool frmGantroBC::StartScanning()
         const int answer = ui::MsgBox(QStringLiteral("Would you like to clear the scan history?"),
                                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
         if (answer == ui::vbYes) {
+            historyPending_.clear();
             txtLastRecv->clear();
             HistoryAdd(QStringLiteral("History cleared"), false);
         }
@@ -656,6 +690,7 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
     bool beep = false, flash = false, notify = false, examined = false, remember = false, counted = false;
     QString code;
     BadgeEntity badge = BadgeEntityInit();
+    VisitEntity openVisit = VisitEntityInit();
     const qsizetype end = text.indexOf(kCRLF);
 
     if (ScanState_.Scanning && !text.isEmpty() && end >= 0) {
@@ -741,12 +776,18 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                     history = QStringLiteral("Scanned unknown badge");
                     beep = flash = true;
                 } else {
-                    bool checkedVisits = false;
+                    // The badge's open visit, read once for the check and the
+                    // scan. Without one the check has nothing to look at.
+                    openVisit = VisitEntityGetByBadgeID(connection_, barcode.BadgeID, false);
+                    bool checkedVisits = true;
                     qint32 bookedOut = 0;
-                    trap.step([&] {
-                        checkedVisits = mdlGantroCommon::GantroVisitLogoutsCheck(
-                            connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true, &bookedOut);
-                    });
+                    if (openVisit.Failed || (openVisit.Valid && openVisit.Loaded)) {
+                        checkedVisits = false;
+                        trap.step([&] {
+                            checkedVisits = mdlGantroCommon::GantroVisitLogoutsCheck(
+                                connection_, barcode.BadgeID, mdlGantroCommon::LogoutScopeBadge, true, &bookedOut);
+                        });
+                    }
                     if (!checkedVisits && lost()) {
                         noDataHistory();
                     } else if (!checkedVisits) {
@@ -768,6 +809,10 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                                 badge.Loaded = false;
                             }
                         }
+                        // The check may have booked the visit out, or read
+                        // what the first read could not.
+                        if (bookedOut > 0 || openVisit.Failed)
+                            openVisit = VisitEntityGetByBadgeID(connection_, barcode.BadgeID, false);
                     }
                 }
             }
@@ -778,7 +823,7 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                     flash = true;
                     remember = true;
                 } else {
-                    const QString error = BadgeScanLogInOut(connection_, badge, outcome);
+                    const QString error = BadgeScanLogInOut(connection_, badge, openVisit, outcome);
                     if (error.isEmpty()) {
                         reply = ReplyAck;
                         notify = true;

@@ -109,7 +109,8 @@ public:
     QPushButton* connectButton() const { return cmdConnect; }
     QPushButton* fakeButton() const { return cmdFake; }
     ui::ComboBox* portList() const { return cboCOMPort; }
-    QPlainTextEdit* historyBox() const { return txtLastRecv; }
+    // The box with every line added so far in it.
+    QPlainTextEdit* historyBox() const;
     QAction* exitItem() const { return mnuFile0; }
     QAction* dataItem(int index) const;
     devices::SerialPort* comms() const { return comms_; }
@@ -133,6 +134,7 @@ private:
     void comms_OnComm();
     void tmrComms_Timer();
     void layoutHistory();
+    void flushHistory() const;
 
     // Window variables.
     bool CommsBusy = false;
@@ -151,6 +153,9 @@ private:
     bool forcedClose_ = false;
     bool unloaded_ = false;
     bool historyEcho_ = false;
+    // Lines added since the box was last filled, oldest first: a burst of
+    // scans is laid out in the box once, not line by line between replies.
+    mutable QStringList historyPending_;
 
     // Controls.
     devices::SerialPort* comms_ = nullptr;
@@ -158,6 +163,7 @@ private:
     ui::ComboBox* cboCOMPort = nullptr;
     QPushButton* cmdFake = nullptr;
     QTimer* tmrComms = nullptr;
+    QTimer* tmrHistory = nullptr;
     QPlainTextEdit* txtLastRecv = nullptr;
     QAction* mnuFile0 = nullptr;
     QAction* mnuData0 = nullptr;

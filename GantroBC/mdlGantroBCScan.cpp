@@ -65,6 +65,25 @@ void takeDetails(VisitEntity& visit, const BookingEntity& booking, const Histori
 
 QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badge, QString& outcome)
 {
+    VisitEntity visit = VisitEntityInit();
+    if (badge.Valid && badge.Loaded) {
+        ErrTrap trap;
+        const bool read = trap.step([&] {
+            if (mdlGantroCommon::MainDBOpen(connection, false, vb::Value::missing(),
+                                            mdlGantroCommon::OpenFailureReport::LogOnly))
+                visit = VisitEntityGetByBadgeID(connection, badge.BadgeID, false);
+        });
+        if (!read) {
+            visit = VisitEntityInit();
+            visit.Failed = true;
+        }
+    }
+    return BadgeScanLogInOut(connection, badge, visit, outcome);
+}
+
+QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badge, const VisitEntity& visit,
+                          QString& outcome)
+{
     outcome.clear();
     QString error;
     const vb::Date now = ui::Now();
@@ -90,7 +109,6 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     bookout.AdminBookOut = false;
     bookout.BookoutMode = BookoutModeScanned;
 
-    const VisitEntity visit = VisitEntityGetByBadgeID(connection, badge.BadgeID, false);
     if (visit.Failed) {
         // Not knowing whether the holder is in must not sign them in a second time.
         return error + QStringLiteral("Failed to read visit;");
@@ -150,13 +168,20 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     fresh.DateIn = vb::Value(vb::datePart(now));
     trap.step([&] { fresh.TimeIn = vb::Value(vb::TimeValue(vb::Value(now))); });
     takeDetails(fresh, booking, latest, badge);
+    // The alert and logout times the visit check would give the new visit,
+    // written with it: no second write of the row after the commit.
+    bool timed = false;
+    {
+        ErrTrap times;
+        times.step([&] { timed = mdlGantroCommon::GantroVisitLogoutTimesForNew(connection, fresh, badge.EmployeeID); });
+    }
 
     // The visit, the use count and the booking's removal stand or fall
     // together: a half-done sign-in would leave the holder in without the
     // booking gone, or the booking kept for a second visit.
     vb::Value level = vb::Value::null();
     bool begun = false;
-    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level) && !level.isNull(); });
+    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level, nullptr, true) && !level.isNull(); });
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
@@ -173,7 +198,8 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     if (ok)
         ok = trap.step([&] { BadgeEntityLockRow(connection, badge.BadgeID); });
     if (ok) {
-        ok = trap.step([&] { created = VisitEntityCreate(connection, fresh); }) && created.Valid && !created.Failed;
+        ok = trap.step([&] { created = VisitEntityCreateForBadge(connection, fresh, badge); }) && created.Valid
+            && !created.Failed;
     }
     if (ok) {
         bool counted = false;
@@ -205,12 +231,15 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     if (fromBooking)
         outcome += QStringLiteral(" from a BOOKING");
 
-    // The new visit's alert and logout times; a failure here leaves them to
-    // the main program's next refresh.
-    ErrTrap after;
-    after.step([&] {
-        mdlGantroCommon::GantroVisitLogoutsCheck(connection, created.VisitID, mdlGantroCommon::LogoutScopeVisit, false);
-    });
+    // Times that could not be computed before are left to the check; a
+    // failure here leaves them to the main program's next refresh.
+    if (!timed) {
+        ErrTrap after;
+        after.step([&] {
+            mdlGantroCommon::GantroVisitLogoutsCheck(connection, created.VisitID, mdlGantroCommon::LogoutScopeVisit,
+                                                     false);
+        });
+    }
     return error;
 }
 
@@ -242,25 +271,7 @@ VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeI
 
 HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
 {
-    HistoricEntity result = HistoricEntityInit();
-    ErrTrap trap;
-    qint32 historicId = 0;
-    trap.step([&] {
-        const QString sql = QStringLiteral("SELECT MAX(HistoricID) AS LatestID") + CRLF()
-            + QStringLiteral("FROM VisitsHistory") + CRLF() + QStringLiteral("WHERE (")
-            + GenericREFWhereTerm(vb::Value(badgeId), QStringLiteral("BadgeID")) + QStringLiteral(");");
-        RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorServerForwardOnly, true);
-        if (WyADORecordsetIsOpen(rs, true))
-            historicId = GenericREFSetFromRS(rs, QStringLiteral("LatestID"));
-        WyADOObjectClose(rs);
-    });
-    if (!trap.failed() && historicId > 0)
-        trap.step([&] { result = HistoricEntityGet(connection, historicId, false); });
-    if (trap.failed()) {
-        trap.report(QStringLiteral("HistoricEntityGetLatestByBadge"), vb::Value::missing(), vb::Value::missing(), true);
-        result.Valid = false;
-    }
-    return result;
+    return HistoricEntityGetLatest(connection, badgeId, false);
 }
 
 BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)

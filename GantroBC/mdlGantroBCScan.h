@@ -27,12 +27,19 @@ namespace mdlGantroBCMain {
 // again: a holder a desk or another station signed in on another badge
 // since the checks gets "Failed to create visit;". A data file whose server
 // went away is opened again without a box (a log line when it cannot be).
-// The alert and logout times are computed after the commit; their failure
-// does not undo the sign-in (the main program computes them again). Nothing
+// The new visit's alert and logout times are computed as the visit check
+// computes them and written with the visit; when they cannot be computed the
+// check runs after the commit, and its failure does not undo the sign-in
+// (the main program computes them again). Nothing
 // prompts while the transaction is open: a failure's box waits until it has
 // been rolled back (at the station it then goes to the error log).
 QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
                           const mdlGantroEntities::BadgeEntity& badge, QString& outcome);
+// The same with the badge's open visit as the caller has just read it
+// (VisitEntityGetByBadgeID; a failed read refuses the scan as above).
+QString BadgeScanLogInOut(mdlWyADOUtils::ADOConnectionInfo& connection,
+                          const mdlGantroEntities::BadgeEntity& badge, const mdlGantroEntities::VisitEntity& visit,
+                          QString& outcome);
 
 // The open visit of a badge (the lowest VisitID when there are several), or
 // the empty visit, in one read. A failed read gives a visit with Valid False
@@ -48,8 +55,8 @@ mdlGantroEntities::BookingEntity BookingEntityGetByBadge(mdlWyADOUtils::ADOConne
                                                          qint32 badgeId, bool withNames);
 
 // The badge's latest finished visit (the highest HistoricID), or the empty
-// record when it was never booked out; Valid False after a failed read. Two
-// short reads however many visits the badge has had: the sign-in needs only
+// record when it was never booked out; Valid False after a failed read. One
+// short read however many visits the badge has had: the sign-in needs only
 // the last, and an employee's badge gathers thousands.
 mdlGantroEntities::HistoricEntity HistoricEntityGetLatestByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
                                                                  qint32 badgeId);

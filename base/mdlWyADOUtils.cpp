@@ -201,7 +201,7 @@ void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord)
     ui::showHeldPrompts();
 }
 
-bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported)
+bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported, bool whole)
 {
     bool result = true, begun = false, failed = false;
     vb::Value lvl = vb::Value::null();
@@ -210,7 +210,7 @@ bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level,
         try {
             if (transactionsSupported(connection)) {
                 sup = true;
-                lvl = vb::Value(connection.Connection->beginTrans());
+                lvl = vb::Value(connection.Connection->beginTrans(whole));
                 begun = true;
             }
         } catch (...) {

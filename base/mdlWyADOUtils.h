@@ -73,8 +73,10 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
 bool WyADOConnectionIsOpen(const ADOConnectionInfo& connection);
 void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord);
 // level and supported are the optional out values (nullptr: not asked for).
+// whole: the caller rolls the transaction back at its first failure, so its
+// statements need no savepoint each (ado::Connection::beginTrans).
 bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level = nullptr,
-                                vb::Value* supported = nullptr);
+                                vb::Value* supported = nullptr, bool whole = false);
 bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection);
 bool WyADOTransactionRollback(ADOConnectionInfo& connection);
 QString WyADOProviderName(qint32 kind, bool shortName);

@@ -202,6 +202,10 @@ bool EntityReadRow(ADOConnectionInfo& connection, const QString& statement, cons
 
 vb::Value EntityRowReader::value(const QString& column)
 {
+    // A column the statement does not read (a row as an insert returned it
+    // lacks what the view joins in) is Null without raising first.
+    if (rs_ && rs_->isOpen() && !rs_->hasField(column))
+        return vb::Value::null();
     return trap_.value([&] { return rs_->value(column); }, vb::Value::null());
 }
 
@@ -341,7 +345,7 @@ bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QSt
 
 qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
                        const AuditStamp& created, const AuditStamp& updated, ErrTrap& trap,
-                       const EntityColumnsWriter& write)
+                       const EntityColumnsWriter& write, const std::function<void(const RecordsetPtr&)>& readStored)
 {
     RecordsetPtr rs;
     qint32 newKey = 0;
@@ -352,9 +356,11 @@ qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, cons
         if (ok)
             writer.stamp(created, QStringLiteral("Created")).stamp(updated, QStringLiteral("Updated"));
         ok = ok && !writer.failed() && trap.step([&] { rs->update(); });
-        if (ok)
+        if (ok) {
             newKey = GenericREFSetFromRS(rs, keyColumn);
-        else
+            if (readStored && GenericREFIsSet(vb::Value(newKey)) && !trap.step([&] { readStored(rs); }))
+                newKey = 0;
+        } else
             EntityCancelPending(rs);
     }
     WyADOObjectClose(rs);

@@ -199,9 +199,12 @@ bool EntitySetRow(ADOConnectionInfo& connection, const QString& table, const QSt
 // columns, the Created and Updated stamps, saves, and reads the new key back
 // from keyColumn. At the first failure the new row is cancelled. The new key,
 // or 0 when the row was not written or no key of 1 or more came back.
+// readStored (when given) reads the new row as the insert returned it (the
+// table's own columns), so the caller need not read it again.
 qint32 EntityCreateRow(ADOConnectionInfo& connection, const QString& table, const QString& keyColumn,
                        const AuditStamp& created, const AuditStamp& updated, ErrTrap& trap,
-                       const EntityColumnsWriter& write);
+                       const EntityColumnsWriter& write,
+                       const std::function<void(const RecordsetPtr&)>& readStored = {});
 
 // ---- the Get, Set and Create frames ------------------------------------------------
 

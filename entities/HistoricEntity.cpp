@@ -136,6 +136,7 @@ HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEn
     if (!stamped)
         return failedRecord();
 
+    HistoricEntity stored = HistoricEntityInit();
     const qint32 newKey = EntityCreateRow(
         connection, QStringLiteral("VisitsHistory"), QStringLiteral("HistoricID"), used, used, trap,
         [&](EntityRowWriter& w) {
@@ -152,12 +153,24 @@ HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEn
                 .setRef(QStringLiteral("HostID"), visit.Host.ID)
                 .setRef(QStringLiteral("FuncID"), visit.Function.ID)
                 .set(QStringLiteral("VehicleReg"), mdlWyBaseStringUtils::VarBlankToNull(visit.VehicleReg));
-        });
-    if (newKey <= 0 || trap.failed())
+        },
+        [&](const RecordsetPtr& rs) { stored = HistoricEntityFromRS(rs); });
+    if (newKey <= 0 || trap.failed() || !stored.Valid)
         return failedRecord();
-    HistoricEntity h = HistoricEntityGet(connection, newKey, false);
-    h.Failed = !h.Valid;
-    return h;
+    // The row as the insert returned it; what the history view adds comes
+    // from the badge, as the visit's view has it.
+    stored.Visitor = visit.Visitor;
+    stored.Company = visit.Company;
+    stored.VisitType = visit.VisitType;
+    return stored;
+}
+
+HistoricEntity HistoricEntityGetLatest(ADOConnectionInfo& connection, qint32 badgeId, bool withNames)
+{
+    const QString sql = historicSelect() + QStringLiteral("HistoricID = (SELECT MAX(HistoricID) FROM VisitsHistory WHERE ")
+        + EntityKeyTerm(QStringLiteral("BadgeID")) + QStringLiteral("));");
+    return EntityGetRecord(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, HistoricEntityInit,
+                           HistoricEntityFromRS, withNames, kNames);
 }
 
 } // namespace mdlGantroEntities

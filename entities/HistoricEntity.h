@@ -45,14 +45,18 @@ HistoricEntity HistoricEntityGet(ADOConnectionInfo& connection, qint32 historicI
 // the latest. Never empty: a badge never booked out gives one empty record
 // (Valid and Loaded False). After an error the rows read so far are kept and
 // front() is marked not Valid.
+// The badge's latest finished visit (the highest HistoricID), by one
+// statement; the empty record when it has none, Valid False after a failed read.
+HistoricEntity HistoricEntityGetLatest(ADOConnectionInfo& connection, qint32 badgeId, bool withNames);
 std::vector<HistoricEntity> HistoricEntityGetAllByBadge(ADOConnectionInfo& connection, qint32 badgeId,
                                                         bool withNames);
 // Writes the history row of an open visit booked out with the stamp given
 // (the operator and now when it has no By; the caller's stamp is not
 // changed): DateOut is the stamp's day, TimeOut its time of day in whole
-// seconds. Returns the row as read back, or the empty record with Failed True
-// when the visit is incomplete, the mode is 0, the stamp has no date, or the
-// write or the re-read failed.
+// seconds. Returns the row as the insert returned it (the visitor, company and
+// visit type, which the history takes from the badge, are the visit's), or the
+// empty record with Failed True when the visit is incomplete, the mode is 0,
+// the stamp has no date, or the write failed.
 HistoricEntity HistoricEntityCreate(ADOConnectionInfo& connection, const VisitEntity& visit,
                                     const BookoutInfo& bookout, const AuditStamp& stamp);
 

@@ -6,6 +6,7 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/ui/Clock.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
 
 namespace mdlGantroEntities {
 
@@ -189,25 +190,93 @@ VisitEntity VisitEntityGetOtherOpenByVisitor(ADOConnectionInfo& connection, qint
     return v;
 }
 
+namespace {
+
+// The insert of a new visit; stored (when given) receives the row as the
+// insert returned it. The new key, or 0.
+qint32 createVisitRow(ADOConnectionInfo& connection, VisitEntity& visit, VisitEntity* stored)
+{
+    if (!visitComplete(visit))
+        return 0;
+    ErrTrap trap;
+    SilentReporter reporter(trap, QStringLiteral("VisitEntityCreate"));
+    if (!trap.step([&] { visit.Created = EntityStampOrNow(visit.Created); }))
+        return 0;
+    visit.Updated = visit.Created;
+    std::function<void(const RecordsetPtr&)> read;
+    if (stored)
+        read = [&](const RecordsetPtr& rs) { *stored = VisitEntityFromRS(rs); };
+    const qint32 newKey =
+        EntityCreateRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"), visit.Created, visit.Updated,
+                        trap, [&](EntityRowWriter& w) { writeVisitColumns(w, visit, true); }, read);
+    reporter.flush();
+    return newKey > 0 && !trap.failed() ? newKey : 0;
+}
+
+} // namespace
+
 VisitEntity VisitEntityCreate(ADOConnectionInfo& connection, VisitEntity& visit)
 {
     VisitEntity result = VisitEntityInit();
     result.Failed = true;
-    if (!visitComplete(visit))
-        return result;
-    ErrTrap trap;
-    SilentReporter reporter(trap, QStringLiteral("VisitEntityCreate"));
-    if (!trap.step([&] { visit.Created = EntityStampOrNow(visit.Created); }))
-        return result;
-    visit.Updated = visit.Created;
-    const qint32 newKey = EntityCreateRow(connection, QStringLiteral("Visits"), QStringLiteral("VisitID"), visit.Created,
-                                          visit.Updated, trap, [&](EntityRowWriter& w) { writeVisitColumns(w, visit, true); });
-    reporter.flush();
-    if (newKey <= 0 || trap.failed())
+    const qint32 newKey = createVisitRow(connection, visit, nullptr);
+    if (newKey <= 0)
         return result;
     result = VisitEntityGet(connection, newKey, false);
     result.Failed = !result.Valid;
     return result;
+}
+
+VisitEntity VisitEntityCreateForBadge(ADOConnectionInfo& connection, VisitEntity& visit, const BadgeEntity& badge)
+{
+    VisitEntity result = VisitEntityInit();
+    result.Failed = true;
+    if (!badge.Valid || badge.BadgeID != visit.BadgeID)
+        return result;
+    VisitEntity stored = VisitEntityInit();
+    if (createVisitRow(connection, visit, &stored) <= 0 || !stored.Valid)
+        return result;
+    // What the view joins in from the badge and its visitor.
+    stored.Visitor = badge.Visitor;
+    stored.Company = badge.Company;
+    stored.VisitType = badge.VisitType;
+    return stored;
+}
+
+long VisitEntitySetTimes(ADOConnectionInfo& connection, qint32 visitId, const vb::Value* alertAt,
+                         const vb::Value* logoutAt)
+{
+    QStringList sets;
+    std::vector<vb::Value> values;
+    if (alertAt) {
+        sets << QStringLiteral("AlertAt = ?");
+        values.push_back(*alertAt);
+    }
+    if (logoutAt) {
+        sets << QStringLiteral("LogoutAt = ?");
+        values.push_back(*logoutAt);
+    }
+    if (sets.isEmpty() || visitId <= 0)
+        return 0;
+    values.push_back(vb::Value(visitId));
+    ErrTrap trap;
+    long changed = -1;
+    trap.step([&] {
+        if (!WyADOConnectionIsOpen(connection))
+            throw vb::RuntimeError(ado::adErrObjectClosed,
+                                   QStringLiteral("Operation is not allowed when the object is closed."),
+                                   QStringLiteral("ADODB.Connection"));
+        changed = connection.Connection->execute(QStringLiteral("UPDATE Visits SET ") + sets.join(QStringLiteral(", "))
+                                                     + QStringLiteral(" WHERE VisitID = ?"),
+                                                 values);
+        connection.RecordsAffected = qint32(changed);
+        connection.LastUsed = ui::Now();
+    });
+    if (trap.failed()) {
+        trap.report(QStringLiteral("VisitEntitySetTimes"), vb::Value::missing(), vb::Value::missing(), true);
+        return -1;
+    }
+    return changed;
 }
 
 VisitEntity VisitEntitySet(ADOConnectionInfo& connection, VisitEntity& visit, const AuditStamp& stamp)
@@ -258,7 +327,8 @@ HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEnti
         ok = trap.step([&] { used = EntityStampOrNow(stamp); });
 
     if (ok) {
-        inTransaction = WyADOTransactionBeginTrans(connection);
+        // Whole: any failure below rolls all of it back.
+        inTransaction = WyADOTransactionBeginTrans(connection, nullptr, nullptr, true);
         ok = inTransaction;
     }
     // The badge row first, as every writer of a visit and its badge takes it.

@@ -62,8 +62,19 @@ VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visi
 VisitEntity VisitEntityGetOtherOpenByVisitor(ADOConnectionInfo& connection, qint32 visitorId, qint32 exceptVisitId);
 // A visit needs to be Valid, with a badge, a site, DateIn and TimeIn. The
 // caller's Created stamp is completed (the operator and now when it has no
-// By) and Updated set to it.
+// By) and Updated set to it. The new visit is read back through the view.
 VisitEntity VisitEntityCreate(ADOConnectionInfo& connection, VisitEntity& visit);
+// The same insert for the visit's badge as read (its BadgeID): the new visit
+// is the row the insert returned, with the visitor, company and visit type
+// the view would take from that badge, so nothing is read again.
+VisitEntity VisitEntityCreateForBadge(ADOConnectionInfo& connection, VisitEntity& visit, const BadgeEntity& badge);
+// Writes a visit's alert time and logout time (a null pointer leaves that
+// column alone) by one keyed statement: the row keeps its other columns and
+// its Updated stamp. The rows written (0: the visit is gone, booked out
+// elsewhere), or -1 when the statement failed (logged without a box under
+// "VisitEntitySetTimes").
+long VisitEntitySetTimes(ADOConnectionInfo& connection, qint32 visitId, const vb::Value* alertAt,
+                         const vb::Value* logoutAt);
 // Writes the visit into its row with the stamp given (the operator and now
 // when it has no By; visit.Updated then holds it). Failed when the row cannot
 // be opened or is gone (booked out at another desk).

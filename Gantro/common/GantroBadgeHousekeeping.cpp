@@ -51,15 +51,19 @@ qint32 GantroBadgesExpiredCheck(ADOConnectionInfo& connection, const vb::Value& 
         ErrTrap trap(ErrTrap::StopAtFirst);
         RecordsetPtr rs;
         trap.step([&] {
+            // Today and the visitor are bound: the statement's text is the
+            // same at every booking-out, so the connection keeps it prepared.
+            std::vector<vb::Value> values{vb::Value(ui::Today())};
             QString condition = SQLBool(vb::Value(false), vb::Value(QStringLiteral("IsExpired"))) + QStringLiteral(" AND ")
-                + QStringLiteral("(ExpiresAt < ") + mdlWyBaseSQLUtils::SQLDate(vb::Value(ui::Today()), false, true)
-                + QStringLiteral(" OR ") + SQLBool(vb::Value(true), vb::Value(QStringLiteral("ToBeExpired")))
+                + QStringLiteral("(ExpiresAt < ? OR ") + SQLBool(vb::Value(true), vb::Value(QStringLiteral("ToBeExpired")))
                 + QStringLiteral(")");
-            if (!visitorId.isMissing() && GenericREFIsSet(visitorId))
-                condition += QStringLiteral(" AND ") + GenericREFWhereTerm(visitorId, QStringLiteral("VisitorID"));
+            if (!visitorId.isMissing() && GenericREFIsSet(visitorId)) {
+                condition += QStringLiteral(" AND ") + mdlGantroEntities::EntityKeyTerm(QStringLiteral("VisitorID"));
+                values.push_back(mdlGantroEntities::EntityKeyValue(visitorId));
+            }
             const QString sql = QStringLiteral("SELECT BadgeID") + CRLF() + QStringLiteral("FROM Badges") + CRLF()
                 + QStringLiteral("WHERE (") + condition + QStringLiteral(")") + CRLF() + QStringLiteral("ORDER BY BadgeID");
-            rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorClientStatic, true);
+            rs = WyADORecordsetGetReadOnly(connection, sql, values, WyADOCursorClientStatic, true);
         });
         if (!trap.failed() && WyADORecordsetIsOpen(rs, false))
             trap.step([&] {

@@ -7,6 +7,7 @@
 #include "base/mdlWyBaseRecords.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/BadgeEntity.h"
+#include "entities/EmployeeEntity.h"
 #include "entities/EntityFrame.h"
 #include "entities/VisitEntity.h"
 #include "platform/ui/Clock.h"
@@ -111,6 +112,60 @@ bool passedBefore(const vb::Value& at, qint64 start)
     return s && *s < start;
 }
 
+// The times the rule gives a visit: whether its alert and its logout time
+// are to be set, and to what. May raise (the caller traps).
+struct NewTimes {
+    bool alertFlag = false;
+    bool logoutFlag = false;
+    vb::Value alert = vb::Value::null();
+    vb::Value logout = vb::Value::null();
+};
+
+NewTimes newTimes(const vb::Value& employeeId, const vb::Value& hours, const vb::Value& empAutoLogout,
+                  const vb::Value& dateIn, std::optional<qint64> visitStart, const vb::Value& alertAt,
+                  qint64 suspectSeconds, const vb::Value& autoLogout)
+{
+    NewTimes t;
+    if (mdlGantroEntities::GenericREFIsSet(employeeId)) {
+        t.alertFlag = true;
+        t.logoutFlag = true;
+        if (NumIsNumber(hours)) {
+            vb::Currency h = mdlWyBaseNumberUtils::NumToCurrency(hours);
+            if (h.toDouble() < 0)
+                h = vb::Currency::fromScaled(0);
+            if (h.toDouble() > 24)
+                h = vb::Currency::fromScaled(24 * vb::Currency::Scale);
+            if (visitStart) {
+                const qint64 alert = *visitStart + hoursLength(vb::Value(h)) + suspectSeconds;
+                t.alert = dateOfSeconds(alert);
+                if (NumIsNumber(empAutoLogout))
+                    t.logout = dateOfSeconds(alert + hoursLength(empAutoLogout));
+                else if (NumIsNumber(autoLogout))
+                    t.logout = dateOfSeconds(alert + hoursLength(autoLogout));
+            }
+        }
+    } else if (vb::IsDate(alertAt)) {
+        // The estimated leave time the visit dialog stored.
+        if (!autoLogout.isNull()) {
+            t.logoutFlag = true;
+            if (NumIsNumber(autoLogout))
+                t.logout = dateOfSeconds(*secondsOf(alertAt) + suspectSeconds + hoursLength(autoLogout));
+        }
+    } else {
+        t.alertFlag = true;
+        t.logoutFlag = true;
+        if (vb::IsDate(dateIn))
+            t.logout = vb::Value(mdlWyBaseDateUtils::DateEndOfDay(vb::CDate(dateIn).serial));
+    }
+    return t;
+}
+
+// Minutes added to an alert: the setting rounded to whole minutes.
+qint64 suspectSecondsOf(const vb::Value& suspect)
+{
+    return NumIsNumber(suspect) ? qint64(vb::CLng(suspect)) * 60 : 0;
+}
+
 } // namespace
 
 vb::Value SystemAutoLogoutGet(ADOConnectionInfo& connection)
@@ -194,8 +249,7 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
         bookout.BookoutMode = BookoutModeAutoLogout;
         const vb::Value suspect = SuspectStillInGet(connection);
         const vb::Value autoLogout = SystemAutoLogoutGet(connection);
-        // Minutes added to an alert: the setting rounded to whole minutes.
-        const qint64 suspectSeconds = NumIsNumber(suspect) ? qint64(vb::CLng(suspect)) * 60 : 0;
+        const qint64 suspectSeconds = suspectSecondsOf(suspect);
 
         bool atEnd = false;
         step([&] { atEnd = rs->eof(); });
@@ -203,8 +257,6 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
             vb::Value newAlert = vb::Value::null();
             vb::Value newLogout = vb::Value::null();
             bool alertFlag = false, logoutFlag = false, writeFlag = false, passedFlag = false;
-            VisitEntity visit = VisitEntityInit();
-            VisitEntity written = VisitEntityInit();
             BadgeEntity badge = BadgeEntityInit();
 
             qint32 visitId = 0;
@@ -224,37 +276,12 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
             step([&] { visitStart = secondsOf(mdlWyBaseDateUtils::DateTimeJoin(dateIn, timeIn)); });
 
             step([&] {
-                if (GenericREFIsSet(employeeId)) {
-                    alertFlag = true;
-                    logoutFlag = true;
-                    if (NumIsNumber(hours)) {
-                        vb::Currency h = mdlWyBaseNumberUtils::NumToCurrency(hours);
-                        if (h.toDouble() < 0)
-                            h = vb::Currency::fromScaled(0);
-                        if (h.toDouble() > 24)
-                            h = vb::Currency::fromScaled(24 * vb::Currency::Scale);
-                        if (visitStart) {
-                            const qint64 alert = *visitStart + hoursLength(vb::Value(h)) + suspectSeconds;
-                            newAlert = dateOfSeconds(alert);
-                            if (NumIsNumber(empAutoLogout))
-                                newLogout = dateOfSeconds(alert + hoursLength(empAutoLogout));
-                            else if (NumIsNumber(autoLogout))
-                                newLogout = dateOfSeconds(alert + hoursLength(autoLogout));
-                        }
-                    }
-                } else if (vb::IsDate(alertAt)) {
-                    // The estimated leave time the visit dialog stored.
-                    if (!autoLogout.isNull()) {
-                        logoutFlag = true;
-                        if (NumIsNumber(autoLogout))
-                            newLogout = dateOfSeconds(*secondsOf(alertAt) + suspectSeconds + hoursLength(autoLogout));
-                    }
-                } else {
-                    alertFlag = true;
-                    logoutFlag = true;
-                    if (vb::IsDate(dateIn))
-                        newLogout = vb::Value(mdlWyBaseDateUtils::DateEndOfDay(vb::CDate(dateIn).serial));
-                }
+                const NewTimes t = newTimes(employeeId, hours, empAutoLogout, dateIn, visitStart, alertAt,
+                                            suspectSeconds, autoLogout);
+                alertFlag = t.alertFlag;
+                logoutFlag = t.logoutFlag;
+                newAlert = t.alert;
+                newLogout = t.logout;
             });
 
             step([&] {
@@ -273,51 +300,28 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
             });
 
             if (writeFlag) {
-                // The times are written in a transaction of their own that
-                // takes the visit's badge row first, as a booking-out does: a
-                // visit another desk or the station books out meanwhile is
-                // then either still open and written, or gone and passed over
-                // without a word, like the booking-out below passes it over.
-                bool inTransaction = false;
-                step([&] { inTransaction = WyADOTransactionBeginTrans(connection); });
-                bool ok = inTransaction;
-                if (ok)
-                    ok = step([&] { BadgeEntityLockRow(connection, mdlWyBaseNumberUtils::NumToLong(badgeId)); });
-                if (ok)
-                    ok = step([&] { visit = VisitEntityGet(connection, visitId, false); });
-                if (ok && visit.Valid) {
-                    if (alertFlag)
-                        visit.AlertAt = newAlert;
-                    if (logoutFlag)
-                        visit.LogoutAt = newLogout;
-                    // The visit's own Updated stamp: a recomputed time is no
-                    // operator's change, and the row keeps who changed it last.
-                    const mdlWyBaseRecords::AuditStamp kept = visit.Updated;
-                    step([&] { written = VisitEntitySet(connection, visit, kept); });
-                    ok = written.Valid && !written.Failed;
-                }
-                if (inTransaction) {
-                    if (ok && !WyADOTransactionCommitTrans(connection)) {
-                        ok = false;
-                        WyADOTransactionRollback(connection);
-                    } else if (!ok) {
-                        WyADOTransactionRollback(connection);
-                    }
-                }
-                if (!ok) {
-                    written = VisitEntityInit();
+                // One keyed statement writes the changed times, nothing else:
+                // the row keeps its other columns and its Updated stamp (a
+                // recomputed time is no operator's change). A visit another
+                // desk or the station books out meanwhile is gone: no row is
+                // written, and it is passed over without a word, as the
+                // booking-out below passes it over.
+                long changed = -1;
+                step([&] {
+                    changed = VisitEntitySetTimes(connection, visitId, alertFlag ? &newAlert : nullptr,
+                                                  logoutFlag ? &newLogout : nullptr);
+                });
+                if (changed < 0)
                     result = false;
-                } else if (written.Valid) {
-                    passedFlag = passedBefore(written.LogoutAt, start);
-                }
+                else if (changed > 0)
+                    passedFlag = passedBefore(logoutFlag ? newLogout : logoutAt, start);
             } else {
                 passedFlag = passedBefore(logoutAt, start);
             }
 
             if (bookOut && passedFlag) {
-                VisitEntity target = written;
-                if (!(target.Valid && !target.Failed))
-                    step([&] { target = VisitEntityGet(connection, visitId, false); });
+                VisitEntity target = VisitEntityInit();
+                step([&] { target = VisitEntityGet(connection, visitId, false); });
                 // A visit booked out at another desk meanwhile is passed over.
                 if (target.Valid) {
                     step([&] { badge = BadgeEntityGet(connection, target.BadgeID, false); });
@@ -346,6 +350,36 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
     if (trapped)
         result = false;
     return result;
+}
+
+bool GantroVisitLogoutTimesForNew(ADOConnectionInfo& connection, mdlGantroEntities::VisitEntity& visit,
+                                  qint32 employeeId)
+{
+    using namespace mdlGantroEntities;
+    ErrTrap trap;
+    NewTimes t;
+    const bool ok = trap.step([&] {
+        vb::Value hours = vb::Value::null(), empAutoLogout = vb::Value::null();
+        if (employeeId > 0) {
+            // An employee row that cannot be read gives no hours: both times
+            // Null, which the main program's next check computes again.
+            const EmployeeEntity employee = EmployeeEntityGet(connection, employeeId, false);
+            hours = employee.HrsInBldPerDay;
+            empAutoLogout = employee.EmpAutoLogout;
+        }
+        const vb::Value suspect = SuspectStillInGet(connection);
+        const vb::Value autoLogout = SystemAutoLogoutGet(connection);
+        const std::optional<qint64> visitStart = secondsOf(mdlWyBaseDateUtils::DateTimeJoin(visit.DateIn, visit.TimeIn));
+        t = newTimes(employeeId > 0 ? vb::Value(employeeId) : vb::Value::null(), hours, empAutoLogout, visit.DateIn,
+                     visitStart, visit.AlertAt, suspectSecondsOf(suspect), autoLogout);
+    });
+    if (!ok)
+        return false;
+    if (t.alertFlag)
+        visit.AlertAt = t.alert;
+    if (t.logoutFlag)
+        visit.LogoutAt = t.logout;
+    return true;
 }
 
 } // namespace mdlGantroCommon

@@ -13,6 +13,7 @@
 //                       reads 600
 
 #include "base/mdlWyADOUtils.h"
+#include "entities/VisitEntity.h"
 #include "platform/vb/Value.h"
 
 namespace mdlGantroCommon {
@@ -44,6 +45,15 @@ enum : qint32 {
 // read before reads it again.
 bool GantroVisitLogoutsCheck(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 id, qint32 scope, bool bookOut,
                              qint32* bookedOut = nullptr);
+
+// The alert and logout times the check would give a visit about to be
+// created (it has none stored yet), set into visit.AlertAt and LogoutAt so
+// that they are written with it. employeeId: the employee behind the badge's
+// visitor (0 for other visitors), whose hours are read (one read); the
+// settings come from their caches. False when a step raised (the error
+// trapped; the visit's times are left as they were).
+bool GantroVisitLogoutTimesForNew(mdlWyADOUtils::ADOConnectionInfo& connection,
+                                  mdlGantroEntities::VisitEntity& visit, qint32 employeeId);
 
 // Empties the two settings caches (tests; part of GlobalsResetForTests).
 void SystemSettingsCachesReset();

@@ -654,9 +654,11 @@ static void requireOpenConnection(Connection& c, bool open)
                                QStringLiteral("ADODB.Connection"));
 }
 
-int Connection::beginTrans()
+int Connection::beginTrans(bool whole)
 {
     requireOpenConnection(*this, open_);
+    if (level_ == 0)
+        whole_ = whole;
     abortedCommit_ = false;
     const QString sql = level_ == 0
         ? (engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
@@ -754,7 +756,7 @@ void Connection::rollbackTrans()
 void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
 {
     requireOpenConnection(*this, open_);
-    const bool guard = engine_ == Engine::PostgreSQL && level_ > 0;
+    const bool guard = engine_ == Engine::PostgreSQL && level_ > 0 && !(whole_ && level_ == 1);
     if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
         throwLast();
     bool ok;
@@ -768,6 +770,19 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
         }
     } else if (params.empty()) {
         ok = query.exec(sql);
+    } else if (engine_ == Engine::PostgreSQL && !sql.contains(QLatin1Char('*'))) {
+        // Kept prepared, as on SQLite: a statement prepared afresh costs the
+        // server a parse and the desk two more round trips (the prepare and
+        // the deallocation). A "*" would fix its columns at the first
+        // prepare, which another desk adding a column breaks: those are
+        // prepared each time.
+        ok = true;
+        query = preparedQuery(sql, query.isForwardOnly(), ok);
+        if (ok) {
+            for (size_t i = 0; i < params.size(); ++i)
+                query.bindValue(int(i), bindValue(params[i]));
+            ok = query.exec();
+        }
     } else {
         ok = query.prepare(sql);
         if (ok) {

@@ -140,8 +140,13 @@ public:
     // Unknown names throw adErrItemNotFound.
     vb::Value property(const QString& name) const;
 
-    // Nested transactions; beginTrans returns the new nesting level.
-    int beginTrans();
+    // Nested transactions; beginTrans returns the new nesting level. A
+    // transaction begun whole (at level 1; ignored deeper) is one whose
+    // every failure ends in its rollback: on PostgreSQL its statements run
+    // without a savepoint each (two round trips fewer a statement), so a
+    // failing one aborts the transaction there and then, and its commit fails.
+    // Its nested levels keep their own savepoints.
+    int beginTrans(bool whole = false);
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const { return level_; }
@@ -158,10 +163,12 @@ public:
     // ---- for the recordsets --------------------------------------------
     // Runs a query (prepared, with '?' parameters bound as the engine should
     // store them) under the statement savepoint on PostgreSQL. On failure
-    // records the provider errors and throws. On SQLite `query` becomes the
+    // records the provider errors and throws. On SQLite, and on PostgreSQL for
+    // a statement with values and without "*", `query` becomes the
     // connection's own prepared statement for that text (parsing it is most
-    // of the cost of a small statement): the caller finishes it when done,
-    // as with any query, so the next run of the same text can reuse it.
+    // of the cost of a small statement, and on a server two round trips): the
+    // caller finishes it when done, as with any query, so the next run of the
+    // same text can reuse it.
     void runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params = {});
     // The table's shape, read once per connection; exists=false for a view
     // or an unknown name.
@@ -233,12 +240,14 @@ private:
     bool open_ = false;
     int cursorLocation_ = 2;
     int level_ = 0;
+    bool whole_ = false; // the transaction at level 1 was begun whole
     bool abortedCommit_ = false;
     LetterCase letterCase_ = LetterCase::AsciiOnly;
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
     std::map<QString, TableInfo> tables_;
-    // SQLite: prepared statements by text (with a mark for forward-only).
+    // Prepared statements by text (with a mark for forward-only): every bound
+    // statement on SQLite, those without "*" on PostgreSQL.
     QHash<QString, QSqlQuery> statements_;
     // The schema version each was prepared on when it holds "*" (0 for the
     // others, whose columns cannot change).

@@ -384,18 +384,33 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
                          QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."));
     cursorType_ = cursorType;
     lockType_ = adLockOptimistic;
-    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(name);
-    QSqlQuery q(connection->database());
-    q.setForwardOnly(connection->engine() == Engine::SQLite);
-    connection->runQuery(q, statement);
-    const FinishOnExit finishing(q);
-    connection_ = std::move(connection);
-    store_ = std::make_shared<RowStore>();
-    store_->source = name;
-    store_->appendOnly = true;
-    store_->letterCase = connection_->letterCase();
-    describe(q, statement, name);
-    q.finish();
+    // The fields come from the table's shape, which the connection reads once:
+    // a statement run only to describe an empty result would cost a round
+    // trip to the server before every insert. A name the connection does not
+    // know as a table (a view, a table gone) is asked of the engine, which
+    // answers with its own error or description.
+    const TableInfo& info = connection->tableInfo(name);
+    if (info.exists && (connection->engine() == Engine::SQLite || connection->engine() == Engine::PostgreSQL)) {
+        connection_ = std::move(connection);
+        store_ = std::make_shared<RowStore>();
+        store_->source = name;
+        store_->appendOnly = true;
+        store_->letterCase = connection_->letterCase();
+        describeTable(info);
+    } else {
+        const QString statement = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(name);
+        QSqlQuery q(connection->database());
+        q.setForwardOnly(connection->engine() == Engine::SQLite);
+        connection->runQuery(q, statement);
+        const FinishOnExit finishing(q);
+        connection_ = std::move(connection);
+        store_ = std::make_shared<RowStore>();
+        store_->source = name;
+        store_->appendOnly = true;
+        store_->letterCase = connection_->letterCase();
+        describe(q, statement, name);
+        q.finish();
+    }
     initClientCursor();
     resetView();
     pos_ = 0;
@@ -570,6 +585,27 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
             }
             f.updatable = writable && !f.autoNumber;
         }
+        store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
+        store_->fields.push_back(f);
+    }
+}
+
+void Recordset::describeTable(const TableInfo& table)
+{
+    // What describeColumns makes of "SELECT * FROM table" for an updatable
+    // recordset: every column a plain, updatable column of the table (its
+    // AutoNumber key excepted), typed by its declared type.
+    store_->table = table.name;
+    store_->fields.clear();
+    store_->fieldIndex.clear();
+    for (const TableColumn& tc : table.columns) {
+        FieldInfo f;
+        f.name = canonicalColumnName(tc.name);
+        f.type = tc.type;
+        f.column = tc.name;
+        f.key = tc.primaryKey;
+        f.autoNumber = tc.autoNumber;
+        f.updatable = lockType_ != adLockReadOnly && !f.autoNumber;
         store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
         store_->fields.push_back(f);
     }
@@ -871,6 +907,20 @@ void Recordset::applyReturned(QSqlQuery& query, std::vector<vb::Value>& values)
     }
 }
 
+QString Recordset::returningColumns() const
+{
+    // The table's columns this recordset holds, named: a statement with "*"
+    // would have to be prepared afresh at every run (another desk may add a
+    // column), while this text stays the same and is kept prepared.
+    QStringList columns;
+    for (const FieldInfo& f : store_->fields)
+        if (!f.column.isEmpty())
+            columns << quoteIdent(f.column);
+    if (columns.isEmpty())
+        return QStringLiteral(" RETURNING *");
+    return QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", "));
+}
+
 void Recordset::writeInsert()
 {
     const auto& fields = store_->fields;
@@ -889,7 +939,7 @@ void Recordset::writeInsert()
     else
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
             + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    sql += QStringLiteral(" RETURNING *");
+    sql += returningColumns();
 
     QSqlQuery q(connection_->database());
     connection_->runQuery(q, sql, params);
@@ -943,7 +993,7 @@ void Recordset::writeUpdate(StoredRow& row)
                           QStringLiteral("Insufficient key column information for updating or refreshing."));
     const QString sql = QStringLiteral("UPDATE ") + quoteIdent(store_->table) + QStringLiteral(" SET ")
         + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))
-        + QStringLiteral(" RETURNING *");
+        + returningColumns();
     std::vector<vb::Value> params = std::move(setParams);
     params.insert(params.end(), whereParams.begin(), whereParams.end());
 

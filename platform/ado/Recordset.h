@@ -4,9 +4,10 @@
 // Opening runs the statement once and fetches every row into memory (a
 // snapshot); moves, field reads, Filter, Sort and Find then work on that
 // snapshot. Writes go to the database at once, through bound parameters:
-//   - AddNew + Update: INSERT ... RETURNING *, so the row then holds the
-//     stored values and its new AutoNumber key;
-//   - edit + Update: UPDATE ... RETURNING * with ADO's optimistic criteria:
+//   - AddNew + Update: INSERT ... RETURNING its columns, so the row then
+//     holds the stored values and its new AutoNumber key;
+//   - edit + Update: UPDATE ... RETURNING its columns with ADO's optimistic
+//     criteria:
 //     the key plus every changed column compared with its original value,
 //     Null-safe (IS on SQLite, IS NOT DISTINCT FROM on PostgreSQL); no row
 //     matched means another desk changed or deleted it, and is an error;
@@ -135,7 +136,8 @@ public:
     // binds them again.
     void open(const QString& source, const std::vector<vb::Value>& params, std::shared_ptr<Connection> connection,
               int cursorType = adOpenStatic, int lockType = adLockReadOnly, int options = -1);
-    // Opens a table for appending: its shape only, no rows.
+    // Opens a table for appending: its shape only, no rows, taken from the
+    // table's shape the connection keeps (no statement runs for it).
     void openAppendOnly(const QString& table, std::shared_ptr<Connection> connection,
                         int cursorType = adOpenKeyset);
     void close();
@@ -228,11 +230,16 @@ private:
     // The fields of the statement's columns (kept descriptions used again).
     void describe(QSqlQuery& query, const QString& statement, const QString& tableHint);
     void describeColumns(QSqlQuery& query, const QString& statement, const QString& tableHint);
+    // The fields of every column of a table, from the shape the connection
+    // keeps of it (the append-only open).
+    void describeTable(const TableInfo& table);
     std::vector<vb::Value> readRow(QSqlQuery& query) const;
     void resetView();          // every live row of the store, in store order
     void writeInsert();
     void writeUpdate(StoredRow& row);
     void applyReturned(QSqlQuery& query, std::vector<vb::Value>& values);
+    // " RETURNING " and the table's columns the fields read.
+    QString returningColumns() const;
     void endEdit();
 
     // RecordsetClientCursor.cpp

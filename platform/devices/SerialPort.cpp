@@ -87,7 +87,12 @@ bool SerialPort::write(const QString& text)
     if (!port_->isOpen())
         return false;
     const QByteArray bytes = text.toLatin1();
-    return port_->write(bytes) == bytes.size();
+    if (port_->write(bytes) != bytes.size())
+        return false;
+    // Handed to the device now when it takes them without waiting: a reply
+    // need not wait for the event loop to come round.
+    port_->flush();
+    return true;
 }
 
 qint64 SerialPort::bytesToWrite() const

@@ -46,8 +46,9 @@ public:
     // All characters received and not yet taken, NUL dropped.
     QString takeReceived();
 
-    // Queues text (Latin-1; characters beyond it become '?') for sending.
-    // False when the port is not open or refused the data.
+    // Queues text (Latin-1; characters beyond it become '?') for sending and
+    // hands to the device what it takes without waiting; the rest leaves as
+    // the event loop runs. False when the port is not open or refused the data.
     bool write(const QString& text);
     // Bytes queued and not yet handed to the device.
     qint64 bytesToWrite() const;

@@ -9,6 +9,9 @@
 
 #include "GantroBC/ScanLines.h"
 #include "GantroBC/mdlGantroBCScan.h"
+#include "platform/vb/Format.h"
+#include "base/mdlWyBaseDateUtils.h"
+#include "Gantro/common/GantroVisitLogouts.h"
 
 #include "base/mdlWyBaseErrorReport.h"
 #include "platform/ui/PromptHold.h"
@@ -195,6 +198,57 @@ TEST_P(StationScanTest, SignInTakesItsDetailsFromTheBookingThenTheLastVisitThenT
     EXPECT_FALSE(GenericREFIsSet(v.Host.ID));
     EXPECT_EQ(window->goodScanCount(), 3);
     EXPECT_EQ(prompts.count(), 0u);
+}
+
+// The sign-in writes the new visit's alert and logout times with the visit:
+// they are what the visit check gives it, so a check right after changes
+// nothing (no second write, the visit keeps the station's stamp).
+TEST_P(StationScanTest, ASignInWritesTheTimesTheVisitCheckGivesTheVisit)
+{
+    setSystemSetting(QStringLiteral("SystemAutoLogout"), Value(2));
+    setSystemSetting(QStringLiteral("SuspectStillIn"), Value(15));
+    struct Case {
+        const char* who;
+        bool employee;
+        Value hours;      // the employee's hours a day
+        Value autoLogout; // the employee's own automatic logout
+        const char* alert;
+        const char* logout;
+    };
+    // One minute apart from 10:31: the start, plus the hours and 15 minutes,
+    // then plus the employee's or the installation's automatic logout.
+    const Case cases[] = {
+        {"a visitor", false, Value::null(), Value::null(), "Null", "2026-12-17 23:59:59"},
+        {"an employee", true, Value(8), Value::null(), "2026-12-17 18:47:00", "2026-12-17 20:47:00"},
+        {"an employee logged out early", true, Value(8), Value(0.5), "2026-12-17 18:48:00", "2026-12-17 19:18:00"},
+        {"an employee without hours", true, Value::null(), Value::null(), "Null", "Null"},
+    };
+    auto when = [](const Value& v) {
+        return v.isNull() ? QStringLiteral("Null") : vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const qint32 employee = c.employee ? addEmployee(QStringLiteral("Emp %1").arg(n), 1, c.hours, c.autoLogout) : 0;
+        const qint32 b = addBadge(addVisitor(QStringLiteral("Holder %1").arg(n++), employee));
+        clock.advance(60);
+        ASSERT_EQ(scan(barcode(b)), ackReply());
+        const VisitEntity signedIn = visitOf(b);
+        ASSERT_TRUE(signedIn.Loaded);
+        const QString start = vb::Format(mdlWyBaseDateUtils::DateTimeJoin(signedIn.DateIn, signedIn.TimeIn),
+                                         QStringLiteral("hh:nn:ss"));
+        EXPECT_EQ(when(signedIn.AlertAt), QString::fromLatin1(c.alert)) << "signed in at " << start.toStdString();
+        EXPECT_EQ(when(signedIn.LogoutAt), QString::fromLatin1(c.logout));
+
+        const QString stampBefore = when(signedIn.Updated.At);
+        EXPECT_TRUE(mdlGantroCommon::GantroVisitLogoutsCheck(conn, signedIn.VisitID, mdlGantroCommon::LogoutScopeVisit,
+                                                             false));
+        const VisitEntity checked = visitOf(b);
+        EXPECT_EQ(when(checked.AlertAt), when(signedIn.AlertAt));
+        EXPECT_EQ(when(checked.LogoutAt), when(signedIn.LogoutAt));
+        EXPECT_EQ(when(checked.Updated.At), stampBefore);
+        EXPECT_EQ(checked.Updated.By, Value(QStringLiteral("Barcode")));
+    }
 }
 
 TEST_P(StationScanTest, ExpiredAndNotYetValidBadgesAreIgnored)

@@ -13,6 +13,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
@@ -252,14 +253,40 @@ TEST_P(StationWindowTest, TheFakeScanButtonNeedsTheSettingAndShift)
 TEST_P(StationWindowTest, TheHistoryKeepsTheNewestTwoThousandLines)
 {
     frmGantroBC& w = station();
-    for (int i = 1; i <= mdlGantroBCMain::kHistoryMaxLines + 50; ++i)
-        w.HistoryAdd(QStringLiteral("line %1").arg(i), false);
-    const QStringList all = texts();
-    ASSERT_EQ(all.size(), mdlGantroBCMain::kHistoryMaxLines);
-    EXPECT_EQ(all.first(), QStringLiteral("line 2050"));
-    EXPECT_EQ(all.last(), QStringLiteral("line 51"));
+    // Read all at once, and read every few hundred lines (the box filled in
+    // steps, its oldest lines cut off there).
+    for (const int step : {mdlGantroBCMain::kHistoryMaxLines + 50, 700}) {
+        SCOPED_TRACE(step);
+        w.historyBox()->clear();
+        for (int i = 1; i <= mdlGantroBCMain::kHistoryMaxLines + 50; ++i) {
+            w.HistoryAdd(QStringLiteral("line %1").arg(i), false);
+            if (i % step == 0)
+                EXPECT_EQ(texts().value(0), QStringLiteral("line %1").arg(i));
+        }
+        const QStringList all = texts();
+        ASSERT_EQ(all.size(), mdlGantroBCMain::kHistoryMaxLines);
+        EXPECT_EQ(all.first(), QStringLiteral("line 2050"));
+        EXPECT_EQ(all.last(), QStringLiteral("line 51"));
+    }
     EXPECT_TRUE(window->historyLines().first().startsWith(QStringLiteral("10:30:00 ")))
         << window->historyLines().first().toStdString();
+}
+
+// A line added shows in the box a moment later without anything reading
+// the history: the station's screen keeps up on its own.
+TEST_P(StationWindowTest, ALineAddedShowsInTheBoxWithinAMoment)
+{
+    frmGantroBC& w = station();
+    auto* box = w.findChild<QPlainTextEdit*>(QStringLiteral("txtLastRecv"));
+    ASSERT_NE(box, nullptr);
+    w.HistoryAdd(QStringLiteral("Badge 'seen'"), false);
+    QElapsedTimer waited;
+    waited.start();
+    while (!box->toPlainText().contains(QStringLiteral("Badge 'seen'")) && waited.elapsed() < 2000)
+        ui::DoEvents();
+    EXPECT_TRUE(box->toPlainText().section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("Badge 'seen'")))
+        << box->toPlainText().toStdString();
+    EXPECT_LT(waited.elapsed(), 1000);
 }
 
 // Nothing in the history is ever undone: after 3,000 lines (the oldest

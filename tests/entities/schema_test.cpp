@@ -303,6 +303,39 @@ TEST(SchemaText, ViewTextsKeepTheShapeTheUpgradeRewrites)
 }
 #endif
 
+// An insert's recordset is opened from the table's shape the connection
+// keeps, without a statement: its fields must be exactly those a described
+// "SELECT *" gives an updatable recordset, or an insert would write a column
+// under the wrong kind, or leave one out.
+TEST_P(SchemaTest, AnAppendOnlyOpenHasTheFieldsOfTheDescribedTable)
+{
+    for (const QString& table : TableNames()) {
+        SCOPED_TRACE(table.toStdString());
+        RecordsetPtr appended = WyADORecordsetGetAppendOnly(conn, table, false, true, 0);
+        RecordsetPtr described = WyADORecordsetGetUpdatable(
+            conn, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table), WyADOCursorClientKeyset, false,
+            ado::adLockOptimistic);
+        ASSERT_TRUE(WyADORecordsetIsOpen(appended, false));
+        ASSERT_TRUE(WyADORecordsetIsOpen(described, false));
+        ASSERT_EQ(appended->fieldCount(), described->fieldCount());
+        for (int i = 0; i < described->fieldCount(); ++i) {
+            const ado::FieldInfo& a = appended->field(i);
+            const ado::FieldInfo& d = described->field(i);
+            SCOPED_TRACE(d.name.toStdString());
+            EXPECT_EQ(a.name, d.name);
+            EXPECT_EQ(a.column, d.column);
+            EXPECT_EQ(int(a.type), int(d.type));
+            EXPECT_EQ(a.key, d.key);
+            EXPECT_EQ(a.autoNumber, d.autoNumber);
+            EXPECT_EQ(a.updatable, d.updatable);
+        }
+        EXPECT_TRUE(appended->supports(ado::adAddNew));
+    }
+    // A name that is no table of the file is still refused by the engine.
+    EXPECT_FALSE(WyADORecordsetIsOpen(WyADORecordsetGetAppendOnly(conn, QStringLiteral("NoSuchTable"), false, true, 0),
+                                      false));
+}
+
 } // namespace
 
 GANTRO_DB_TEST_ENGINES(SchemaTest);

@@ -143,10 +143,11 @@ TEST_P(VisitLogoutsTest, ARefusedWriteStopsTheCheckAfterThatRow)
 }
 
 // A failed step of the check's write of a visit's times: the visit's update
-// refused, or its re-read failing (the data layer's box). Whatever is told
-// is told only once the check's transaction has been rolled back: at every
-// box the recorder reads the connection's transaction level and has another
-// connection write the visit's badge row, which it does at once.
+// refused (logged, no box), or the visit's view gone (the write reads
+// nothing again, so it goes through). Whatever is told is told outside any
+// transaction: at every box the recorder reads the connection's transaction
+// level and has another connection write the visit's badge row, which it
+// does at once.
 TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
 {
     mdlWyADOUtils::ADOConnectionInfo other = mdlWyADOUtils::WyADOConnectionOpenJet(
@@ -158,10 +159,13 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
         const char* what;
         bool refuseUpdate; // else the re-read's view is missing
         bool told;         // a box is shown
-        bool result;       // a visit that cannot be read again is passed over
+        bool result;
+        const char* logout; // the visit's LogoutAt afterwards
     } cases[] = {
-        {"the visit's update refused", true, false, false},
-        {"the visit's re-read failing", false, true, true},
+        {"the visit's update refused", true, false, false, "Null"},
+        // The times are one keyed statement, never read again: the visit's
+        // view gone changes nothing.
+        {"the visit's view gone", false, false, true, "2026-12-17 23:59:59"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +205,7 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
         EXPECT_EQ(otherWrote, std::vector<bool>(prompts.count(), true));
         EXPECT_EQ(ui::heldPromptCount(), 0u);
         EXPECT_EQ(conn.TransactionDepth, 0);
-        EXPECT_EQ(when(visit(v).LogoutAt), QStringLiteral("Null")) << "nothing written";
+        EXPECT_EQ(when(visit(v).LogoutAt), QString::fromLatin1(c.logout));
     }
     mdlWyADOUtils::WyADOConnectionClose(other, false);
 }

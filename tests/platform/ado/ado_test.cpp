@@ -181,6 +181,39 @@ TEST_P(AdoTest, FailingStatementInsideTransactionLeavesTheRestUsable)
     EXPECT_EQ(count(QStringLiteral("CompanyName IN ('Before', 'After')")), 2);
 }
 
+// A transaction begun whole is rolled back at its first failure by its
+// caller, and its nested level still undoes a failure on its own: what the
+// outer level wrote is committed, what failed inside is gone.
+TEST_P(AdoTest, AWholeTransactionRollsBackWholeAndItsNestedLevelAlone)
+{
+    EXPECT_EQ(conn->beginTrans(true), 1);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Outer')"));
+    EXPECT_EQ(conn->beginTrans(true), 2);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Inner')"));
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")), vb::RuntimeError);
+    conn->rollbackTrans();
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('After')"));
+    conn->commitTrans();
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_EQ(count(QStringLiteral("CompanyName IN ('Outer', 'After')")), 2);
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Inner'")), 0);
+
+    conn->beginTrans(true);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Whole')"));
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")), vb::RuntimeError);
+    conn->rollbackTrans();
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Whole'")), 0);
+
+    // The next transaction is an ordinary one again: a failing statement
+    // leaves the rest usable.
+    conn->beginTrans();
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")), vb::RuntimeError);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Usable')"));
+    conn->commitTrans();
+    EXPECT_EQ(count(QStringLiteral("CompanyName = 'Usable'")), 1);
+}
+
 TEST_P(AdoTest, CommitOrRollbackWithoutTransactionIsAProviderError)
 {
     EXPECT_THROW(conn->commitTrans(), vb::RuntimeError);
