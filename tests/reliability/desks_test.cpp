@@ -197,8 +197,12 @@ struct Stations {
                     continue;
                 bool repeat = false;
                 const qint32 badge = choose(s, pool, rng, now, &repeat);
-                if (badge == 0)
+                if (badge == 0) {
+                    // Every badge was scanned here within the last 20 s (a
+                    // quick station gets round them all): one comes due soon.
+                    busy = true;
                     continue;
+                }
                 if (!repeat)
                     lastScan[s][badge] = now;
                 w = Waiting{true, scanLine(badge), repeat, now};
@@ -220,9 +224,8 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
 {
     const int desks = runParameter("GANTRO_RELIABILITY_DESKS", 5, 1, 32);
     const int stationCount = runParameter("GANTRO_RELIABILITY_STATIONS", 3, 0, 16);
-    // A station answers a scan in about a sixth of a second here (its reader
-    // and its reply each take their turn in its event loop), so its share is
-    // sized to end with the run in a few minutes.
+    // Each station's share of scans is sized to end with the run in a few
+    // minutes.
     const int scans = runParameter("GANTRO_RELIABILITY_SCANS", 600, 1, 10000000);
     const int operations = runParameter("GANTRO_RELIABILITY_OPERATIONS", 1000, 1, 10000000);
     const qint64 soak = soakSeconds();
