@@ -160,6 +160,20 @@ NewTimes newTimes(const vb::Value& employeeId, const vb::Value& hours, const vb:
     return t;
 }
 
+// Whether the visit's row is gone, by a read that succeeded; a failed read
+// is no answer (False).
+bool visitGone(ADOConnectionInfo& connection, qint32 visitId)
+{
+    using namespace mdlGantroEntities;
+    ErrTrap trap;
+    bool found = false;
+    const bool read = EntityReadRow(connection,
+                                    QStringLiteral("SELECT VisitID FROM Visits WHERE (") + EntityKeyTerm(QStringLiteral("VisitID"))
+                                        + QStringLiteral(")"),
+                                    {EntityKeyValue(vb::Value(visitId))}, trap, [&](const RecordsetPtr&) { found = true; });
+    return read && !trap.failed() && !found;
+}
+
 // Minutes added to an alert: the setting rounded to whole minutes.
 qint64 suspectSecondsOf(const vb::Value& suspect)
 {
@@ -330,10 +344,17 @@ bool GantroVisitLogoutsCheck(ADOConnectionInfo& connection, qint32 id, qint32 sc
                     } else {
                         HistoricEntity historic;
                         bool ran = step([&] { historic = VisitEntityBookout(connection, target, badge, bookout, stamp); });
-                        if (ran && (!historic.Valid || historic.Failed))
-                            result = false;
-                        else if (ran && bookedOut)
+                        if (ran && (!historic.Valid || historic.Failed)) {
+                            // Booked out at another desk or station between the
+                            // read above and this booking-out (the loser of the
+                            // two finds its row gone and undoes its own): passed
+                            // over, as a visit found gone before. A visit still
+                            // there was not booked out.
+                            if (!visitGone(connection, visitId))
+                                result = false;
+                        } else if (ran && bookedOut) {
                             ++*bookedOut;
+                        }
                     }
                 }
             }

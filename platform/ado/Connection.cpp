@@ -759,8 +759,15 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
     const bool guard = engine_ == Engine::PostgreSQL && level_ > 0 && !(whole_ && level_ == 1);
     if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
         throwLast();
+    // On PostgreSQL a statement with values is kept prepared, as every
+    // statement is on SQLite: one prepared afresh costs the server a parse
+    // and the desk two more round trips (the prepare and the deallocation).
+    // A "*" would fix its columns at the first prepare, which another desk
+    // adding a column breaks: those are prepared each time.
+    const bool kept = engine_ == Engine::SQLite
+        || (engine_ == Engine::PostgreSQL && !params.empty() && !sql.contains(QLatin1Char('*')));
     bool ok;
-    if (engine_ == Engine::SQLite) {
+    if (kept) {
         ok = true;
         query = preparedQuery(sql, query.isForwardOnly(), ok);
         if (ok) {
@@ -770,19 +777,6 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
         }
     } else if (params.empty()) {
         ok = query.exec(sql);
-    } else if (engine_ == Engine::PostgreSQL && !sql.contains(QLatin1Char('*'))) {
-        // Kept prepared, as on SQLite: a statement prepared afresh costs the
-        // server a parse and the desk two more round trips (the prepare and
-        // the deallocation). A "*" would fix its columns at the first
-        // prepare, which another desk adding a column breaks: those are
-        // prepared each time.
-        ok = true;
-        query = preparedQuery(sql, query.isForwardOnly(), ok);
-        if (ok) {
-            for (size_t i = 0; i < params.size(); ++i)
-                query.bindValue(int(i), bindValue(params[i]));
-            ok = query.exec();
-        }
     } else {
         ok = query.prepare(sql);
         if (ok) {

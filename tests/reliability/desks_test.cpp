@@ -120,6 +120,9 @@ struct Stations {
     std::function<void()> midway;
     qint64 back = 0;                  // when the server was back (ms since 1970)
     std::vector<qint64> firstAckBack; // per station: its first ACK after that
+    // Per station: its first scan after that. A quick station may have
+    // scanned every badge within the last 20 s and wait for one to come due.
+    std::vector<qint64> firstSentBack;
 
     // The badge a station scans next, or 0 when none is due there.
     qint32 choose(std::size_t s, const ReliabilityPool& pool, std::mt19937& rng, qint64 now, bool* repeat)
@@ -154,6 +157,7 @@ struct Stations {
     {
         waiting.assign(processes.size(), Waiting{});
         firstAckBack.assign(processes.size(), 0);
+        firstSentBack.assign(processes.size(), 0);
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
         while (failures.isEmpty()) {
             if (midway) {
@@ -197,8 +201,12 @@ struct Stations {
                     continue;
                 bool repeat = false;
                 const qint32 badge = choose(s, pool, rng, now, &repeat);
-                if (badge == 0)
+                if (badge == 0) {
+                    // Every badge was scanned here within the last 20 s (a
+                    // quick station gets round them all): one comes due soon.
+                    busy = true;
                     continue;
+                }
                 if (!repeat)
                     lastScan[s][badge] = now;
                 w = Waiting{true, scanLine(badge), repeat, now};
@@ -207,6 +215,8 @@ struct Stations {
                     return;
                 }
                 ++scans[s];
+                if (back > 0 && firstSentBack[s] == 0)
+                    firstSentBack[s] = now;
                 busy = true;
             }
             if (!busy)
@@ -220,9 +230,8 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
 {
     const int desks = runParameter("GANTRO_RELIABILITY_DESKS", 5, 1, 32);
     const int stationCount = runParameter("GANTRO_RELIABILITY_STATIONS", 3, 0, 16);
-    // A station answers a scan in about a sixth of a second here (its reader
-    // and its reply each take their turn in its event loop), so its share is
-    // sized to end with the run in a few minutes.
+    // Each station's share of scans is sized to end with the run in a few
+    // minutes.
     const int scans = runParameter("GANTRO_RELIABILITY_SCANS", 600, 1, 10000000);
     const int operations = runParameter("GANTRO_RELIABILITY_OPERATIONS", 1000, 1, 10000000);
     const qint64 soak = soakSeconds();
@@ -616,7 +625,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     }
     // After the server's return every desk and every station worked again
     // within a few seconds: each desk's first done operation, each station's
-    // first ACK.
+    // first ACK after its first scan since.
     if (restarts() && stations.back > 0) {
         constexpr qint64 kFewSecondsMs = 10000;
         QMap<int, qint64> firstBack; // desk -> its first outcome after the return
@@ -641,7 +650,8 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
         for (std::size_t i = 0; i < stations.firstAckBack.size(); ++i) {
             EXPECT_GT(stations.firstAckBack[i], 0) << "station " << i + 1 << " never signed anyone in or out again";
             if (stations.firstAckBack[i] > 0)
-                EXPECT_LE(stations.firstAckBack[i] - stations.back, kFewSecondsMs) << "station " << i + 1;
+                EXPECT_LE(stations.firstAckBack[i] - std::max(stations.back, stations.firstSentBack[i]), kFewSecondsMs)
+                    << "station " << i + 1;
         }
         std::printf("RELIABILITY desks restart: server back at +%lld ms, desks unavailable %d times\n",
                     static_cast<long long>(stations.back - epoch), reports.unavailable);

@@ -7,6 +7,7 @@
 #include "tests/Gantro/common/ShellDbFixture.h"
 
 #include "Gantro/common/GantroVisitLogouts.h"
+#include "entities/mdlGantroSchema.h"
 #include "platform/ui/PromptHold.h"
 #include "platform/vb/Format.h"
 
@@ -235,6 +236,45 @@ TEST_P(VisitLogoutsTest, AVisitBookedOutElsewhereMeanwhileIsPassedOver)
     EXPECT_FALSE(visit(last).Valid) << "the visits after the one gone are still booked out";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE BookoutMode = 'L'")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1").arg(gone)), 0);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+// Another desk books a visit out after the check has read it and before the
+// check's own booking-out: the check's booking-out finds the row gone, undoes
+// itself and passes the visit over, as one found gone before. Here the views
+// the check reads keep showing a visit whose row has left the table.
+TEST_P(VisitLogoutsTest, AVisitGoneBeforeItsBookingOutIsPassedOver)
+{
+    // Yesterday's visits with the logout time the check gives them: due, and
+    // nothing to write first.
+    const Value dayEnd(at(2026, 12, 16, 23, 59, 59));
+    const qint32 gone = visitorVisit(at(2026, 12, 16), 9, 0, Value::null(), dayEnd);
+    const qint32 last = visitorVisit(at(2026, 12, 16), 9, 10, Value::null(), dayEnd);
+    sql(QStringLiteral("CREATE TABLE VisitsSeen AS SELECT * FROM Visits WHERE VisitID = %1").arg(gone));
+    sql(QStringLiteral("DELETE FROM Visits WHERE VisitID = %1").arg(gone));
+    const struct {
+        const char* view;
+        const char* table; // as the view's statement names it
+    } views[] = {{"vwVisitsLogoutCheck", "Visits AS VTS"}, {"vwVisitsEntity", "Visits AS V"}};
+    for (const auto& v : views) {
+        QString select = mdlGantroSchema::ViewSelect(
+            QString::fromLatin1(v.view), isPg() ? mdlGantroSchema::Engine::PostgreSQL : mdlGantroSchema::Engine::SQLite);
+        const QString table = QString::fromLatin1(v.table);
+        ASSERT_TRUE(select.contains(table)) << select.toStdString();
+        select.replace(table, QStringLiteral("(SELECT * FROM Visits UNION ALL SELECT * FROM VisitsSeen)")
+                                  + table.mid(table.indexOf(QLatin1String(" AS "))));
+        if (select.endsWith(QLatin1Char(';')))
+            select.chop(1);
+        sql(QStringLiteral("DROP VIEW %1").arg(QString::fromLatin1(v.view)));
+        sql(QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(v.view), select));
+    }
+    ASSERT_TRUE(visit(gone).Valid) << "the views still show the visit";
+
+    EXPECT_TRUE(GantroVisitLogoutsCheck(conn, 0, LogoutScopeAll, true));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1").arg(gone)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1 AND BookoutMode = 'L'").arg(last)),
+              1)
+        << "the visits after the one gone are still booked out";
     EXPECT_EQ(prompts.count(), 0u);
 }
 
