@@ -40,6 +40,30 @@ const EntityNameLookUp<BookingEntity> kBookingNames[] = {{&BookingEntity::Compan
                                                          {&BookingEntity::Host, HostREFGet},
                                                          {&BookingEntity::Function, FunctionREFGet}};
 
+// The record of the statement's row for the key (the empty record when there
+// is none), its names looked up when asked for; after a failed step the
+// empty record with Failed, the trapped error logged under `where` without a
+// box. The scan must not take a read that failed for "none".
+template <class Entity>
+Entity readOrFailed(ADOConnectionInfo& connection, const QString& sql, qint32 key, Entity (*init)(),
+                    Entity (*fromRS)(const RecordsetPtr&), bool withNames, EntityNameLookUps<Entity> names,
+                    const QString& where)
+{
+    Entity record = init();
+    ErrTrap trap;
+    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(key))}, trap,
+                            [&](const RecordsetPtr& rs) { record = fromRS(rs); });
+    if (ok && record.Valid && withNames)
+        ok = EntityLookUpNames(connection, record, names, trap);
+    if (!ok) {
+        if (trap.failed())
+            trap.report(where, vb::Value::missing(), vb::Value(false), true);
+        record = init();
+        record.Failed = true;
+    }
+    return record;
+}
+
 // The new visit's host, function, visit type and site.
 void takeDetails(VisitEntity& visit, const BookingEntity& booking, const HistoricEntity* latest,
                  const BadgeEntity& badge)
@@ -254,19 +278,8 @@ VisitEntity VisitEntityGetByBadgeID(ADOConnectionInfo& connection, qint32 badgeI
                                QStringLiteral("vwVisitsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
     sql.chop(1); // the first open visit when there are several
     sql += CRLF() + QStringLiteral("ORDER BY VisitID;");
-    VisitEntity result = VisitEntityInit();
-    ErrTrap trap;
-    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
-                            [&](const RecordsetPtr& rs) { result = VisitEntityFromRS(rs); });
-    if (ok && result.Valid && withNames)
-        ok = EntityLookUpNames(connection, result, EntityNameLookUps<VisitEntity>(kVisitNames), trap);
-    if (!ok) {
-        if (trap.failed())
-            trap.report(QStringLiteral("VisitEntityGetByBadgeID"), vb::Value::missing(), vb::Value(false), true);
-        result = VisitEntityInit();
-        result.Failed = true;
-    }
-    return result;
+    return readOrFailed(connection, sql, badgeId, VisitEntityInit, VisitEntityFromRS, withNames,
+                        EntityNameLookUps<VisitEntity>(kVisitNames), QStringLiteral("VisitEntityGetByBadgeID"));
 }
 
 HistoricEntity HistoricEntityGetLatestByBadge(ADOConnectionInfo& connection, qint32 badgeId)
@@ -280,19 +293,8 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
         QStringLiteral("BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID")
             + QStringLiteral(", VTID, VTIndicator, VTName, CompanyID, BookedSiteID"),
         QStringLiteral("vwBookingsEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
-    BookingEntity record = BookingEntityInit();
-    ErrTrap trap;
-    bool ok = EntityReadRow(connection, sql, {EntityKeyValue(vb::Value(badgeId))}, trap,
-                            [&](const RecordsetPtr& rs) { record = BookingEntityFromRS(rs); });
-    if (ok && record.Valid && withNames)
-        ok = EntityLookUpNames(connection, record, EntityNameLookUps<BookingEntity>(kBookingNames), trap);
-    if (!ok) {
-        if (trap.failed())
-            trap.report(QStringLiteral("BookingEntityGetByBadge"), vb::Value::missing(), vb::Value(false), true);
-        record = BookingEntityInit();
-        record.Failed = true;
-    }
-    return record;
+    return readOrFailed(connection, sql, badgeId, BookingEntityInit, BookingEntityFromRS, withNames,
+                        EntityNameLookUps<BookingEntity>(kBookingNames), QStringLiteral("BookingEntityGetByBadge"));
 }
 
 bool WyADOEngineIdle(ADOConnectionInfo&)

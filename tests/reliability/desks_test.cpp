@@ -45,16 +45,13 @@ protected:
     void SetUp() override
     {
         if (GetParam() == TestEngine::PostgreSQL && PgTestServer::fromEnvironment().present) {
-            cluster_ = std::make_unique<OwnPgCluster>();
-            ASSERT_TRUE(cluster_->start()) << cluster_->error().toStdString();
-            env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+            ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         }
         ReliabilityFixture::SetUp();
     }
     void TearDown() override
     {
         ReliabilityFixture::TearDown();
-        env_.reset();
         cluster_.reset();
     }
 
@@ -71,10 +68,9 @@ protected:
                                                      vb::Value(password()));
         return mdlWyADOUtils::WyADOConnectionIsOpen(conn);
     }
-    bool restarts() const { return cluster_ != nullptr; }
+    bool restarts() const { return cluster_.started(); }
 
-    std::unique_ptr<OwnPgCluster> cluster_;
-    std::unique_ptr<ScopedPgEnvironment> env_;
+    OwnPgClusterInUse cluster_;
 };
 
 // What a desk or a station meets while the data file's server is away.

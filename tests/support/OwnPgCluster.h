@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class OwnPgCluster {
@@ -109,4 +110,41 @@ public:
 
 private:
     std::map<std::string, QByteArray> saved_;
+};
+
+// A cluster of the test's own with the test variables pointing at it, for a
+// fixture to hold from its SetUp to its TearDown (the variables restored
+// before the cluster goes):
+//
+//     OwnPgClusterInUse cluster_;
+//     ASSERT_TRUE(cluster_.start()) << cluster_->error();   // in SetUp
+//     cluster_->stopServer(); ...                            // in the test
+//     cluster_.reset();                                      // in TearDown
+class OwnPgClusterInUse {
+public:
+    OwnPgClusterInUse() = default;
+    ~OwnPgClusterInUse() { reset(); }
+    OwnPgClusterInUse(const OwnPgClusterInUse&) = delete;
+    OwnPgClusterInUse& operator=(const OwnPgClusterInUse&) = delete;
+
+    // False when the cluster did not start (its error() says why).
+    bool start()
+    {
+        cluster_ = std::make_unique<OwnPgCluster>();
+        if (!cluster_->start())
+            return false;
+        env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+        return true;
+    }
+    bool started() const { return env_ != nullptr; }
+    void reset()
+    {
+        env_.reset();
+        cluster_.reset();
+    }
+    OwnPgCluster* operator->() const { return cluster_.get(); }
+
+private:
+    std::unique_ptr<OwnPgCluster> cluster_;
+    std::unique_ptr<ScopedPgEnvironment> env_;
 };

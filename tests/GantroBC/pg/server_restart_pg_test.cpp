@@ -24,15 +24,12 @@ protected:
                 FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
             GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
         }
-        cluster_ = std::make_unique<OwnPgCluster>();
-        ASSERT_TRUE(cluster_->start()) << cluster_->error().toStdString();
-        env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+        ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         StationFixture::SetUp();
     }
     void TearDown() override
     {
         StationFixture::TearDown();
-        env_.reset();
         cluster_.reset();
     }
 
@@ -49,8 +46,7 @@ protected:
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge));
     }
 
-    std::unique_ptr<OwnPgCluster> cluster_;
-    std::unique_ptr<ScopedPgEnvironment> env_;
+    OwnPgClusterInUse cluster_;
 };
 
 TEST_P(ServerRestartTest, TheStationAnswersThroughAServerStopAndGoesOnWhenItIsBack)

@@ -31,9 +31,7 @@ protected:
                 FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
             GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
         }
-        cluster_ = std::make_unique<OwnPgCluster>();
-        ASSERT_TRUE(cluster_->start()) << cluster_->error().toStdString();
-        env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);
+        ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         VisitAEFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -47,7 +45,6 @@ protected:
     {
         mdlWyBaseErrorReport::ErrReportResetForTesting();
         VisitAEFixture::TearDown();
-        env_.reset();
         cluster_.reset();
     }
     QString errorLog() const { return errorLogText(logs_.path()); }
@@ -68,8 +65,7 @@ protected:
         return d;
     }
 
-    std::unique_ptr<OwnPgCluster> cluster_;
-    std::unique_ptr<ScopedPgEnvironment> env_;
+    OwnPgClusterInUse cluster_;
     QTemporaryDir logs_;
 };
 
