@@ -365,10 +365,9 @@ TEST(ReportText, TextKeepsBesideAPictureItsBoxOverlaps)
         EXPECT_EQ(textAreaTwips(l, l.controls.front()), c.area);
     }
 
-    // Painted: a long name beside an empty picture box leaves the box blank,
-    // and its words are drawn.
-    l.controls = {textControl(QStringLiteral("Sir Bartholomew Algernon Fitzroy Montmorency Featherstonehaugh"), 113,
-                              1361, 3062, 907, 15, true, true),
+    // Painted: a name with a word that would reach into the picture at its
+    // own size leaves an empty picture box blank, and is drawn beside it.
+    l.controls = {textControl(QStringLiteral("Lady Araminta Featherstonehaughs"), 113, 1361, 3062, 907, 15, true, true),
                   imageControl(2948, 340, 1701, 1417)};
     const QImage image = renderLayoutImage(l, 300);
     image.save(QDir(testOutputDir(QStringLiteral("print"))).filePath(QStringLiteral("text-beside-picture.png")));
