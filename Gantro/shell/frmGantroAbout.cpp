@@ -151,14 +151,19 @@ void frmGantroAbout::cmdLicence_Click()
                                                    : mdlGantroCommon::LicenceDocumentName);
     // The desktop opens a missing file "successfully" with an error of its
     // own, so a missing document is found here first.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
         ui::MsgBox(QStringLiteral("Unable to load licence document") + QStringLiteral("\r\n"), ui::vbExclamation);
-    else if (!os::openDocument(path))
+        return;
+    }
+    // The opener's answer may come after this returns, even after the box
+    // was closed: the message names the file and needs nothing of the box.
+    os::openDocument(path, [path] {
         ui::MsgBox(mdlGantroMain::DocumentNoProgramText(QStringLiteral("licence"), path,
                                                         path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
                                                             ? QStringLiteral("PDF documents")
                                                             : QStringLiteral("text documents")),
                    ui::vbExclamation);
+    });
 }
 
 void frmGantroAbout::cmdSysInfo_Click()

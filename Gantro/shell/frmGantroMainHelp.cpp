@@ -29,10 +29,13 @@ void frmGantroMain::HelpDocumentShow()
                    ui::vbExclamation);
         return;
     }
-    // The guide is there: the desktop has no program for it.
-    if (!os::openDocument(path))
+    // The guide is there: when the opener says no program took it, the
+    // desktop has none for PDF documents. The answer may come after this
+    // returns (the opener is not waited for).
+    os::openDocument(path, [path] {
         ui::MsgBox(mdlGantroMain::DocumentNoProgramText(QStringLiteral("help"), path, QStringLiteral("PDF documents")),
                    ui::vbExclamation);
+    });
 }
 
 void frmGantroMain::AboutShow()

@@ -1,6 +1,7 @@
 #include "platform/print/ReportLayout.h"
 
 #include "platform/print/Barcode.h"
+#include "platform/print/ReportText.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -41,8 +42,6 @@ double twipsToDots(double twips, double dpi)
     return twips * dpi / 1440.0;
 }
 
-namespace {
-
 QFont qfontOf(const ReportFont& f)
 {
     QFont font(f.family);
@@ -55,6 +54,8 @@ QFont qfontOf(const ReportFont& f)
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
+
+namespace {
 
 void paintControl(QPainter& painter, const ReportControl& c, const QRectF& r)
 {
@@ -89,19 +90,8 @@ void paintControl(QPainter& painter, const ReportControl& c, const QRectF& r)
         paintCode128(painter, r, c.text, qfontOf(c.font), c.barcodeCaption);
         return;
     case ReportControlKind::Label:
-    case ReportControlKind::Field: {
-        if (c.text.isEmpty())
-            return;
-        painter.save();
-        painter.setFont(qfontOf(c.font));
-        painter.setPen(c.foreColor);
-        painter.setClipRect(r);
-        int flags = int(c.alignment);
-        flags |= c.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-        painter.drawText(r, flags, c.text);
-        painter.restore();
-        return;
-    }
+    case ReportControlKind::Field:
+        return; // drawn by paintText, which needs the whole layout
     }
 }
 
@@ -124,8 +114,20 @@ void forEachPainted(const ReportLayout& layout, const QPaintDevice* device, cons
 
 void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin)
 {
-    forEachPainted(layout, painter.device(), origin,
-                   [&](const ReportControl& c, const QRectF& r) { paintControl(painter, c, r); });
+    forEachPainted(layout, painter.device(), origin, [&](const ReportControl& c, const QRectF& r) {
+        if (c.kind != ReportControlKind::Label && c.kind != ReportControlKind::Field) {
+            paintControl(painter, c, r);
+            return;
+        }
+        const QRectF area = textAreaTwips(layout, c);
+        const double dpiX = painter.device()->logicalDpiX(), dpiY = painter.device()->logicalDpiY();
+        // Edges rounded, not sizes: the text's box ends on the dot where a picture beside it begins.
+        const QRectF box(QPointF(std::round(origin.x() + twipsToDots(area.left(), dpiX)),
+                                 std::round(origin.y() + twipsToDots(area.top(), dpiY))),
+                         QPointF(std::round(origin.x() + twipsToDots(area.right(), dpiX)),
+                                 std::round(origin.y() + twipsToDots(area.bottom(), dpiY))));
+        paintText(painter, c, box, r);
+    });
 }
 
 std::vector<UnpaintableControl> unpaintableBarcodes(const ReportLayout& layout, const QPaintDevice& device)

@@ -13,6 +13,7 @@
 #include "platform/print/Printer.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -61,6 +62,9 @@ struct ReportLayout {
     ReportControl* control(const QString& name);
     const ReportControl* control(const QString& name) const;
 };
+
+// The Qt font of a layout's font.
+QFont qfontOf(const ReportFont& font);
 
 // Twips to device dots at a resolution.
 double twipsToDots(double twips, double dpi);

@@ -1,6 +1,7 @@
 // The texts a badge carries, from a badge record given as a plain row: the
-// barcode text, the name, host and validity texts in both regions, and the
-// set-up each layout makes before its first badge.
+// barcode text, the name, host and validity texts in both regions, the
+// set-up each layout makes before its first badge, and long names printed
+// whole inside their fields (PDFs and pictures in build/test-output/badges).
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
 #include "Gantro/badges/GantroBadgePrinting.h"
@@ -8,14 +9,19 @@
 #include "Gantro/common/GantroGlobals.h"
 #include "base/mdlWyADOUtils.h"
 #include "platform/print/LayoutFile.h"
+#include "platform/print/Printer.h"
+#include "platform/print/ReportLayout.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Regional.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -284,5 +290,116 @@ TEST_F(BadgeTexts, TheQueryOfEachModeNamesItsViewKeyAndModeText)
     for (const auto& c : cases) {
         CurrentSettings.BadgeFormat = c.format;
         EXPECT_EQ(BadgeReportQuery(17, c.mode), c.query) << c.mode;
+    }
+}
+
+namespace {
+
+// A word pdftotext found, with its box in points from the page's top left.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+std::vector<PdfWord> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.push_back({text, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// A control's place on the printed page, in points.
+QRectF placeOnPage(const print::ReportLayout& l, const char* name, const print::PageSettings& page)
+{
+    const print::ReportControl* c = l.control(QString::fromLatin1(name));
+    return c ? QRectF((page.marginLeft + c->left) / 20.0, (page.marginTop + c->top) / 20.0, c->width / 20.0,
+                      c->height / 20.0)
+             : QRectF();
+}
+
+} // namespace
+
+TEST_F(BadgeTexts, LongNamesArePrintedWholeInsideTheirFieldsAndBesideThePhoto)
+{
+    // A name of four lines at the field's own size, its last word the
+    // longest, and a company name twice as long as its field.
+    const QString visitor = QStringLiteral("Sir Bartholomew Algernon Fitzroy Montmorency Featherstonehaugh");
+    const QString company = QStringLiteral("Soci\u00e9t\u00e9 Nationale d'\u00c9tudes et de Fabrication de Moteurs "
+                                           "d'Aviation");
+    Row row = visitRow(day(2026, 12, 17), day(2026, 12, 17, 23));
+    row.setFieldValue(QStringLiteral("VisitorName"), Value(visitor));
+    row.setFieldValue(QStringLiteral("CompanyName"), Value(company));
+    // Half a point of slack: pdftotext boxes a word by its font's ascent and
+    // descent, which the PDF states in whole thousandths of an em.
+    constexpr double slack = 0.5;
+    const struct {
+        BadgeLayoutKind kind;
+        const char* name;
+    } layouts[] = {{BadgeLayoutA, "A"}, {BadgeLayoutEMP, "EMP"}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        BadgeReport report(l.kind);
+        ASSERT_TRUE(report.ActiveReport_ReportStart());
+        print::ReportLayout badge = report.Detail_Format(connection, row);
+        // Stand-ins for the pictures a data folder would give.
+        for (const char* image : {"imgVisitor", "imgCompany"}) {
+            QImage picture(200, 160, QImage::Format_RGB32);
+            picture.fill(QColor(200, 200, 200));
+            badge.control(QString::fromLatin1(image))->picture = picture;
+        }
+        const QString pdf = QDir(testOutputDir(QStringLiteral("badges")))
+                                .filePath(QStringLiteral("long-names-%1.pdf").arg(QLatin1String(l.name)));
+        print::ReportDocument document({badge});
+        ASSERT_EQ(print::renderPdf(document, report.pageSettings(), pdf), 1);
+        QProcess png;
+        png.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), QStringLiteral("-x"), QStringLiteral("0"),
+                                               QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-W"),
+                                               QStringLiteral("800"), QStringLiteral("-H"), QStringLiteral("760"), pdf,
+                                               pdf.left(pdf.size() - 4)});
+        png.waitForFinished(30000);
+
+        const std::vector<PdfWord> words = pdfWords(pdf);
+        ASSERT_FALSE(words.empty()) << "pdftotext found no words";
+        const QRectF photo = placeOnPage(badge, "imgVisitor", report.pageSettings());
+        const struct {
+            const char* field;
+            QString text;
+        } fields[] = {{"txtVisitorName", visitor}, {"txtCompanyName", company}};
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.field);
+            const QRectF box = placeOnPage(badge, f.field, report.pageSettings());
+            const QRectF inside = box.adjusted(-slack, -slack, slack, slack);
+            // Every word of the text is there, whole, in the field's box.
+            const QStringList expectedWords = f.text.split(QLatin1Char(' '));
+            for (const QString& expected : expectedWords) {
+                const bool found = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+                    return w.text == expected && inside.contains(w.box);
+                });
+                EXPECT_TRUE(found) << expected.toStdString();
+            }
+            // None of them runs past the box or under the photo (a word of
+            // the field next door may reach into this box by its ascent).
+            for (const PdfWord& w : words) {
+                if (!w.box.intersects(box) || !expectedWords.contains(w.text))
+                    continue;
+                EXPECT_TRUE(inside.contains(w.box)) << w.text.toStdString() << " runs out of its box";
+                EXPECT_FALSE(w.box.intersects(photo.adjusted(slack, slack, -slack, -slack)))
+                    << w.text.toStdString() << " runs under the photo";
+            }
+        }
     }
 }

@@ -42,6 +42,7 @@ protected:
         CurrentSettings.Region = savedRegion_;
         GlobalsInit();
         SysInfoFoldersSet({});
+        os::setDocumentOpenerProgram(QString());
     }
     ui::PromptRecorder prompts;
     os::DocumentOpenRecorder opener;
@@ -197,6 +198,108 @@ TEST_F(AboutHelpTest, HelpOpensTheGuideOrSaysWhetherTheFileOrAProgramForItIsMiss
     EXPECT_EQ(prompts.records()[1].text, QStringLiteral("Unable to load help document\r\n"
                                                         "The desktop's document viewer may be downloaded from\r\n"
                                                         "https://pdfreaders.org/"));
+}
+
+namespace {
+
+// A stand-in for the desktop's opener: a script that writes its arguments
+// beside itself, then runs body.
+QString standInOpener(const QTemporaryDir& dir, const QString& body)
+{
+    const QString path = dir.filePath(QStringLiteral("opener"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\necho \"$#:$1\" > \"$d/args\"\n" + body.toUtf8() + "\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Runs the event loop until every opener started has ended and its answer
+// has been delivered (ten seconds at most).
+void settleOpeners()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QCoreApplication::instance()->findChildren<QProcess*>().isEmpty())
+            break;
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The desktop's opener, not a recorder: its exit status says whether a
+// program took the document (xdg-open ends with 3 when no method was found,
+// 4 when the program it chose failed).
+TEST_F(AboutHelpTest, TheOpenersExitStatusDecidesWhetherTheBoxIsShown)
+{
+    os::setDocumentOpener({});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString guide = frmGantroMain::HelpDocumentPath();
+    const QString licence = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("licence.txt"));
+    const QString helpBox = QStringLiteral("Unable to open the help document '") + guide
+        + QStringLiteral("'.\r\nNo program to show PDF documents is installed.\r\n"
+                         "The desktop's document viewer may be downloaded from\r\nhttps://pdfreaders.org/");
+    const QString licenceBox = QStringLiteral("Unable to open the licence document '") + licence
+        + QStringLiteral("'.\r\nNo program to show text documents is installed.");
+    const struct {
+        const char* what;
+        const char* body; // nullptr: no opener at that path
+        bool opened;
+    } cases[] = {
+        {"a program took it", "exit 0", true},
+        {"no method to open it", "echo 'xdg-open: no method available' >&2; exit 3", false},
+        {"the program chosen failed", "exit 4", false},
+        {"the opener crashed", "kill -KILL $$", false},
+        {"no opener installed", nullptr, false},
+    };
+    frmGantroMain window;
+    frmGantroAbout about;
+    about.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath(QStringLiteral("args")));
+        os::setDocumentOpenerProgram(c.body ? standInOpener(dir, QString::fromLatin1(c.body))
+                                            : dir.filePath(QStringLiteral("no-such-opener")));
+        prompts.clear();
+        window.HelpDocumentShow();
+        settleOpeners();
+        about.cmdLicence->click();
+        settleOpeners();
+        if (c.body) {
+            QFile args(dir.filePath(QStringLiteral("args")));
+            ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(args.readAll()).trimmed(), QStringLiteral("1:") + licence)
+                << "the document is the opener's one argument";
+        }
+        if (c.opened) {
+            EXPECT_EQ(prompts.count(), 0u);
+            continue;
+        }
+        ASSERT_EQ(prompts.count(), 2u);
+        EXPECT_EQ(prompts.records()[0].text, helpBox);
+        EXPECT_EQ(prompts.records()[0].icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(prompts.records()[1].text, licenceBox);
+    }
+
+    // The opener is not waited for: F1 returns while it still runs, and the
+    // box comes when it ends.
+    const QString go = dir.filePath(QStringLiteral("go"));
+    os::setDocumentOpenerProgram(standInOpener(
+        dir, QStringLiteral("i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; exit 3")));
+    prompts.clear();
+    window.HelpDocumentShow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts.count(), 0u) << "answered before the opener ended";
+    QFile(go).open(QIODevice::WriteOnly);
+    settleOpeners();
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.records()[0].text, helpBox);
 }
 
 TEST_F(AboutHelpTest, TheBuiltGuideHoldsItsChaptersAndTheShortcutTable)

@@ -1,16 +1,19 @@
 // The report stand-in: Code 128 bars snapped to whole dots and read back by a
-// scanner's decoder, layouts painted to images and PDF, the printer's own
-// paper, a print that fails, and the reader of layout files.
+// scanner's decoder, layouts painted to images and PDF, texts drawn smaller
+// to fit their boxes and kept beside pictures, the printer's own paper, a
+// print that fails, and the reader of layout files.
 
 #include "platform/print/Barcode.h"
 #include "platform/print/LayoutFile.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ReportLayout.h"
+#include "platform/print/ReportText.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -225,6 +228,158 @@ TEST(ReportDocument, ABarcodeThatCannotBePaintedPrintsNoPageAndIsNamed)
             EXPECT_FALSE(printHandler().preview(document, s, nullptr));
         }
     }
+}
+
+// ---- texts in their boxes --------------------------------------------------------
+
+namespace {
+
+ReportControl textControl(const QString& text, int left, int top, int width, int height, double points, bool bold,
+                          bool wrap)
+{
+    ReportControl c;
+    c.name = QStringLiteral("txtField");
+    c.kind = ReportControlKind::Field;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    c.text = text;
+    c.font.pointSize = points;
+    c.font.bold = bold;
+    c.wordWrap = wrap;
+    return c;
+}
+
+ReportControl imageControl(int left, int top, int width, int height)
+{
+    ReportControl c;
+    c.name = QStringLiteral("imgPicture");
+    c.kind = ReportControlKind::Image;
+    c.left = left;
+    c.top = top;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
+} // namespace
+
+TEST(ReportText, ATextTooLongForItsBoxIsDrawnSmallerInStepsThenCutAtTheFloor)
+{
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(11811); // 300 dots an inch
+    device.setDotsPerMeterY(11811);
+    const QString company = QStringLiteral("Soci\u00e9t\u00e9 Nationale d'\u00c9tudes et de Fabrication de Moteurs d'Aviation");
+    const QString name = QStringLiteral("Sir Bartholomew Algernon Fitzroy Montmorency Featherstonehaugh");
+    const struct {
+        const char* what;
+        QString text;
+        int width, height; // twips
+        double points;
+        bool bold, wrap;
+        double drawnAt;    // 0: below the design size, above the floor
+        bool drawnBold;
+        int lines;         // 0: any
+        bool cut;
+    } cases[] = {
+        {"a company that fits", QStringLiteral("Acme Engineering"), 3062, 227, 8, true, false, 8, true, 1, false},
+        {"a longer company on one line", QStringLiteral("Soci\u00e9t\u00e9 Nationale d'\u00c9tudes et de Fabrication"),
+         3062, 227, 8, true, false, 0, true, 1, false},
+        {"too long for one line above the floor: the regular weight at the floor", company, 3062, 227, 8, true,
+         false, 5, false, 1, false},
+        {"a box that holds two lines above the floor: broken between words", company, 4536, 340, 10, true, false, 0,
+         true, 2, false},
+        {"a name of four lines at its own size", name, 2835, 907, 15, true, true, 0, true, 0, false},
+        {"a word longer than the box at its own size: smaller, never broken",
+         QStringLiteral("Featherstonehaughfeatherstonehaugh"), 2835, 907, 15, true, true, 0, true, 1, false},
+        {"a control designed below the floor keeps its size", QStringLiteral("Valid FROM"), 600, 120, 4, false, false,
+         4, false, 1, false},
+        {"far too long even at the floor", company + QLatin1Char(' ') + company + QLatin1Char(' ') + company, 3062,
+         227, 8, true, false, 5, false, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSizeF box(twipsToDots(c.width, 300), twipsToDots(c.height, 300));
+        ReportFont font;
+        font.pointSize = c.points;
+        font.bold = c.bold;
+        const FittedText fitted = fitText(c.text, font, c.wrap, box, &device);
+        if (c.drawnAt > 0) {
+            EXPECT_DOUBLE_EQ(fitted.font.pointSizeF(), c.drawnAt);
+        } else {
+            EXPECT_LT(fitted.font.pointSizeF(), c.points);
+            EXPECT_GT(fitted.font.pointSizeF(), kTextFloorPoints);
+        }
+        EXPECT_EQ(fitted.font.bold(), c.drawnBold);
+        if (c.lines)
+            EXPECT_EQ(fitted.lines.size(), c.lines) << fitted.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(fitted.cut, c.cut);
+
+        // Every line within the box, and all of them within its height.
+        const QFontMetricsF metrics(fitted.font, &device);
+        for (const QString& line : fitted.lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), box.width() + 0.01) << line.toStdString();
+        EXPECT_LE(fitted.lineHeight * fitted.lines.size(), box.height() + 0.01);
+
+        const QString shown = fitted.lines.join(QLatin1Char(' '));
+        if (!c.cut) {
+            // Whole: the words in their order, none broken.
+            EXPECT_EQ(shown.split(QLatin1Char(' '), Qt::SkipEmptyParts), c.text.split(QLatin1Char(' ')));
+            continue;
+        }
+        // Cut after a whole character, with the ellipsis.
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString kept = shown.chopped(1).trimmed();
+        EXPECT_TRUE(c.text.startsWith(kept)) << kept.toStdString();
+        EXPECT_GT(kept.size(), c.text.size() / 3) << "the box is filled before the cut";
+    }
+}
+
+TEST(ReportText, TextKeepsBesideAPictureItsBoxOverlaps)
+{
+    ReportLayout l;
+    const ReportControl name = textControl(QString(), 113, 1361, 3062, 907, 15, true, true);
+    const struct {
+        const char* what;
+        std::vector<ReportControl> images;
+        QRectF area;
+    } cases[] = {
+        {"no picture near", {imageControl(3300, 0, 1000, 1000)}, QRectF(113, 1361, 3062, 907)},
+        {"a photo over the right end", {imageControl(2948, 340, 1701, 1417)}, QRectF(113, 1361, 2835, 907)},
+        {"a logo over the top rows", {imageControl(113, 480, 2573, 928)}, QRectF(113, 1408, 3062, 860)},
+        {"logo and photo", {imageControl(113, 480, 2573, 928), imageControl(2948, 340, 1701, 1417)},
+         QRectF(113, 1408, 2835, 860)},
+        {"a picture over the whole box", {imageControl(0, 0, 4000, 4000)}, QRectF(113, 1361, 3062, 907)},
+        {"a hidden picture", {[] {
+             ReportControl c = imageControl(2948, 340, 1701, 1417);
+             c.visible = false;
+             return c;
+         }()},
+         QRectF(113, 1361, 3062, 907)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        l.controls = {name};
+        l.controls.insert(l.controls.end(), c.images.begin(), c.images.end());
+        EXPECT_EQ(textAreaTwips(l, l.controls.front()), c.area);
+    }
+
+    // Painted: a name with a word that would reach into the picture at its
+    // own size leaves an empty picture box blank, and is drawn beside it.
+    l.controls = {textControl(QStringLiteral("Lady Araminta Featherstonehaughs"), 113, 1361, 3062, 907, 15, true, true),
+                  imageControl(2948, 340, 1701, 1417)};
+    const QImage image = renderLayoutImage(l, 300);
+    image.save(QDir(testOutputDir(QStringLiteral("print"))).filePath(QStringLiteral("text-beside-picture.png")));
+    auto dark = [&](const QRectF& twips) {
+        int n = 0;
+        for (int y = int(twipsToDots(twips.top(), 300)); y < int(twipsToDots(twips.bottom(), 300)); ++y)
+            for (int x = int(twipsToDots(twips.left(), 300)); x < int(twipsToDots(twips.right(), 300)); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_EQ(dark(QRectF(2948, 1361, 227, 907)), 0) << "the name runs under the picture";
+    EXPECT_GT(dark(QRectF(113, 1361, 2835, 907)), 0);
 }
 
 // ---- layout files ---------------------------------------------------------------
