@@ -559,8 +559,11 @@ bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString
         ado::Connection connection;
         try {
             const QString password = target.password.isAbsent() ? QString() : vb::CStr(target.password);
-            connection.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;").arg(path), QString(),
-                            password);
+            // The folder is quoted where it must be, so that a name holding
+            // ";" or "=" stays one path and never adds options of its own.
+            connection.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;")
+                                .arg(ado::Connection::connectionStringValue(path)),
+                            QString(), password);
             if (pg && connection.tableInfo(QStringLiteral("Badges")).exists) {
                 setError(error, QStringLiteral("The database \"%1\" already holds a data file's tables; it is left "
                                                "as it is.").arg(target.database));

@@ -1,15 +1,18 @@
 #include "DI/WYLUtils/WylIniDocument.h"
 
 #include "DI/WYLUtils/mdlWylStringUtils.h"
+#include "platform/os/NoFollowFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace WylIni {
 
@@ -172,32 +175,41 @@ std::optional<Document> Document::load(const QString& file, bool codedNames)
 
 bool Document::save(const QString& file, bool inPlaceFallback) const
 {
-    const QFileInfo before(file);
-    const bool existed = before.exists();
-    const QFile::Permissions permissions = existed ? before.permissions() : QFile::Permissions();
-    QSaveFile out(file);
-    out.setDirectWriteFallback(inPlaceFallback);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    const QFileInfo info(file);
     const QByteArray bytes = serialize();
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    os::NoFollowFolder folder;
+    if (!folder.open(info.absolutePath()))
         return false;
+    const QString name = info.fileName();
+    if (folder.replace(name, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, kNewFileMode))
+        return true;
+    const int error = folder.error();
+    if (!inPlaceFallback || (error != EACCES && error != EPERM))
+        return false;
+    // A folder we may not write: the file itself is rewritten, never through
+    // a link at its name.
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
     }
-    if (!out.commit())
-        return false;
-    if (existed)
-        QFile::setPermissions(file, permissions);
-    else
-        // Every operator of the desk reads and writes the machine's settings,
-        // whatever the umask of the one who happened to write first.
-        ::chmod(QFile::encodeName(file).constData(), kNewFileMode);
-    return true;
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 bool makeSharedFolder(const QString& folder)
 {
-    // The folders that do not exist yet, from the innermost out.
+    // The folders that do not exist yet, from the outermost in.
     QStringList missing;
     QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     while (!QFileInfo::exists(path)) {
@@ -207,11 +219,15 @@ bool makeSharedFolder(const QString& folder)
             break;
         path = parent;
     }
-    if (!QDir().mkpath(folder))
-        return false;
-    for (const QString& m : missing)
-        ::chmod(QFile::encodeName(m).constData(), kNewFolderMode);
-    return true;
+    // Each new folder is made inside the one above it and given its mode on
+    // its own descriptor, so a link swapped in meanwhile gets no mode.
+    for (const QString& m : missing) {
+        const QFileInfo level(m);
+        os::NoFollowFolder made;
+        if (!made.open(level.absolutePath(), {level.fileName()}, true, kNewFolderMode))
+            return false;
+    }
+    return QFileInfo(folder).isDir();
 }
 
 std::optional<Document::Range> Document::findSection(const SectionName& section) const

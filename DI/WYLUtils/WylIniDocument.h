@@ -58,12 +58,13 @@ public:
     // The file parsed; nullopt when it cannot be read.
     static std::optional<Document> load(const QString& file, bool codedNames = false);
     QByteArray serialize() const;
-    // Writes the document over the file in one step (a new file renamed into
-    // place), keeping the permissions an existing file had; a new file is made
-    // 0664 whatever the umask (every operator of a desk shares the machine's
-    // settings); inPlaceFallback
-    // rewrites the file itself when its folder may not be written. False when
-    // the file was left as it was.
+    // Writes the document over the file in one step (a new file made beside
+    // it without following a link, flushed and renamed into place), keeping
+    // the permissions an existing file had; a new file is made 0664 whatever
+    // the umask (every operator of a desk shares the machine's settings).
+    // inPlaceFallback rewrites the file itself when its folder may not be
+    // written. A link at the file's name is never written through. False
+    // when the file was left as it was.
     bool save(const QString& file, bool inPlaceFallback) const;
 
     // Section names in file order.

@@ -1,6 +1,9 @@
 #include "DI/WYLUtils/WylSettingsStore.h"
 
+#include "DI/WYLUtils/mdlWylErrorReport.h"
+#include "platform/os/NoFollowFolder.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,8 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace WylSettingsStore {
 
@@ -36,6 +41,38 @@ bool usableAppName(const QString& name)
 {
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0))
         && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The folder of a settings file as the root (the keeper's, followed as
+// given) and the levels below it, which every account of the machine may
+// write in and which are therefore opened without following a link.
+void splitFolder(const QString& file, QString& base, QStringList& levels)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QFileInfo info(folder);
+    if (info.fileName() == QLatin1String(kRootKeyName)) {
+        base = info.absolutePath();
+        levels = QStringList{info.fileName()};
+    } else {
+        base = folder;
+        levels.clear();
+    }
+}
+
+// A link where a settings file or its folder should be was planted by some
+// account of the machine: nothing is written through it, and the keeper
+// learns which file was refused from the event log.
+bool refused(const QString& file, int error)
+{
+    if (error == ELOOP)
+        mdlWylErrorReport::ErrReport(
+            vb::RuntimeError(vb::errPathFileAccess,
+                             QStringLiteral("The settings file '%1' or its folder is a symbolic link; the settings "
+                                            "were not written.")
+                                 .arg(file),
+                             QStringLiteral("WyUtils20")),
+            QStringLiteral("Settings Store"));
+    return false;
 }
 
 } // namespace
@@ -110,37 +147,65 @@ std::optional<WylIni::Document> read(const QString& file)
 
 bool modify(const QString& file, bool create, const std::function<bool(WylIni::Document&)>& change)
 {
-    const QFileInfo info(file);
-    if (!info.dir().exists()) {
-        if (!create || !WylIni::makeSharedFolder(info.absolutePath()))
-            return false;
-    }
+    QString base;
+    QStringList levels;
+    splitFolder(file, base, levels);
+    if (!QFileInfo::exists(base) && (!create || !WylIni::makeSharedFolder(base)))
+        return false;
+    os::NoFollowFolder folder;
+    if (!folder.open(base, levels, create, WylIni::kNewFolderMode))
+        return refused(file, folder.error());
+    const QString name = QFileInfo(file).fileName();
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(5000))
         return false;
 
     WylIni::Document doc(true);
-    if (QFileInfo::exists(file)) {
-        std::optional<WylIni::Document> read = WylIni::Document::load(file, true);
-        if (!read)
+    switch (folder.entry(name)) {
+    case os::NoFollowFolder::Entry::None:
+        if (!create)
             return false;
-        doc = std::move(*read);
-    } else if (!create) {
+        break;
+    case os::NoFollowFolder::Entry::File:
+        if (!folder.read(name, [&](QIODevice& in) {
+                // A short read would write back a file that lost its tail.
+                const QByteArray bytes = in.readAll();
+                if (bytes.size() != in.size())
+                    return false;
+                doc = WylIni::Document::parse(bytes, true);
+                return true;
+            }))
+            return refused(file, folder.error());
+        break;
+    case os::NoFollowFolder::Entry::Link:
+        return refused(file, ELOOP);
+    default:
         return false;
     }
     if (!change(doc))
         return false;
-    return doc.save(file, false);
+    const QByteArray bytes = doc.serialize();
+    if (!folder.replace(name, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, WylIni::kNewFileMode))
+        return refused(file, folder.error());
+    return true;
 }
 
 bool removeFile(const QString& file)
 {
-    if (!QFileInfo::exists(file))
+    QString base;
+    QStringList levels;
+    splitFolder(file, base, levels);
+    os::NoFollowFolder folder;
+    if (!folder.open(base, levels))
+        return false;
+    const QString name = QFileInfo(file).fileName();
+    if (folder.entry(name) == os::NoFollowFolder::Entry::None)
         return false;
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(5000))
         return false;
-    return QFile::remove(file);
+    // A link of that name goes itself, never what it points to.
+    return folder.remove(name);
 }
 
 QString encodeValue(const QString& value)

@@ -26,6 +26,16 @@
 // settings file, reads it again, changes the one line, and replaces the file
 // in one step, so a reader never sees half a file and two writers of different
 // values lose neither.
+//
+// Every account of the machine may write below the machine root, so nothing
+// there is written, read for a write, removed or given a mode through a
+// symbolic link: the root itself is followed as given (the keeper's choice),
+// the "Wyndle Software" folder and the settings file are opened without
+// following a link. The new file is made beside the name without following a
+// link, flushed to disk and renamed over the name; modes are set on its open
+// descriptor. A link at the folder or the file, dangling or not, refuses the
+// write (False) with a line in the event log naming the file; the file a link
+// points to, and its mode, stay as they were.
 
 #include "DI/WYLUtils/WylIniDocument.h"
 #include "DI/WYLUtils/WyUtilsExport.h"
@@ -73,10 +83,12 @@ std::optional<WylIni::Document> read(const QString& file);
 
 // Locks, re-reads, applies change (which returns false to leave the file as
 // it was) and replaces the file. create: a missing file (and its folder) is
-// made; otherwise a missing file fails. False when anything failed.
+// made; otherwise a missing file fails. False when anything failed or a link
+// was found (see above).
 bool modify(const QString& file, bool create, const std::function<bool(WylIni::Document&)>& change);
 
-// Removes a settings file under its lock; false when it did not exist.
+// Removes a settings file under its lock (a link of that name itself, never
+// what it points to); false when it did not exist.
 bool removeFile(const QString& file);
 
 // A value as it is written, and as it reads back.

@@ -180,6 +180,39 @@ bool replaceFile(const QString& path, const std::function<bool(QIODevice&)>& wri
     return false;
 }
 
+// Everything the source holds, written to the target.
+bool copyAll(QIODevice& in, QIODevice& out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n))
+            return false;
+        if (n == 0)
+            return true;
+    }
+}
+
+// Copies the stock copy over the default picture. Both names stand in the
+// shared picture folder, where any operator may plant a link: the stock copy
+// is read, and the default replaced, only as the plain files of the folder
+// itself (either name found in any letter case, the exact one first). A link
+// at either name, dangling or not, refuses the reset and changes nothing.
+bool defaultReset(const QString& stock, const QString& target)
+{
+    os::NoFollowFolder folder;
+    if (!folder.open(pictureFolder()))
+        return false;
+    const QStringList sources = caseVariantsIn(folder, stock);
+    if (sources.isEmpty())
+        return false;
+    const QStringList targets = caseVariantsIn(folder, target);
+    const QString targetName = targets.isEmpty() ? target : targets.first();
+    return folder.read(sources.first(), [&](QIODevice& in) {
+        return folder.replace(targetName, [&](QIODevice& out) { return copyAll(in, out); });
+    });
+}
+
 // A picture file as an image; raises "Invalid picture" for a file that is
 // there but holds no picture we can read.
 QImage loadPicture(const QString& path)
@@ -449,12 +482,12 @@ bool PicCompanyDefaultSet(const QString& file)
 
 bool PicVisitorDefaultReset()
 {
-    return PicVisitorDefaultSet(resolveCase(pictureFolder(), kVisitorStock));
+    return defaultReset(kVisitorStock, kVisitorDefault);
 }
 
 bool PicCompanyDefaultReset()
 {
-    return PicCompanyDefaultSet(resolveCase(pictureFolder(), kCompanyStock));
+    return defaultReset(kCompanyStock, kCompanyDefault);
 }
 
 bool FileCopyReplace(const QString& source, const QString& target)
@@ -464,16 +497,7 @@ bool FileCopyReplace(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    return replaceFile(target, [&](QIODevice& out) {
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0 || (n > 0 && out.write(buffer, n) != n))
-                return false;
-            if (n == 0)
-                return true;
-        }
-    });
+    return replaceFile(target, [&](QIODevice& out) { return copyAll(in, out); });
 }
 
 QImage PicStockVisitorPicture()

@@ -31,7 +31,9 @@
 // default being replaced, is refused like a file that cannot be written: the
 // save answers False after its usual boxes and the old picture stays. No
 // folder level is made through a link and no mode is changed through one. A
-// delete removes a link of the ID's name itself, never what it points to.
+// delete removes a link of the ID's name itself, never what it points to. A
+// reset reads its stock copy only as a plain file of the picture folder: a
+// link at the stock name, dangling or not, refuses the reset (False).
 //
 // Pictures travel through controls holding a "picture" property (a QImage,
 // null for none): ui::PictureBox and any other control declaring it.
@@ -79,7 +81,9 @@ QImage PicCompanyDefaultGet();
 // a missing file or a failed copy (no message: the caller words it).
 bool PicVisitorDefaultSet(const QString& file);
 bool PicCompanyDefaultSet(const QString& file);
-// The same from the stock copies "DEF101.jpg" / "DEF102.jpg".
+// The same from the stock copies "DEF101.jpg" / "DEF102.jpg" of the picture
+// folder; False when the stock copy is missing, is no plain file (a link is
+// never followed) or could not be copied.
 bool PicVisitorDefaultReset();
 bool PicCompanyDefaultReset();
 

@@ -207,7 +207,10 @@ void VisitAELogic::VisitDataNew()
     BadgeDataLoad(true);
 }
 
-void VisitAELogic::snapshotClearButtonRefresh() { mView.SnapshotClearEnabledSet(mView.SnapshotHoldsPicture()); }
+void VisitAELogic::snapshotClearButtonRefresh()
+{
+    mView.SnapshotClearEnabledSet(SnapshotClearAllowed() && mView.SnapshotHoldsPicture());
+}
 
 void VisitAELogic::VisitDataLoad()
 {

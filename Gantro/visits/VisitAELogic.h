@@ -66,6 +66,9 @@ public:
     bool IsMultiEntry() const;
     // "View Visit", "Add Visit" or "Edit Visit".
     QString VisitCaptionGet() const;
+    // Clear erases the visitor's stored picture at once: never offered while a
+    // finished visit is only viewed.
+    bool SnapshotClearAllowed() const { return FormMode != FormModeView; }
 
     // ---- loading -----------------------------------------------------------------
     void FormEntityLoad();

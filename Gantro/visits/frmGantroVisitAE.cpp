@@ -484,7 +484,10 @@ void frmGantroVisitAE::closeBoxRequested() { logic_->VisitFormClose(true, false)
 
 // ---- the snapshot ----------------------------------------------------------------------------
 
-void frmGantroVisitAE::snapshotClearRefresh() { cmdSnapshot_[0]->setEnabled(imgSnapshot_[0]->hasPicture()); }
+void frmGantroVisitAE::snapshotClearRefresh()
+{
+    cmdSnapshot_[0]->setEnabled(logic_->SnapshotClearAllowed() && imgSnapshot_[0]->hasPicture());
+}
 
 void frmGantroVisitAE::SnapshotCapture()
 {
@@ -504,6 +507,10 @@ void frmGantroVisitAE::SnapshotStoreClicked()
 
 void frmGantroVisitAE::SnapshotClearClicked()
 {
+    if (!logic_->SnapshotClearAllowed()) {
+        snapshotClearRefresh();
+        return;
+    }
     if (VisitPickLists::SnapshotClear(*imgSnapshot_[0], logic_->VisitorIDGet(), this))
         logic_->SnapshotPending = false;
     snapshotClearRefresh();

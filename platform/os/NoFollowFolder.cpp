@@ -59,7 +59,7 @@ bool NoFollowFolder::fail(int error)
     return false;
 }
 
-bool NoFollowFolder::open(const QString& base, const QStringList& levels, bool make)
+bool NoFollowFolder::open(const QString& base, const QStringList& levels, bool make, unsigned newFolderMode)
 {
     close();
     error_ = 0;
@@ -93,7 +93,14 @@ bool NoFollowFolder::open(const QString& base, const QStringList& levels, bool m
             ::close(fd);
             return fail(error);
         }
-        if (made) {
+        if (made && newFolderMode != 0) {
+            if (::fchmod(next, mode_t(newFolderMode) & 07777) != 0) {
+                const int error = errno;
+                ::close(next);
+                ::close(fd);
+                return fail(error);
+            }
+        } else if (made) {
             struct stat st{};
             if (::fstat(next, &st) == 0)
                 followGroupWrite(next, st.st_mode, fd);
@@ -144,7 +151,8 @@ QStringList NoFollowFolder::entries() const
     return names;
 }
 
-bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODevice&)>& write)
+bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODevice&)>& write,
+                             unsigned newFileMode)
 {
     if (fd_ < 0)
         return fail(EBADF);
@@ -191,10 +199,17 @@ bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODe
         error = errno;
     if (!error) {
         // The new file keeps the old one's permissions; either way it takes
-        // the folder's group-write bit.
-        const mode_t mode = exists ? (old.st_mode & 07777) : (made.st_mode & 07777);
-        if ((mode != (made.st_mode & 07777) && ::fchmod(fd, mode) != 0) || !followGroupWrite(fd, mode, fd_))
-            error = errno ? errno : EPERM;
+        // the folder's group-write bit, unless the caller gave a new file's
+        // mode of its own (and then a replaced file keeps its mode exactly).
+        if (newFileMode != 0) {
+            const mode_t mode = exists ? (old.st_mode & 07777) : (mode_t(newFileMode) & 07777);
+            if (mode != (made.st_mode & 07777) && ::fchmod(fd, mode) != 0)
+                error = errno ? errno : EPERM;
+        } else {
+            const mode_t mode = exists ? (old.st_mode & 07777) : (made.st_mode & 07777);
+            if ((mode != (made.st_mode & 07777) && ::fchmod(fd, mode) != 0) || !followGroupWrite(fd, mode, fd_))
+                error = errno ? errno : EPERM;
+        }
     }
     if (!error && ::fsync(fd) != 0)
         error = errno;
@@ -215,6 +230,38 @@ bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODe
         return fail(error);
     }
     return true;
+}
+
+bool NoFollowFolder::read(const QString& name, const std::function<bool(QIODevice&)>& read)
+{
+    if (fd_ < 0)
+        return fail(EBADF);
+    if (!isPlainName(name))
+        return fail(EINVAL);
+    const QByteArray source = QFile::encodeName(name);
+    // Non-blocking, so that a pipe planted at the name cannot hold the desk;
+    // it is refused below like anything else that is no plain file.
+    const int fd = retryOpenAt(fd_, source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        struct stat st{};
+        if (::fstatat(fd_, source.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            error = ELOOP;
+        return fail(error);
+    }
+    struct stat st{};
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    if (!error) {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !read(file))
+            error = EIO;
+    }
+    ::close(fd);
+    return error ? fail(error) : true;
 }
 
 bool NoFollowFolder::remove(const QString& name)

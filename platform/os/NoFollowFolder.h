@@ -39,8 +39,10 @@ public:
 
     // Opens base, then each level below it in turn; with make, a missing
     // level is made. False (error() tells why) when a level is a link or not
-    // a folder, or cannot be opened or made.
-    bool open(const QString& base, const QStringList& levels = {}, bool make = false);
+    // a folder, or cannot be opened or made. A folder mode other than 0 is
+    // given to each level made, whatever the umask, in place of the
+    // group-write rule.
+    bool open(const QString& base, const QStringList& levels = {}, bool make = false, unsigned newFolderMode = 0);
     bool isOpen() const { return fd_ >= 0; }
     // The errno of the last failure (ELOOP: a link was found).
     int error() const { return error_; }
@@ -54,8 +56,14 @@ public:
     // Replaces (or makes) the file of that name with what write puts into
     // the device it is given; write answers false for a failed write. False
     // when the name is a link or not a plain file, or the write, the flush to
-    // disk or the rename failed: the old file is then as it was.
-    bool replace(const QString& name, const std::function<bool(QIODevice&)>& write);
+    // disk or the rename failed: the old file is then as it was. A file mode
+    // other than 0 is given to a new file whatever the umask, and a replaced
+    // file then keeps its mode exactly, both in place of the group-write rule.
+    bool replace(const QString& name, const std::function<bool(QIODevice&)>& write, unsigned newFileMode = 0);
+    // Reads the plain file of that name: read is handed the open file and
+    // answers false for a failed read. False (ELOOP for a link, dangling or
+    // not; EINVAL for anything but a plain file) when it cannot be opened.
+    bool read(const QString& name, const std::function<bool(QIODevice&)>& read);
     // Removes the entry of that name (a link itself, never what it points
     // to); true when nothing of that name is left.
     bool remove(const QString& name);

@@ -155,6 +155,30 @@ TEST_P(DataFileTest, RefusesAMissingFolderAndLeavesNothingBehindWhenItFails)
     EXPECT_FALSE(QFile::exists(QDir(third.path()).filePath(QStringLiteral("GantroDAT.MDB"))));
 }
 
+// The folder goes into the connection text: a name holding ";" or "=" stays
+// one path, so the file is made and opened where it was asked for and no
+// piece of the name is read as an option of its own (here a second data
+// source).
+TEST_P(DataFileTest, AFolderNameIsNeverReadAsConnectionOptions)
+{
+    const QString elsewhere = QDir(folder.path()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QStringList names{QStringLiteral("desk;one=two/") + QStringLiteral("site;Data Source=") + elsewhere};
+    if (!isPg()) // one database per test: the other names on SQLite only
+        names << QStringLiteral("front;desk") << QStringLiteral("a=b") << QStringLiteral("\"quoted\";x");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString dataFolder = QDir(folder.path()).filePath(name);
+        ASSERT_TRUE(QDir().mkpath(dataFolder));
+        QString error;
+        ASSERT_TRUE(CreateDataFile(dataFolder, target(), &error)) << error.toStdString();
+        const QString made = QDir(dataFolder).filePath(QStringLiteral("GantroDAT.MDB"));
+        ASSERT_TRUE(QFile::exists(made));
+        expectUsableDataFile(made);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing made or opened at the name's second data source";
+    }
+}
+
 TEST_P(DataFileTest, TheCommandMakesTheDataFolderAndRefusesToRunTwice)
 {
     const QString dataFolder = QDir(folder.path()).filePath(QStringLiteral("demo data"));

@@ -1,14 +1,17 @@
-// Settings in the registry stand-in and in INI files, and saved window
-// positions. Every test works under a temporary machine and user root.
+// Settings in the registry stand-in and in INI files, links planted where
+// other accounts may write, and saved window positions. Every test works
+// under a temporary machine and user root.
 
 #include "DI/WYLUtils/RegistryUtils.h"
 #include "DI/WYLUtils/WylSettingsStore.h"
+#include "DI/WYLUtils/mdlWylErrorReport.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -404,6 +407,105 @@ TEST_F(RegistryTest, ASettingsFileThatMayOnlyBeReadIsStillRead)
     QFile::setPermissions(file, QFile::Permissions(0x6644));
 }
 #endif
+
+// ---- links planted below the machine root -------------------------------------------
+
+namespace {
+
+// Every entry under the folder with its kind, mode and contents.
+QString folderState(const QString& folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        QFile f(path);
+        const QByteArray bytes = S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        lines << QStringLiteral("%1 %2 %3").arg(QDir(folder).relativeFilePath(path)).arg(st.st_mode, 0, 8).arg(
+                     QString::fromUtf8(bytes.toHex()));
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Every account of the machine may write below the machine root: a link
+// planted there must not make a desk's settings save rewrite, or change the
+// mode of, a file elsewhere.
+TEST_F(RegistryTest, ASettingsWriteNeverFollowsALink)
+{
+    QTemporaryDir outsideDir; // another account's files
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path();
+    const QString victim = outside + "/Gantro.ini";
+    const QString folder = machine + "/Wyndle Software";
+    enum class Op { Set, SetRoot, DeleteValue, IniValue };
+    const struct {
+        const char* what;
+        QString link;   // the link planted ...
+        QString target; // ... pointing here
+        Op op;
+    } cases[] = {
+        {"a link at the application's file", appFile(machine, "Gantro"), victim, Op::Set},
+        {"a dangling link at the application's file", appFile(machine, "Gantro"), outside + "/new.ini", Op::Set},
+        {"a link at the settings folder", folder, outside, Op::Set},
+        {"a dangling link at the settings folder", folder, outside + "/gone", Op::Set},
+        {"a link at the root key's file", machine + "/Wyndle Software.ini", victim, Op::SetRoot},
+        {"a link at the application's file, deleting a value", appFile(machine, "Gantro"), victim, Op::DeleteValue},
+        {"a link at an INI file", dir.filePath("client.ini"), victim, Op::IniValue},
+        {"a dangling link at an INI file", dir.filePath("client.ini"), outside + "/new.ini", Op::IniValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(machine).removeRecursively();
+        QDir(outside).removeRecursively();
+        QFile::remove(dir.filePath("client.ini"));
+        ASSERT_TRUE(QDir().mkpath(outside));
+        writeText(victim, "[Data]\nFolder=/srv/private\n");
+        ::chmod(QFile::encodeName(victim).constData(), 0600);
+        ASSERT_TRUE(QDir().mkpath(c.op == Op::Set && c.link == folder ? machine : folder));
+        ASSERT_TRUE(QFile::link(c.target, c.link));
+        const QString outsideBefore = folderState(outside);
+        const QString machineBefore = folderState(machine);
+        std::vector<QString> logged;
+        mdlWylErrorReport::setEventLogSink([&](const QString&, const QString& text) { logged.push_back(text); });
+
+        RegistryUtils reg;
+        bool wrote = true;
+        switch (c.op) {
+        case Op::Set: wrote = reg.SetREGSetting(Value("Gantro"), Value("Data"), "Folder", "/srv/new", 1); break;
+        case Op::SetRoot: wrote = reg.SetREGSetting(kNull, kNull, "Folder", "/srv/new", 1); break;
+        case Op::DeleteValue: wrote = reg.DeleteREGSetting(Value("Gantro"), Value("Data"), Value("Folder"), 1); break;
+        case Op::IniValue: wrote = reg.SetINIValue(Value("Data"), Value("Folder"), Value("/srv/new"), Value(c.link)); break;
+        }
+        mdlWylErrorReport::setEventLogSink({});
+
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(folderState(outside), outsideBefore) << "nothing written, made or given a mode outside";
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(readText(victim), "[Data]\nFolder=/srv/private\n");
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink()) << "the link stays for the keeper to see";
+        if (c.op != Op::IniValue) {
+            EXPECT_EQ(folderState(machine), machineBefore) << "no lock or temporary file left behind";
+            ASSERT_EQ(logged.size(), 1u) << "the event log names the refused file";
+            EXPECT_TRUE(logged.front().contains(QStringLiteral("symbolic link"))) << logged.front().toStdString();
+        }
+    }
+    // With the links gone the same writes go through.
+    QDir(machine).removeRecursively();
+    QFile::remove(dir.filePath("client.ini"));
+    RegistryUtils reg;
+    EXPECT_TRUE(reg.SetREGSetting(Value("Gantro"), Value("Data"), "Folder", "/srv/new", 1));
+    EXPECT_TRUE(reg.SetREGSetting(kNull, kNull, "Folder", "/srv/new", 1));
+    EXPECT_TRUE(reg.DeleteREGSetting(Value("Gantro"), Value("Data"), Value("Folder"), 1));
+    EXPECT_TRUE(reg.SetINIValue(Value("Data"), Value("Folder"), Value("/srv/new"), Value(dir.filePath("client.ini"))));
+}
 
 // ---- INI files --------------------------------------------------------------------
 

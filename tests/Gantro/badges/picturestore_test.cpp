@@ -1,8 +1,8 @@
 // The picture store on real files: where a visitor's picture lives, the JPEG
 // form with its bitmap fallback, the old picture kept when a new one cannot be
 // written, names in another letter case, a folder that may only be read, the
-// default pictures and their once-a-run failure report, and the stock
-// pictures a new data folder starts with.
+// default pictures and their once-a-run failure report, links planted in
+// the shared folder, and the stock pictures a new data folder starts with.
 
 #include "tests/Gantro/badges/ChildRun.h"
 #include "tests/support/TestSupport.h"
@@ -427,6 +427,66 @@ TEST_F(PictureStore, LinksBelowThePictureFolderAreNeverFollowed)
     ASSERT_TRUE(QFile::link(outside, level));
     EXPECT_FALSE(GantliteVisitorPictureDelete(4217));
     EXPECT_EQ(readFile(outside + QStringLiteral("/2/004217.jpg")), QByteArray("kept"));
+}
+
+// A reset copies a stock copy of the shared folder over a default: a link
+// planted at the stock name would make the desk copy another account's file
+// into the default picture every desk (and every account) reads.
+TEST_F(PictureStore, AResetNeverReadsThroughALink)
+{
+    QTemporaryDir outsideDir; // another account's files
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path();
+    const QString victim = outside + QStringLiteral("/private.jpg");
+    const struct {
+        const char* what;
+        const char* link;   // planted in the picture folder ...
+        QString target;     // ... pointing here
+        bool company;
+    } cases[] = {
+        {"a link at the visitor stock name", "DEF101.jpg", victim, false},
+        {"a link at the company stock name", "DEF102.jpg", victim, true},
+        {"a link at another letter case of the stock name", "def101.JPG", victim, false},
+        {"a dangling link at the stock name", "DEF102.jpg", outside + QStringLiteral("/gone.jpg"), true},
+        {"a link at the default's name", "DEF001.jpg", victim, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(cache()).removeRecursively();
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outside));
+        writeImage(victim, solid(33, 33, Qt::magenta), "JPEG");
+        ::chmod(QFile::encodeName(victim).constData(), 0600);
+        const QByteArray outsideBefore = treeDigest(outside);
+        makeCache();
+        for (const char* name : {"DEF001.jpg", "DEF002.jpg", "DEF101.jpg", "DEF102.jpg"})
+            if (QString::fromLatin1(name).compare(QLatin1String(c.link), Qt::CaseInsensitive) != 0)
+                writeImage(cache() + QLatin1String(name), solid(12, 12, Qt::gray), "JPEG");
+        ASSERT_TRUE(QFile::link(c.target, cache() + QLatin1String(c.link)));
+        const QByteArray pictureBefore = treeDigest(cache());
+
+        EXPECT_FALSE(c.company ? PicCompanyDefaultReset() : PicVisitorDefaultReset());
+
+        EXPECT_EQ(treeDigest(outside), outsideBefore) << "nothing written outside";
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{QStringLiteral("private.jpg")}));
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "no mode changed through the link";
+        EXPECT_TRUE(QFileInfo(cache() + QLatin1String(c.link)).isSymLink()) << "the link stays for the keeper to see";
+        EXPECT_EQ(treeDigest(cache()), pictureBefore) << "the defaults are as they were";
+        if (QByteArray(c.link).startsWith("DEF1") || QByteArray(c.link).startsWith("def1")) {
+            const QImage shown = c.company ? PicCompanyDefaultGet() : PicVisitorDefaultGet(false);
+            EXPECT_EQ(shown.size(), QSize(12, 12)) << "the outside picture never becomes a default";
+        }
+    }
+    // Without links the same folder resets as before.
+    QDir(cache()).removeRecursively();
+    makeCache();
+    writeImage(cache() + QStringLiteral("DEF001.jpg"), solid(12, 12, Qt::gray), "JPEG");
+    writeImage(cache() + QStringLiteral("def101.JPG"), solid(18, 14, Qt::gray), "JPEG");
+    EXPECT_TRUE(PicVisitorDefaultReset()) << "a stock copy in another letter case is found";
+    EXPECT_EQ(PicVisitorDefaultGet(false).size(), QSize(18, 14));
 }
 
 // ---- a write that cannot finish --------------------------------------------

@@ -1,7 +1,7 @@
-// The visit dialog's window on SQLite: when it opens wide, view mode's locks,
-// an employee's expected leave, the single controls, the pick lists' keys
-// and the commands that open other dialogs. Review pictures go to
-// build/test-output/visits/.
+// The visit dialog's window on SQLite: when it opens wide, view mode's locks
+// (no Clear of the stored picture there), an employee's expected leave, the
+// single controls, the pick lists' keys and the commands that open other
+// dialogs. Review pictures go to build/test-output/visits/.
 
 #include "tests/Gantro/visits/VisitWindowFixture.h"
 
@@ -11,6 +11,8 @@
 #include "tests/Gantro/editors/EditorTestSupport.h"
 
 #include "platform/ui/Twips.h"
+
+#include <QFile>
 
 using namespace visits_test;
 
@@ -139,6 +141,50 @@ TEST_P(VisitWindowTest, ViewModeLocksEverythingButTheCompanyAndVisitorEditButton
     EXPECT_TRUE(w.isHidden());
     EXPECT_EQ(rows("VisitsHistory"), before);
     EXPECT_TRUE(prompts.records().empty()) << boxes().join(QLatin1Char('\n')).toStdString();
+}
+
+// Viewing a finished visit shows the visitor's picture but offers no Clear:
+// the picture in the shared folder stays, whatever the operator presses,
+// also after the visitor is chosen again through the visitor editor.
+TEST_P(VisitWindowTest, ViewModeShowsThePictureAndOffersNoClear)
+{
+    const qint32 visitor = addVisitor(QStringLiteral("Pia Pictured"), acme);
+    storePicture(visitor);
+    const QString stored = mdlGTAppsPictureUtils::PicFileFind(visitor, QStringLiteral("jpg"));
+    ASSERT_FALSE(stored.isEmpty());
+    const QByteArray before = [&] {
+        QFile f(stored);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    const VisitEntity open = VisitEntityGet(conn, addVisit(addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17))), false);
+    const HistoricEntity h = VisitEntityBookout(conn, open, BadgeEntityGet(conn, open.BadgeID, false),
+                                                BookoutInfo{false, BookoutModeNormal}, deskStamp());
+    ASSERT_FALSE(h.Failed);
+
+    frmGantroVisitAE& w = historicWindow(vb::Value(h.HistoricID));
+    w.show();
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("View Visit"));
+    EXPECT_TRUE(w.imgSnapshot(0)->hasPicture()) << "the stored picture is shown";
+    EXPECT_FALSE(w.cmdSnapshot(0)->isEnabled());
+    savePicture(w, QStringLiteral("visit-view-picture"));
+
+    // The operator presses Clear (and would answer Yes).
+    prompts.thenPress(ui::vbYes);
+    QTest::mouseClick(w.cmdSnapshot(0), Qt::LeftButton);
+    // Choosing the visitor again (after the visitor editor) refreshes the button.
+    w.logic().VisitorSelected(visitor);
+    EXPECT_TRUE(w.imgSnapshot(0)->hasPicture());
+    EXPECT_FALSE(w.cmdSnapshot(0)->isEnabled());
+    QTest::mouseClick(w.cmdSnapshot(0), Qt::LeftButton);
+    w.CancelClicked();
+
+    EXPECT_EQ(mdlGTAppsPictureUtils::PicFormatGet(visitor), 2);
+    QFile f(stored);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the picture file is untouched";
+    for (const auto& r : prompts.records())
+        EXPECT_NE(r.givenTitle, QStringLiteral("Clear Stored Snapshot")) << "no question asked";
 }
 
 TEST_P(VisitWindowTest, AnEmployeeSignedInAtEightInTheEveningLeavesAtFourTheNextDayInTheNextMonth)

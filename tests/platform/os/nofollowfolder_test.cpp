@@ -1,6 +1,6 @@
 // Files in a folder others may write to: a planted link is never followed by
-// a replace, a remove or the opening (and making) of folder levels, and a
-// failed or refused replace leaves the old file and no temporary file.
+// a replace, a read, a remove or the opening (and making) of folder levels,
+// and a failed or refused replace leaves the old file and no temporary file.
 
 #include "platform/os/NoFollowFolder.h"
 
@@ -67,6 +67,7 @@ TEST(NoFollowFolder, ReplaceWritesBesideTheNameAndNeverThroughALink)
         bool replaced;
         int error;
         mode_t mode; // of "pic" afterwards
+        unsigned newFileMode = 0;
     } cases[] = {
         {"a new file takes the folder's group-write bit", [] {}, writes("new"), true, 0, 0664},
         {"a replaced file keeps its mode but for the group-write bit",
@@ -78,6 +79,12 @@ TEST(NoFollowFolder, ReplaceWritesBesideTheNameAndNeverThroughALink)
          0777},
         {"a folder at the name is refused", [&] { ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("pic"))); },
          writes("new"), false, EISDIR, 0},
+        {"a new file takes a mode given for it", [] {}, writes("new"), true, 0, 0604, 0604},
+        {"a replaced file keeps its mode exactly when a new file's mode is given",
+         [&] { writeFile(folder + QStringLiteral("/pic"), "old", 0600); }, writes("new"), true, 0, 0600, 0664},
+        {"a dangling link at the name is refused",
+         [&] { ASSERT_TRUE(QFile::link(outside + QStringLiteral(".new"), folder + QStringLiteral("/pic"))); },
+         writes("new"), false, ELOOP, 0777, 0664},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,7 +96,7 @@ TEST(NoFollowFolder, ReplaceWritesBesideTheNameAndNeverThroughALink)
 
         NoFollowFolder f;
         ASSERT_TRUE(f.open(folder));
-        EXPECT_EQ(f.replace(QStringLiteral("pic"), c.write), c.replaced);
+        EXPECT_EQ(f.replace(QStringLiteral("pic"), c.write, c.newFileMode), c.replaced);
         if (c.error < 0) {
             EXPECT_NE(f.error(), 0);
         } else {
@@ -102,8 +109,41 @@ TEST(NoFollowFolder, ReplaceWritesBesideTheNameAndNeverThroughALink)
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("pic")}) << "no temporary file is left";
         EXPECT_EQ(readFile(outside), QByteArray("their file"));
         EXPECT_EQ(modeOf(outside), 0600u);
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new"))) << "nothing made through a dangling link";
     }
     ::umask(oldMask);
+}
+
+TEST(NoFollowFolder, ReadOpensOnlyAPlainFileOfTheFolder)
+{
+    QTemporaryDir dir, outsideDir;
+    const QString folder = dir.path(), outside = outsideDir.path() + QStringLiteral("/theirs");
+    writeFile(outside, "their file", 0600);
+    writeFile(folder + QStringLiteral("/plain"), "ours");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral(".gone"), folder + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        bool read;
+        int error;
+    } cases[] = {
+        {"plain", true, 0}, {"link", false, ELOOP}, {"dangling", false, ELOOP},
+        {"sub", false, EINVAL}, {"pipe", false, EINVAL}, {"missing", false, ENOENT},
+    };
+    NoFollowFolder f;
+    ASSERT_TRUE(f.open(folder));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray got;
+        EXPECT_EQ(f.read(QString::fromLatin1(c.name), [&](QIODevice& d) { got = d.readAll(); return true; }), c.read);
+        EXPECT_EQ(got, c.read ? QByteArray("ours") : QByteArray());
+        if (!c.read) {
+            EXPECT_EQ(f.error(), c.error);
+        }
+    }
+    EXPECT_EQ(modeOf(outside), 0600u);
 }
 
 TEST(NoFollowFolder, LevelsAreOpenedAndMadeWithoutFollowingALink)
@@ -120,6 +160,13 @@ TEST(NoFollowFolder, LevelsAreOpenedAndMadeWithoutFollowingALink)
     EXPECT_EQ(readFile(base + QStringLiteral("/0/4/x")), QByteArray("x"));
     EXPECT_EQ(f.entry(QStringLiteral("x")), NoFollowFolder::Entry::File);
     EXPECT_EQ(f.entry(QStringLiteral("missing")), NoFollowFolder::Entry::None);
+    {
+        const mode_t oldMask = ::umask(077);
+        NoFollowFolder given;
+        EXPECT_TRUE(given.open(base, {QStringLiteral("s")}, true, 02775));
+        ::umask(oldMask);
+        EXPECT_EQ(modeOf(base + QStringLiteral("/s")), 02775u) << "a level made takes the mode given, whatever the umask";
+    }
 
     // A level swapped for a link to another account's folder.
     ASSERT_TRUE(QDir(base + QStringLiteral("/0")).removeRecursively());
