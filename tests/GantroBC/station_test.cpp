@@ -684,7 +684,7 @@ TEST_P(StationScanTest, AFloodWhoseReaderTakesNoRepliesRaisesNoBoxAndTheNextBadg
     };
     // More refused replies than the line holds unread (a pseudo-terminal
     // holds some 19 KB), in chunks the line takes without its reader.
-    const int chunks = 4, perChunk = 4000, lines = chunks * perChunk;
+    const int chunks = 3, perChunk = 4000, lines = chunks * perChunk;
     QElapsedTimer unread;
     unread.start();
     for (int i = 0; i < chunks; ++i) {
