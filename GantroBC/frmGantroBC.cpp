@@ -685,9 +685,8 @@ void frmGantroBC::ProcessComms()
             ScanState_.RecvBuffer.append(comms_->takeReceived());
             ScanState_.RecvAt = ui::Now();
         }
-        // Lines beyond what may wait are answered at once, unread.
-        // One write for them all: a reader that takes no replies costs one
-        // wait, not one per line.
+        // Lines beyond what may wait are answered at once, unread, in one
+        // write: a reader that takes no replies costs one wait, not one per line.
         if (const int refused = ScanState_.RecvBuffer.takeRefused(); refused > 0) {
             QString replies;
             replies.reserve(refused * (ReplyNak.size() + kCRLF.size()));
