@@ -124,6 +124,48 @@ void logUnattendedBox(const ui::MessageBoxRequest& box)
                                       vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
 }
 
+// Every message box shown while it lives also goes to the error log first
+// (as an unattended box would): a box at the station may wait for hours
+// before anyone sees it. The box itself is shown as before.
+class LoggedPrompts : public ui::PromptHandler {
+public:
+    LoggedPrompts() : previous_(ui::installPromptHandler(this)) {}
+    ~LoggedPrompts() override { ui::installPromptHandler(previous_); }
+    LoggedPrompts(const LoggedPrompts&) = delete;
+    LoggedPrompts& operator=(const LoggedPrompts&) = delete;
+
+    int messageBox(const ui::MessageBoxRequest& request) override
+    {
+        logUnattendedBox(request);
+        return next().messageBox(request);
+    }
+    std::optional<QString> inputBox(const ui::InputBoxRequest& request) override { return next().inputBox(request); }
+    std::optional<QString> folderPrompt(const ui::FolderPromptRequest& request) override
+    {
+        return next().folderPrompt(request);
+    }
+    std::optional<QString> openFilePrompt(const ui::FilePromptRequest& request) override
+    {
+        return next().openFilePrompt(request);
+    }
+    std::optional<QString> saveFilePrompt(const ui::FilePromptRequest& request) override
+    {
+        return next().saveFilePrompt(request);
+    }
+    QAction* popupMenu(const ui::PopupMenuRequest& request) override { return next().popupMenu(request); }
+    int modalDialog(const ui::ModalDialogRequest& request) override { return next().modalDialog(request); }
+
+private:
+    ui::PromptHandler& next()
+    {
+        if (previous_)
+            return *previous_;
+        static ui::QtPromptHandler shown;
+        return shown;
+    }
+    ui::PromptHandler* previous_;
+};
+
 vb::RuntimeError commsError(const QString& description)
 {
     return vb::RuntimeError(8002, description, QStringLiteral("GantroBC"));
@@ -321,11 +363,20 @@ void frmGantroBC::showEvent(QShowEvent* e)
 
 void frmGantroBC::Form_Activate()
 {
+    // The open may wait on a box (the login rule's). The window is activated
+    // again meanwhile, and a second open would raise its box inside the
+    // first; a refused account ends the run, and nothing opens again.
+    if (activating_ || refused_)
+        return;
+    BusyGuard activating(activating_);
     bool open = false;
-    try {
-        open = mdlGantroCommon::MainDBOpen(connection_, false);
-    } catch (const std::exception&) {
-        open = false;
+    {
+        LoggedPrompts logged;
+        try {
+            open = mdlGantroCommon::MainDBOpen(connection_, false);
+        } catch (const std::exception&) {
+            open = false;
+        }
     }
     if (!open)
         HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
@@ -333,6 +384,7 @@ void frmGantroBC::Form_Activate()
     // once. An account the rule refuses ends the station as it ends the desk:
     // a station left running would meet the rule again at every scan.
     if (open && !mdlGantroCommon::CurrentUserSecurity.Valid) {
+        refused_ = true;
         cmdConnect->setEnabled(false);
         mdlGantroCommon::EndRun();
         return;
@@ -621,6 +673,10 @@ void frmGantroBC::tmrComms_Timer()
 
 void frmGantroBC::ProcessComms()
 {
+    // No one is at the station: nothing it does for the reader may wait on a
+    // box, the replies to a flood and a reply the reader does not take
+    // included. What would have been shown goes to the error log.
+    ui::UnattendedPrompts unattended(logUnattendedBox);
     ErrTrap trap;
     trap.step([&] {
         if (!comms_->isOpen())
@@ -629,10 +685,14 @@ void frmGantroBC::ProcessComms()
             ScanState_.RecvBuffer.append(comms_->takeReceived());
             ScanState_.RecvAt = ui::Now();
         }
-        // Lines beyond what may wait are answered at once, unread.
+        // Lines beyond what may wait are answered at once, unread, in one
+        // write: a reader that takes no replies costs one wait, not one per line.
         if (const int refused = ScanState_.RecvBuffer.takeRefused(); refused > 0) {
+            QString replies;
+            replies.reserve(refused * (ReplyNak.size() + kCRLF.size()));
             for (int i = 0; i < refused; ++i)
-                TransmitToScanner(ReplyNak, true);
+                replies += ReplyNak + kCRLF;
+            TransmitToScanner(replies, false);
             HistoryAdd(QStringLiteral("Scanned but ignored (%1 lines unread: too many waiting)").arg(refused), false);
         }
         if (std::optional<ScanLine> line = ScanState_.RecvBuffer.takeLine())
@@ -651,12 +711,15 @@ bool frmGantroBC::TransmitToScanner(const QString& text, bool addCrLf)
         out += kCRLF;
     if (out.isEmpty())
         return true;
-    if (!comms_->write(out)) {
-        mdlWyBaseErrorReport::ErrReport(commsError(QStringLiteral("The reply could not be written to %1: %2")
-                                                       .arg(comms_->devicePath(), comms_->errorText())),
-                                        QStringLiteral("Transmitting to Scanner"));
+    // A reply that cannot leave is told in the history as well as the log:
+    // no other line says why the reader heard nothing.
+    const auto failed = [&](const QString& description) {
+        mdlWyBaseErrorReport::ErrReport(commsError(description), QStringLiteral("Transmitting to Scanner"));
+        HistoryAdd(description, false);
         return false;
-    }
+    };
+    if (!comms_->write(out))
+        return failed(QStringLiteral("The reply could not be written to %1: %2").arg(comms_->devicePath(), comms_->errorText()));
     // Let the event loop hand the reply to the device; events that arrive
     // meanwhile find the busy guard set.
     QElapsedTimer waited;
@@ -666,12 +729,8 @@ bool frmGantroBC::TransmitToScanner(const QString& text, bool addCrLf)
         if (comms_->bytesToWrite() > 0)
             QThread::usleep(200);
     }
-    if (comms_->bytesToWrite() > 0) {
-        mdlWyBaseErrorReport::ErrReport(
-            commsError(QStringLiteral("The reply did not leave %1 within 2 seconds").arg(comms_->devicePath())),
-            QStringLiteral("Transmitting to Scanner"));
-        return false;
-    }
+    if (comms_->bytesToWrite() > 0)
+        return failed(QStringLiteral("The reply did not leave %1 within 2 seconds").arg(comms_->devicePath()));
     return true;
 }
 
@@ -717,11 +776,6 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
             // lost on the way, or the engine's reason (a full disk, a lock
             // held past the busy timeout) named in the history line.
             const auto lost = [&] { return !WyADOConnectionIsOpen(connection_); };
-            const auto cause = [&] {
-                return connection_.Connection && !connection_.Connection->errors().isEmpty()
-                    ? connection_.Connection->errors().first().description
-                    : QString();
-            };
             // Only a cause the keeper can act on is named: the file cannot be
             // written now (full, locked past the busy timeout, read-only, an
             // I/O error); a refusal of the data's own rules is not.
@@ -769,9 +823,13 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
             } else if (!open) {
                 noDataHistory();
             } else {
-                trap.step([&] { badge = BadgeEntityGet(connection_, barcode.BadgeID, false); });
+                const bool read = trap.step([&] { badge = BadgeEntityGetOrFailed(connection_, barcode.BadgeID); });
                 if (!badge.Valid && lost()) {
                     noDataHistory();
+                } else if (badge.Failed || !read) {
+                    // A badge that could not be read may well exist.
+                    history = QStringLiteral("Scanned but ignored (Failed to read badge;)");
+                    beep = flash = true;
                 } else if (!badge.Valid) {
                     history = QStringLiteral("Scanned unknown badge");
                     beep = flash = true;

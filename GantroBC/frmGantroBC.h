@@ -149,6 +149,8 @@ private:
     vb::Value LastFakeBarcode = vb::Value::empty();
     QString HistoryTimeFormat;
     bool firstActivated_ = false;
+    bool activating_ = false;
+    bool refused_ = false;
     bool closingFromCode_ = false;
     bool forcedClose_ = false;
     bool unloaded_ = false;

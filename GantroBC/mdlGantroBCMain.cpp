@@ -52,6 +52,9 @@ std::unique_ptr<QSocketNotifier> watchTerminationSignals(frmGantroBC* window)
         [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], buffer, sizeof buffer);
         if (target)
             target->ForcedClose();
+        // Every event loop returns, a modal box's too: a box that waits (the
+        // login rule's refusal) keeps no closed station running.
+        QCoreApplication::exit(0);
     });
     return notifier;
 }

@@ -297,6 +297,17 @@ BookingEntity BookingEntityGetByBadge(ADOConnectionInfo& connection, qint32 badg
                         EntityNameLookUps<BookingEntity>(kBookingNames), QStringLiteral("BookingEntityGetByBadge"));
 }
 
+BadgeEntity BadgeEntityGetOrFailed(ADOConnectionInfo& connection, qint32 badgeId)
+{
+    const QString sql = EntityGetSQL(
+        QStringLiteral("BadgeID, VisitorID, VisitorName, EmployeeID, CompanyID, VTID, VTIndicator, VTName")
+            + QStringLiteral(", BadgePrinted, ValidFrom, IsExpired, ExpiresAt, ToBeExpired, UsageCount, Messages")
+            + QStringLiteral(", BadgeSiteID, AlertOnOverStay"),
+        QStringLiteral("vwBadgeEntity"), EntityKeyTerm(QStringLiteral("BadgeID")));
+    return readOrFailed(connection, sql, badgeId, BadgeEntityInit, BadgeEntityFromRS, false,
+                        EntityNameLookUps<BadgeEntity>{}, QStringLiteral("BadgeEntityGet"));
+}
+
 bool WyADOEngineIdle(ADOConnectionInfo&)
 {
     try {

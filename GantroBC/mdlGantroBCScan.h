@@ -54,6 +54,11 @@ mdlGantroEntities::VisitEntity VisitEntityGetByBadgeID(mdlWyADOUtils::ADOConnect
 mdlGantroEntities::BookingEntity BookingEntityGetByBadge(mdlWyADOUtils::ADOConnectionInfo& connection,
                                                          qint32 badgeId, bool withNames);
 
+// The badge (the empty record when there is none); after a failed read the
+// empty record with Failed True (a trapped error logged without a box under
+// "BadgeEntityGet"): a badge that could not be read is no unknown badge.
+mdlGantroEntities::BadgeEntity BadgeEntityGetOrFailed(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 badgeId);
+
 // The badge's latest finished visit (the highest HistoricID), or the empty
 // record when it was never booked out; Valid False after a failed read. One
 // short read however many visits the badge has had: the sign-in needs only

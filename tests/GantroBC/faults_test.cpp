@@ -1,10 +1,12 @@
 // The station when the data file cannot take a write: the disk full (an
-// SQLite page limit on the station's own connection) and the write lock held
-// by another connection past the busy timeout. Each scan is answered NAK
-// within the busy timeout, its history line names the cause, nothing is
-// written, no box is shown and SQLite's own rollback is not tried a second
-// time; once the cause is gone the next scan is signed in, without a
-// restart. The held lock is tried on the built station over its line too.
+// SQLite page limit on the station's own connection, which SQLite answers by
+// undoing the one statement, and a real file system with no room left, where
+// the commit fails and SQLite rolls the whole transaction back itself) and
+// the write lock held by another connection past the busy timeout. Each scan
+// is answered NAK within the busy timeout, its history line names the cause,
+// nothing is written, no box is shown and SQLite's own rollback is not tried
+// a second time; once the cause is gone the next scan is signed in, without
+// a restart. The held lock is tried on the built station over its line too.
 // SQLite's faults: they run on SQLite only.
 
 #include "tests/support/TestSupport.h"
@@ -15,10 +17,73 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A small file system of the test's own (tmpfs), which needs the right to
+// mount: error() says why there is none. fill() takes every byte left.
+class SmallDisk {
+public:
+    SmallDisk()
+    {
+        if (!dir_.isValid()) {
+            error_ = QStringLiteral("no temporary folder");
+        } else if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           "size=16m,mode=0700")
+                   != 0) {
+            error_ = QStringLiteral("a small file system cannot be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        } else {
+            mounted_ = true;
+        }
+    }
+    ~SmallDisk()
+    {
+        // Detached at once; the memory goes when the last file on it closes.
+        if (mounted_)
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    QString error() const { return error_; }
+    QString path() const { return dir_.path(); }
+
+    bool fill()
+    {
+        const int fd = ::open(QFile::encodeName(filler()).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        int last = 0;
+        for (;;) {
+            if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+                last = errno;
+                if (last == EINTR)
+                    continue;
+                break;
+            }
+        }
+        ::close(fd);
+        return last == ENOSPC;
+    }
+    void makeRoom() { QFile::remove(filler()); }
+
+private:
+    QString filler() const { return dir_.filePath(QStringLiteral("filler")); }
+
+    QTemporaryDir dir_;
+    QString error_;
+    bool mounted_ = false;
+};
 
 class StationFaultsTest : public StationFixture {
 protected:
@@ -86,6 +151,50 @@ TEST_P(StationFaultsTest, AFullDiskIsRefusedNamedAndScanningGoesOn)
 
     // Room again: the next scan is signed in.
     onStation(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    clock.advance(60);
+    EXPECT_EQ(scan(barcode(later)), ackReply());
+    EXPECT_EQ(visitsOn(later), 1);
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
+// The data file on a file system that fills up: the sign-in's commit cannot
+// write its pages, and SQLite ends the transaction itself. The station then
+// has nothing to roll back, and does not try.
+TEST_P(StationFaultsTest, AFileSystemWithNoRoomEndsTheTransactionInSQLiteAndIsNotRolledBackTwice)
+{
+    SmallDisk disk;
+    if (!disk.error().isEmpty())
+        GTEST_SKIP() << disk.error().toStdString();
+    const qint32 first = addBadge(addVisitor(QStringLiteral("Fay Full")));
+    const qint32 later = addBadge(addVisitor(QStringLiteral("Roy Room")));
+    // The data file moves onto the small disk, the station and the test with it.
+    const QString file = QDir(disk.path()).filePath(QStringLiteral("GantroDAT.MDB"));
+    sql(QStringLiteral("VACUUM INTO '%1'").arg(file));
+    ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(disk.path())));
+    mdlWyADOUtils::WyADOConnectionClose(conn, false);
+    conn = mdlWyADOUtils::WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(), vb::Value::missing());
+    ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(conn));
+    scanning();
+    ASSERT_TRUE(vb::CStr(station().connection().MDBName).startsWith(disk.path())) << "the station opened another file";
+
+    // The write-ahead log emptied, then no byte left: the commit must grow it.
+    onStation(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(disk.fill());
+
+    EXPECT_EQ(scan(barcode(first)), nakReply());
+    const QStringList texts = newTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QLatin1String("Scanned but ignored (Failed to create visit;"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QLatin1String("full"))) << "the cause is named: " << texts[0].toStdString();
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_FALSE(errorLog().contains(QLatin1String("no transaction is active"))) << errorLog().toStdString();
+    EXPECT_EQ(station().connection().TransactionDepth, 0);
+    EXPECT_EQ(station().connection().Connection->transactionLevel(), 0);
+    EXPECT_EQ(visitsOn(first), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(first)), 0);
+
+    // Room again: the next scan is signed in.
+    disk.makeRoom();
     clock.advance(60);
     EXPECT_EQ(scan(barcode(later)), ackReply());
     EXPECT_EQ(visitsOn(later), 1);

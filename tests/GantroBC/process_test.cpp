@@ -18,6 +18,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 using vb::Value;
@@ -104,8 +107,9 @@ private:
 };
 
 // The built station run by an account the login rule refuses: the refusal
-// box once, at the first open of the data file; closed, the station ends
-// (status 1, as the desk), without ever holding its port.
+// box once, at the first open of the data file, and its line in the error
+// log; closed, the station ends (status 1, as the desk), without ever
+// holding its port.
 TEST_P(StationProcessTest, ARefusedAccountGetsItsBoxOnceAndTheStationEnds)
 {
     PrivateDisplay display;
@@ -140,7 +144,48 @@ TEST_P(StationProcessTest, ARefusedAccountGetsItsBoxOnceAndTheStationEnds)
     ASSERT_TRUE(station.waitForEnd(15000)) << "the station did not end after its refusal box";
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 1);
-    EXPECT_EQ(station.errorLogLines(), QStringList());
+    const QStringList log = station.errorLogLines();
+    EXPECT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QLatin1String("is not known to")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    devices::SerialPort port;
+    EXPECT_TRUE(port.open(station.devicePath())) << "the port was left free";
+}
+
+// The same refusal with nobody to answer it (offscreen, as an unattended
+// station runs): the box is raised once, not again inside itself as the
+// window is activated meanwhile, the error log tells the keeper while it
+// waits, and SIGTERM ends the station at once, box and all.
+TEST_P(StationProcessTest, ARefusedAccountIsLoggedOnceAndSigtermEndsTheStationWhileItsBoxWaits)
+{
+    sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
+    addOperator(Value(QStringLiteral("someone.else")), 90);
+
+    StationOptions options;
+    options.dataFolder = dataFolder();
+    if (isPg())
+        options.databasePassword = password();
+    options.startTimeoutMs = 3000;
+    StationProcess station(options);
+    EXPECT_FALSE(station.start()) << "a refused account must not start scanning";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (station.errorLogLines().isEmpty() && station.running() && waited.elapsed() < 30000)
+        QThread::msleep(100);
+    // Time for a second activation to raise a second box, had it one.
+    QThread::msleep(1500);
+    const QStringList log = station.errorLogLines();
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.first().contains(QLatin1String("is not known to"))) << log.first().toStdString();
+    ASSERT_TRUE(station.running()) << "the box waits for its answer";
+
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(station.pid()), SIGTERM);
+    ASSERT_TRUE(station.waitForEnd(5000)) << "SIGTERM did not end the station while its box waits";
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << "ended by the signal itself, not by the program";
     devices::SerialPort port;
     EXPECT_TRUE(port.open(station.devicePath())) << "the port was left free";
 }

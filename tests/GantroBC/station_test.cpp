@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -545,9 +546,10 @@ TEST_P(StationScanTest, AFailedSignInStepRaisesNoBoxAndHoldsNoLockAtTheNak)
     }
 }
 
-// A read that fails is no "none": the holder is neither signed in a second
-// time nor signed in without the booking that waits.
-TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNothing)
+// A read that fails is no "none": a badge that may well exist is not told
+// unknown, and the holder is neither signed in a second time nor signed in
+// without the booking that waits.
+TEST_P(StationScanTest, AFailedReadOfTheBadgeTheVisitOrTheBookingRefusesTheScanWritingNothing)
 {
     ScopedStationLog log;
     const qint32 host = addHost(QStringLiteral("Hal")), func = addFunction(QStringLiteral("Audit"));
@@ -557,6 +559,7 @@ TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNo
     addVisit(in, at(2026, 12, 17), 9, 0, Value::null(), Value(at(2026, 12, 17, 23, 59, 59)));
     const qint32 booked = badgeOf(QStringLiteral("Bob Booked"));
     const qint32 booking = addBooking(booked, host, func, 1, 1);
+    const qint32 unread = badgeOf(QStringLiteral("Uma Unread"));
     scanning();
 
     // The fault: the table or view the read needs is not there for a moment.
@@ -582,6 +585,7 @@ TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNo
         bool view;
         const char* history;
     } cases[] = {
+        {"badge", unread, "vwBadgeEntity", true, "Scanned but ignored (Failed to read badge;)"},
         {"open visit", in, "vwVisitsEntity", true, "Scanned but ignored (Failed to read visit;)"},
         {"booking", booked, "vwBookingsEntity", true, "Scanned but ignored (Failed to read booking;)"},
     };
@@ -600,10 +604,13 @@ TEST_P(StationScanTest, AFailedReadOfTheVisitOrTheBookingRefusesTheScanWritingNo
     EXPECT_EQ(openVisit(in), 1);
     EXPECT_EQ(rows("VisitsHistory"), 0);
     EXPECT_EQ(usage(booked), 0);
+    EXPECT_EQ(usage(unread), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(booking)), 1);
 
     // Once the data file reads again, the scans do what they always did.
     clock.advance(60);
+    EXPECT_EQ(scan(barcode(unread)), ackReply());
+    EXPECT_EQ(openVisit(unread), 1);
     EXPECT_EQ(scan(barcode(in)), ackReply());
     EXPECT_EQ(openVisit(in), 0);
     EXPECT_EQ(scan(barcode(booked)), ackReply());
@@ -654,6 +661,58 @@ TEST_P(StationScanTest, AFloodOfLinesBeyondTheBoundIsAnsweredAtOnceUnread)
     EXPECT_EQ(replies.count('\x15'), lines - 1);
     EXPECT_EQ(openVisit(b), 1);
     EXPECT_TRUE(window->historyText().contains(QStringLiteral("Scanned but ignored (100 lines unread: too many waiting)")));
+}
+
+// A reader that floods the line and then takes no replies for longer than a
+// reply may wait to leave: the replies that cannot leave are told in the
+// history and the error log, never in a box, and once the reader reads
+// again every line has its reply and the next badge is signed in.
+TEST_P(StationScanTest, AFloodWhoseReaderTakesNoRepliesRaisesNoBoxAndTheNextBadgeIsAnswered)
+{
+    ScopedStationLog log;
+    const qint32 b = badgeOf(QStringLiteral("Ann Example"));
+    frmGantroBC& w = scanning();
+    // The lines that may wait are worked through at once: the replies are the point.
+    w.commsTimer()->setInterval(5);
+    const auto runWithoutReading = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            ui::DoEvents();
+            QThread::usleep(500);
+        }
+    };
+    // More refused replies than the line holds unread (a pseudo-terminal
+    // holds some 19 KB), in chunks the line takes without its reader.
+    const int chunks = 3, perChunk = 4000, lines = chunks * perChunk;
+    QElapsedTimer unread;
+    unread.start();
+    for (int i = 0; i < chunks; ++i) {
+        ASSERT_TRUE(pty.send(QByteArray("\r\n").repeated(perChunk), 1000)) << "chunk " << i;
+        runWithoutReading(100);
+    }
+    runWithoutReading(int(qMax<qint64>(0, 3000 - unread.elapsed())));
+    EXPECT_TRUE(window->historyText().contains(
+        QStringLiteral("The reply did not leave %1 within 2 seconds").arg(pty.slavePath())))
+        << "the line never filled: the flood is too small for this machine";
+    EXPECT_EQ(prompts.count(), 0u) << "a box at the unattended station";
+
+    // The reader reads again: every line has its one reply.
+    QByteArray replies;
+    QElapsedTimer waited;
+    waited.start();
+    while (replies.size() < 3 * lines && waited.elapsed() < 30000)
+        replies += pty.receive(3 * lines - replies.size(), 1000);
+    replies += pty.drain(200);
+    EXPECT_EQ(replies.size(), 3 * lines);
+    EXPECT_EQ(replies.count('\x15'), lines);
+    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("Transmitting to Scanner")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    clock.advance(60);
+    EXPECT_EQ(scan(barcode(b)), ackReply());
+    EXPECT_EQ(openVisit(b), 1);
+    EXPECT_EQ(prompts.count(), 0u);
 }
 
 } // namespace

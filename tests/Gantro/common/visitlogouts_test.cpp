@@ -143,12 +143,13 @@ TEST_P(VisitLogoutsTest, ARefusedWriteStopsTheCheckAfterThatRow)
     EXPECT_EQ(when(visit(second).LogoutAt), QStringLiteral("2026-12-17 23:59:59"));
 }
 
-// A failed step of the check's write of a visit's times: the visit's update
-// refused (logged, no box), or the visit's view gone (the write reads
-// nothing again, so it goes through). Whatever is told is told outside any
-// transaction: at every box the recorder reads the connection's transaction
-// level and has another connection write the visit's badge row, which it
-// does at once.
+// A failed step of the check: the visit's update refused (logged, no box),
+// the visit's view gone (the times are one keyed statement, never read
+// again, so the write goes through), or the expiry of the badge refused
+// inside the transaction of the visit's booking-out (a box raised there).
+// Whatever is told is told outside any transaction: at every box the
+// recorder reads the connection's transaction level and has another
+// connection write the visit's badge row, which it does at once.
 TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
 {
     mdlWyADOUtils::ADOConnectionInfo other = mdlWyADOUtils::WyADOConnectionOpenJet(
@@ -156,30 +157,44 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
     ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(other));
     if (isPg())
         other.Connection->execute(QStringLiteral("SET lock_timeout = '3s'"));
+    enum class Fault { VisitUpdateRefused, VisitViewGone, BadgeExpiryRefused };
     const struct {
         const char* what;
-        bool refuseUpdate; // else the re-read's view is missing
-        bool told;         // a box is shown
+        Fault fault;
+        int dayIn;          // of December 2026: the 16th is overdue, booked out
+        bool told;          // a box is shown
         bool result;
         const char* logout; // the visit's LogoutAt afterwards
     } cases[] = {
-        {"the visit's update refused", true, false, false, "Null"},
-        // The times are one keyed statement, never read again: the visit's
-        // view gone changes nothing.
-        {"the visit's view gone", false, false, true, "2026-12-17 23:59:59"},
+        {"the visit's update refused", Fault::VisitUpdateRefused, 17, false, false, "Null"},
+        {"the visit's view gone", Fault::VisitViewGone, 17, false, true, "2026-12-17 23:59:59"},
+        // The booking-out is undone whole: the visit stays, with the times
+        // written before it.
+        {"the badge's expiry refused in the booking-out", Fault::BadgeExpiryRefused, 16, true, false,
+         "2026-12-16 23:59:59"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const qint32 v = visitorVisit(at(2026, 12, 17), 9, 0);
+        const qint32 v = visitorVisit(at(2026, 12, c.dayIn), 9, 0);
         const qint32 badgeId = visit(v).BadgeID;
         QString viewDefinition;
-        if (c.refuseUpdate) {
+        switch (c.fault) {
+        case Fault::VisitUpdateRefused:
             refuseWrites(QStringLiteral("Visits"), {QStringLiteral("UPDATE")});
-        } else if (isPg()) {
-            sql(QStringLiteral("ALTER VIEW vwVisitsEntity RENAME TO vwVisitsEntity_gone"));
-        } else {
-            viewDefinition = vb::CStr(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vwVisitsEntity'")));
-            sql(QStringLiteral("DROP VIEW vwVisitsEntity"));
+            break;
+        case Fault::VisitViewGone:
+            if (isPg()) {
+                sql(QStringLiteral("ALTER VIEW vwVisitsEntity RENAME TO vwVisitsEntity_gone"));
+            } else {
+                viewDefinition =
+                    vb::CStr(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vwVisitsEntity'")));
+                sql(QStringLiteral("DROP VIEW vwVisitsEntity"));
+            }
+            break;
+        case Fault::BadgeExpiryRefused:
+            sql(QStringLiteral("UPDATE Badges SET ToBeExpired = -1 WHERE BadgeID = %1").arg(badgeId));
+            refuseWrites(QStringLiteral("Badges"), {QStringLiteral("UPDATE")}, QStringLiteral("NEW.IsExpired <> OLD.IsExpired"));
+            break;
         }
         prompts.clear();
         std::vector<int> levels;
@@ -192,14 +207,25 @@ TEST_P(VisitLogoutsTest, AFailedStepIsToldOnlyOnceItsTransactionHasEnded)
             return std::nullopt;
         });
 
-        EXPECT_EQ(GantroVisitLogoutsCheck(conn, v, LogoutScopeVisit, false), c.result);
+        const bool bookOut = c.fault == Fault::BadgeExpiryRefused;
+        EXPECT_EQ(GantroVisitLogoutsCheck(conn, v, LogoutScopeVisit, bookOut), c.result);
         prompts.setResponder({});
-        if (c.refuseUpdate)
+        switch (c.fault) {
+        case Fault::VisitUpdateRefused:
             allowWrites(QStringLiteral("Visits"));
-        else if (isPg())
-            sql(QStringLiteral("ALTER VIEW vwVisitsEntity_gone RENAME TO vwVisitsEntity"));
-        else
-            sql(viewDefinition);
+            break;
+        case Fault::VisitViewGone:
+            if (isPg())
+                sql(QStringLiteral("ALTER VIEW vwVisitsEntity_gone RENAME TO vwVisitsEntity"));
+            else
+                sql(viewDefinition);
+            break;
+        case Fault::BadgeExpiryRefused:
+            allowWrites(QStringLiteral("Badges"));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VisitsHistory WHERE VisitID = %1").arg(v)), 0)
+                << "the booking-out was not undone whole";
+            break;
+        }
 
         EXPECT_EQ(prompts.count() > 0, c.told);
         EXPECT_EQ(levels, std::vector<int>(prompts.count(), 0)) << "a box inside the transaction";

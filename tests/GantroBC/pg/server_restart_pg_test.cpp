@@ -1,6 +1,6 @@
 // The built scanning station on PostgreSQL while its server goes away under
 // it, on a cluster of the test's own: stopped, the station answers each scan
-// NAK ("No data connection;", a line in its error log), writes nothing and
+// NAK ("No data connection;" in its history, a line in its error log), writes nothing and
 // shows no box (it goes on answering); started again, the next scan is
 // signed in without a restart of the station. A quick restart loses no scan
 // at all: the first scan after it reopens the data file and is signed in.
@@ -85,6 +85,12 @@ TEST_P(ServerRestartTest, TheStationAnswersThroughAServerStopAndGoesOnWhenItIsBa
     ASSERT_TRUE(cluster_->startServer());
     station.send(barcode(badges[4]) + "\r\n");
     EXPECT_EQ(station.nextReply(15000), StationReply::Ack) << "the first scan after a restart";
+
+    // The refusals say why: a lost server, not a badge nobody knows.
+    const QStringList history = station.historyTexts();
+    EXPECT_EQ(history.filter(QStringLiteral("Scanned but ignored (No data connection;)")).size(), 2)
+        << history.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(history.filter(QStringLiteral("unknown badge")).isEmpty()) << history.join(QLatin1Char('\n')).toStdString();
 
     reconnect();
     EXPECT_EQ(visitsOn(badges[0]), 1);
