@@ -381,7 +381,10 @@ TEST_P(WyADOUtilsTest, EachFailureBoxWritesItsErrorLogLine)
         const QStringList lines = errorLogText(logs.path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), before + 1) << k.title;
         EXPECT_TRUE(lines.last().contains(QString::fromLatin1(k.title))) << lines.last().toStdString();
-        EXPECT_TRUE(lines.last().contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive)) << lines.last().toStdString();
+        // The provider's own error, as the box showed it.
+        EXPECT_TRUE(lines.last().contains(isPg() ? QLatin1String("Src=PostgreSQL;") : QLatin1String("Src=SQLite;")))
+            << lines.last().toStdString();
+        EXPECT_FALSE(lines.last().contains(QLatin1String("Error=0;"))) << lines.last().toStdString();
     }
     mdlWyBaseErrorReport::ErrReportResetForTesting();
 }

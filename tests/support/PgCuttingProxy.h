@@ -12,10 +12,12 @@
 //     EXPECT_EQ(proxy.cuts(), 1);
 //
 // The proxy reads the client's side of the protocol (not the server's, which
-// it passes on as it comes): a simple query carries its text; an extended
-// one names a statement whose text its Parse carried, possibly long before on
-// the same connection (the programs keep statements prepared). A statement
-// "runs" at its Query or its Bind; its reply has gone back to the client once
+// it passes on as it comes): a simple query carries its text, or names with
+// SQL's EXECUTE a statement whose text an earlier PREPARE carried (the Qt
+// driver's way); an extended one names a statement whose text its Parse
+// carried. Either may have been prepared long before on the same connection
+// (the programs keep statements prepared). A statement "runs" at its Query
+// (not a PREPARE) or its Bind; its reply has gone back to the client once
 // the client sends anything after the Query, or after the Sync that closes
 // the Bind's batch (the client waits for ReadyForQuery first), and that next
 // message is where the cut falls. The server sees its client vanish and rolls
@@ -209,6 +211,8 @@ private:
     bool claim(const QByteArray& text)
     {
         const QByteArray lower = text.toLower();
+        if (qEnvironmentVariableIsSet("PGCUT_DEBUG"))
+            qInfo("proxy: %s", text.constData());
         std::lock_guard<std::mutex> hold(lock_);
         for (auto it = armed_.begin(); it != armed_.end(); ++it) {
             if (lower.contains(*it)) {
@@ -308,7 +312,22 @@ private:
                 bool claimedNow = false;
                 if (type == 'Q') {
                     qsizetype at = 0;
-                    claimedNow = claim(cstring(body, at));
+                    const QByteArray text = cstring(body, at);
+                    const QByteArray head = text.left(16).toUpper();
+                    if (head.startsWith("PREPARE ")) {
+                        // SQL's own PREPARE name AS text: nothing runs yet.
+                        const qsizetype as = text.indexOf(" AS ");
+                        if (as > 8)
+                            statements[text.mid(8, as - 8).trimmed()] = text.mid(as + 4);
+                    } else if (head.startsWith("EXECUTE ")) {
+                        qsizetype end = 8;
+                        while (end < text.size() && text.at(end) != '(' && text.at(end) != ' ' && text.at(end) != ';')
+                            ++end;
+                        const auto it = statements.find(text.mid(8, end - 8));
+                        claimedNow = it != statements.end() && claim(it->second);
+                    } else {
+                        claimedNow = claim(text);
+                    }
                 } else if (type == 'P') {
                     qsizetype at = 0;
                     const QByteArray name = cstring(body, at);

@@ -12,6 +12,9 @@
 #include "GantroBC/mdlGantroBCScan.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,8 @@ protected:
     }
     void TearDown() override
     {
-        mdlWyADOUtils::WyADOConnectionClose(holder_, false);
+        if (QSqlDatabase::contains(kHolder))
+            release();
         mdlWyADOUtils::WyADOConnectionClose(station_, false);
         mdlWyADOUtils::WyADOConnectionClose(desk_, false);
         VisitAEFixture::TearDown();
@@ -51,18 +55,42 @@ protected:
         return c;
     }
     // Another desk's transaction holding the visitors' rows, ended by the
-    // server after 9 s of holding them (SQLite: the write lock until the end).
+    // server after 9 s of holding them (SQLite: the write lock until the
+    // end). A plain driver connection: the program's own would count as a
+    // transaction of this thread and hold back the boxes under test.
     void holdVisitors(std::initializer_list<qint32> visitors)
     {
-        holder_ = open();
-        if (isPg())
-            ASSERT_TRUE(mdlWyADOUtils::WyADOExecuteSQL(holder_, QStringLiteral("SET idle_in_transaction_session_timeout = 9000"), false));
-        ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionBeginTrans(holder_));
+        QSqlDatabase db = QSqlDatabase::addDatabase(isPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), kHolder);
+        if (isPg()) {
+            db.setHostName(pgServer().host);
+            db.setPort(pgServer().port);
+            db.setUserName(pgServer().user);
+            db.setPassword(pgServer().password);
+            db.setDatabaseName(pgDatabaseName());
+        } else {
+            db.setDatabaseName(dataFile());
+        }
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        if (isPg()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = 9000")));
+        }
+        ASSERT_TRUE(q.exec(isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
         for (qint32 v : visitors)
-            ASSERT_TRUE(mdlWyADOUtils::WyADOExecuteSQL(
-                holder_, QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(v), false));
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(v)))
+                << q.lastError().text().toStdString();
     }
-    void release() { ASSERT_TRUE(mdlWyADOUtils::WyADOTransactionRollback(holder_)); }
+    void release()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kHolder, false);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kHolder);
+    }
 
     struct Booked {
         qint32 visitor, badge, booking;
@@ -91,7 +119,8 @@ protected:
     }
 
     QByteArray saved_;
-    ADOConnectionInfo holder_, station_, desk_;
+    const QString kHolder = QStringLiteral("lock_wait_holder");
+    ADOConnectionInfo station_, desk_;
 };
 
 TEST_P(LockWaitTest, ALockHeldPastTheBoundFailsTheScanAndTheSaveInTimeAndBothGoThroughAfter)

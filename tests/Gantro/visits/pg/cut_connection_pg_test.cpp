@@ -31,7 +31,7 @@ namespace {
 // Where the cut falls: after the statement holding this text has had its
 // reply. The statements of a sign-in, in the order both writers run them.
 const char* const kCutPoints[] = {
-    "FROM Visitors WHERE VisitorID = ? FOR UPDATE", // the holder's row lock, first in the transaction
+    "FROM Visitors WHERE VisitorID = $1 FOR UPDATE", // the holder's row lock, first in the transaction
     "UsageCount = UsageCount+1",                   // the badge's use counted
     "INSERT INTO \"visits\"",                       // the visit written
     "DELETE FROM Bookings",                         // the booking removed, the commit next
@@ -149,8 +149,11 @@ TEST_P(CutConnectionTest, TheDesksSaveFailsWholeWithItsBoxAndTheNextSaveStores)
         prompts.clear();
         desk.VisitFormClose(true, true);
         ASSERT_EQ(proxy_->cuts(), ++cuts) << "the cut after " << cut << " never fell";
-        EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Data Save")}) << cut << ": "
-                                                                        << boxes().join(QLatin1Char('\n')).toStdString();
+        // The failed statement's own box (held until the rollback), then the save's.
+        ASSERT_FALSE(boxTitles().isEmpty()) << cut;
+        EXPECT_EQ(boxTitles().last(), QStringLiteral("Data Save")) << cut << ": "
+                                                                  << boxes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(boxTitles().size(), 2) << boxes().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(viewOf(desk).hidden, 0) << "the entries stay";
         EXPECT_EQ(viaProxy_.TransactionDepth, 0) << cut;
         expectUntouched(b, cut);
