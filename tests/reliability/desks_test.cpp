@@ -80,12 +80,14 @@ protected:
     // desk or station to run the statement after which the cut falls: the
     // visit written, the badge's use counted, the booking removed, the
     // finished visit written to history.
-    void armCuts(bool withBooking)
+    // The second time the cut falls one statement later (after a desk's
+    // savepoint release, or a station's next statement).
+    void armCuts(bool withBooking, int more)
     {
         for (const char* after : {"INSERT INTO \"visits\"", "UsageCount = UsageCount+1", "INSERT INTO \"visitshistory\""})
-            proxy_->cutAfter(after);
+            proxy_->cutAfter(after, more);
         if (withBooking)
-            proxy_->cutAfter("DELETE FROM Bookings");
+            proxy_->cutAfter("DELETE FROM Bookings", more);
         armedCuts_ += withBooking ? 4 : 3;
     }
 
@@ -351,8 +353,8 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     bool restarted = false;
     if (restarts()) {
         stations.midway = [&] { restarted = restartServer(&restartError); };
-        stations.quarter = [&] { armCuts(true); };
-        stations.threeQuarters = [&] { armCuts(false); };
+        stations.quarter = [&] { armCuts(true, 0); };
+        stations.threeQuarters = [&] { armCuts(false, 1); };
     }
     {
         std::mt19937 rng(seed ^ 0x5eedu);

@@ -8,7 +8,7 @@
 //     // point the data file's descriptor at 127.0.0.1:proxy.port()
 //     proxy.cutAfter("INSERT INTO \"visits\"");
 //     ... the next connection to run such a statement gets its reply, and
-//     ... its next message is never delivered: both ends are closed.
+//     ... then the connection is gone: both ends are closed.
 //     EXPECT_EQ(proxy.cuts(), 1);
 //
 // The proxy reads the client's side of the protocol (not the server's, which
@@ -17,11 +17,12 @@
 // driver's way); an extended one names a statement whose text its Parse
 // carried. Either may have been prepared long before on the same connection
 // (the programs keep statements prepared). A statement "runs" at its Query
-// (not a PREPARE) or its Bind; its reply has gone back to the client once
-// the client sends anything after the Query, or after the Sync that closes
-// the Bind's batch (the client waits for ReadyForQuery first), and that next
-// message is where the cut falls. The server sees its client vanish and rolls
-// the transaction back; the client sees the server close.
+// (not a PREPARE) or its Bind, and is done when the server's ReadyForQuery
+// after its Query, or after the Sync that closes the Bind's batch, has gone
+// back to the client: the cut falls right then, before the client's next
+// statement, as when a server drops a connection between two statements. The
+// client finds its connection closed; the server sees its client vanish and
+// rolls the transaction back.
 //
 // Encryption requests are answered "no" by the proxy itself, so the stream
 // stays readable; a cancel request goes through as it is.
@@ -80,10 +81,13 @@ public:
     // Arms one cut: the first connection that runs a statement whose text
     // holds `text` (ASCII letters compared without case) is cut before its
     // next message. Arming again adds one more cut.
-    void cutAfter(const QByteArray& text)
+    // With more > 0 the cut falls that many statements later on the same
+    // connection (a writer that guards each statement with a savepoint
+    // releases it next).
+    void cutAfter(const QByteArray& text, int more = 0)
     {
         std::lock_guard<std::mutex> hold(lock_);
-        armed_.push_back(text.toLower());
+        armed_.push_back({text.toLower(), more});
     }
     // The cuts armed and not yet made.
     int armed() const
@@ -207,20 +211,34 @@ private:
         return s;
     }
 
-    // True when an armed cut claims a statement of this text.
-    bool claim(const QByteArray& text)
+    // The statements still to run before the cut when an armed cut claims a
+    // statement of this text, or -1.
+    int claim(const QByteArray& text)
     {
         const QByteArray lower = text.toLower();
         if (qEnvironmentVariableIsSet("PGCUT_DEBUG"))
             qInfo("proxy: %s", text.constData());
         std::lock_guard<std::mutex> hold(lock_);
         for (auto it = armed_.begin(); it != armed_.end(); ++it) {
-            if (lower.contains(*it)) {
+            if (lower.contains(it->first)) {
+                const int more = it->second;
                 armed_.erase(it);
-                return true;
+                return more;
             }
         }
-        return false;
+        return -1;
+    }
+
+    // The network gone: the client sees its end closed at once (its next
+    // look at the socket finds it so), the server when the link closes.
+    void cut(int client)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            cutTimes_.push_back(QDateTime::currentMSecsSinceEpoch());
+        }
+        cuts_.fetch_add(1);
+        ::shutdown(client, SHUT_RDWR);
     }
 
     // One client's connection: client and server sockets, until either
@@ -228,10 +246,12 @@ private:
     void link(int client, int server)
     {
         QByteArray pending;              // client bytes not yet forwarded
+        QByteArray fromServer;           // server bytes short of a whole message
         bool started = false;            // past the startup message
         bool passThrough = false;        // a cancel request: no protocol to read
         std::map<QByteArray, QByteArray> statements; // prepared name -> text
-        bool claimedInBatch = false;     // a claimed Bind waits for its Sync
+        bool inBatch = false;            // a Bind waits for its Sync
+        int toGo = -1;                   // statements to end before the cut (-1: none claimed)
         bool cutNext = false;            // the claimed statement has been sent whole
         char buf[16384];
         for (bool open = true; open;) {
@@ -245,8 +265,36 @@ private:
                 break;
             if (p[1].revents) {
                 const ssize_t n = ::recv(server, buf, sizeof buf, 0);
-                if (n <= 0 || !sendAll(client, buf, size_t(n)))
+                if (n <= 0)
                     break;
+                if (passThrough) {
+                    if (!sendAll(client, buf, size_t(n)))
+                        break;
+                    continue;
+                }
+                // Whole messages only, so that the cut can fall right after
+                // the claimed statement's ReadyForQuery has gone out.
+                fromServer.append(buf, n);
+                bool cutNow = false;
+                qsizetype whole = 0;
+                while (fromServer.size() - whole >= 5) {
+                    const quint32 len = be32(fromServer.constData() + whole + 1);
+                    if (fromServer.size() - whole < qsizetype(len) + 1)
+                        break;
+                    const char type = fromServer.at(whole);
+                    whole += qsizetype(len) + 1;
+                    if (type == 'Z' && cutNext) {
+                        cutNow = true;
+                        break;
+                    }
+                }
+                if (whole > 0 && !sendAll(client, fromServer.constData(), size_t(whole)))
+                    break;
+                fromServer.remove(0, whole);
+                if (cutNow) {
+                    cut(client);
+                    break;
+                }
             }
             if (!p[0].revents)
                 continue;
@@ -261,13 +309,9 @@ private:
             pending.append(buf, n);
             for (;;) {
                 if (cutNext && !pending.isEmpty()) {
-                    // The statement's reply is back: whatever the client
-                    // says next, the network is gone.
-                    {
-                        std::lock_guard<std::mutex> hold(lock_);
-                        cutTimes_.push_back(QDateTime::currentMSecsSinceEpoch());
-                    }
-                    cuts_.fetch_add(1);
+                    // The client spoke before the reply's end was seen
+                    // (it cannot, but the stream is the client's to shape).
+                    cut(client);
                     open = false;
                     break;
                 }
@@ -309,7 +353,11 @@ private:
                     break;
                 const char type = pending.at(0);
                 const QByteArray body = pending.mid(5, len - 4);
-                bool claimedNow = false;
+                bool ended = false; // a statement ends with this message
+                const auto take = [&](int more) {
+                    if (more >= 0 && toGo < 0)
+                        toGo = more;
+                };
                 if (type == 'Q') {
                     qsizetype at = 0;
                     const QByteArray text = cstring(body, at);
@@ -324,9 +372,13 @@ private:
                         while (end < text.size() && text.at(end) != '(' && text.at(end) != ' ' && text.at(end) != ';')
                             ++end;
                         const auto it = statements.find(text.mid(8, end - 8));
-                        claimedNow = it != statements.end() && claim(it->second);
+                        if (toGo < 0 && it != statements.end())
+                            take(claim(it->second));
+                        ended = true;
                     } else {
-                        claimedNow = claim(text);
+                        if (toGo < 0)
+                            take(claim(text));
+                        ended = true;
                     }
                 } else if (type == 'P') {
                     qsizetype at = 0;
@@ -337,16 +389,23 @@ private:
                     cstring(body, at); // the portal
                     const QByteArray name = cstring(body, at);
                     const auto it = statements.find(name);
-                    if (it != statements.end() && claim(it->second))
-                        claimedInBatch = true;
+                    if (toGo < 0 && it != statements.end())
+                        take(claim(it->second));
+                    inBatch = true;
+                } else if (type == 'S' && inBatch) {
+                    inBatch = false;
+                    ended = true;
                 }
                 if (!sendAll(server, pending.constData(), size_t(len) + 1)) {
                     open = false;
                     break;
                 }
                 pending.remove(0, qsizetype(len) + 1);
-                if (claimedNow || (type == 'S' && claimedInBatch))
-                    cutNext = true;
+                if (ended && toGo >= 0) {
+                    if (toGo == 0)
+                        cutNext = true;
+                    --toGo;
+                }
                 if (type == 'X')
                     break;
             }
@@ -364,7 +423,7 @@ private:
     std::thread acceptor_;
     mutable std::mutex lock_;
     std::vector<std::thread> links_;
-    std::vector<QByteArray> armed_;
+    std::vector<std::pair<QByteArray, int>> armed_; // text, statements more
     std::vector<qint64> cutTimes_;
     std::atomic<int> cuts_{0};
 };

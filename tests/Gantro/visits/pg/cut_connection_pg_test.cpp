@@ -88,11 +88,12 @@ protected:
         b.booking = addBooking(b.visitor, b.badge);
         return b;
     }
-    // Nothing of a sign-in is stored: the booking still there, the use not
-    // counted, no visit on the badge.
+    // Nothing of a sign-in is stored: the booking (if any) still there, the
+    // use not counted, no visit on the badge.
     void expectUntouched(const Booked& b, const char* cut)
     {
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(b.booking)), 1) << cut;
+        if (b.booking > 0)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE BookingID = %1").arg(b.booking)), 1) << cut;
         EXPECT_EQ(usage(b.badge), 0) << cut;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(b.badge)), 0) << cut;
     }
@@ -139,13 +140,41 @@ TEST_P(CutConnectionTest, TheStationsSignInFailsWholeAndTheNextScanSignsIn)
 
 TEST_P(CutConnectionTest, TheDesksSaveFailsWholeWithItsBoxAndTheNextSaveStores)
 {
+    // A visit made of a booking, and one of a visitor who walks in with the
+    // badge she has (her badge row locked, not rewritten, and then counted).
+    const char* const walkInCuts[] = {"FROM Badges WHERE BadgeID = $1 FOR UPDATE", "UsageCount = UsageCount+1",
+                                      "INSERT INTO \"visits\""};
+    struct Case {
+        const char* cut;
+        bool fromBooking;
+    };
+    std::vector<Case> cases;
+    for (const char* cut : kCutPoints)
+        cases.push_back({cut, true});
+    // The booking's badge is written again in the save (its row locked
+    // first): the next statement counts its use.
+    cases.push_back({"UPDATE \"badges\"", true});
+    for (const char* cut : walkInCuts)
+        cases.push_back({cut, false});
     int cuts = 0;
-    for (const char* cut : kCutPoints) {
-        const Booked b = booked(QStringLiteral("Visitor cut after %1").arg(QLatin1String(cut)));
-        VisitAELogic& desk = dialog(&viaProxy());
-        desk.setBookingID(vb::Value(b.booking));
+    for (const Case& k : cases) {
+        const char* cut = k.cut;
+        Booked b = booked(QStringLiteral("Visitor cut after %1 %2").arg(QLatin1String(cut)).arg(k.fromBooking));
+        VisitAELogic* dialogShown = nullptr;
+        if (k.fromBooking) {
+            dialogShown = &dialog(&viaProxy());
+            dialogShown->setBookingID(vb::Value(b.booking));
+        } else {
+            sql(QStringLiteral("DELETE FROM Bookings WHERE BookingID = %1").arg(b.booking));
+            dialogShown = &newVisitFor(b.visitor, &viaProxy());
+            b.booking = 0;
+        }
+        VisitAELogic& desk = *dialogShown;
         desk.VisitDataFromUI();
-        proxy_->cutAfter(cut);
+        ASSERT_EQ(desk.WorkVisit.BadgeID, b.badge) << cut;
+        // The desk guards each statement with a savepoint: the cut falls
+        // after its release, between two statements of the transaction.
+        proxy_->cutAfter(cut, 1);
         prompts.clear();
         desk.VisitFormClose(true, true);
         ASSERT_EQ(proxy_->cuts(), ++cuts) << "the cut after " << cut << " never fell";
@@ -167,7 +196,7 @@ TEST_P(CutConnectionTest, TheDesksSaveFailsWholeWithItsBoxAndTheNextSaveStores)
         expectSignedIn(b, cut);
     }
     // Each refused save left its line.
-    EXPECT_EQ(errorLogText(logs_.path()).count(QLatin1String("Data Save")), int(std::size(kCutPoints)))
+    EXPECT_EQ(errorLogText(logs_.path()).count(QLatin1String("Data Save")), int(cases.size()))
         << errorLogText(logs_.path()).toStdString();
 }
 
