@@ -751,9 +751,11 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
                 note(sIn.desk, sIn.at);
             for (const DeskBookout& b : reports.bookouts)
                 note(b.desk, b.at);
-            for (int d = 1; d <= desks; ++d)
-                if (lastOf.value(d) >= t)
+            for (int d = 1; d <= desks; ++d) {
+                if (lastOf.value(d) >= t) {
                     EXPECT_LE(firstAfter.value(d) - t, kFewSecondsMs) << "desk " << d << " after the cut at +" << t - epoch << " ms";
+                }
+            }
             for (std::size_t i = 0; i < stations.ackAt.size(); ++i) {
                 const auto sent = std::lower_bound(stations.sentAt[i].begin(), stations.sentAt[i].end(), t);
                 if (sent == stations.sentAt[i].end())
