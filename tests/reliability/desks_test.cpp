@@ -526,7 +526,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             lockErrors << line;
         else if (e.isOneOpenVisitRefusal())
             ++oneOpenVisitRefusals;
-        else if (e.title == QLatin1String("Data Save"))
+        else if (QString(e.title).remove(QLatin1Char('"')) == QLatin1String("Data Save"))
             continue; // the line of a refused save's box, which check 5 judges by its box
         else if (!(restarts() && (serverAwayText(line) || e.isServerAway())))
             unexpected << QStringLiteral("error log: ") + line;
