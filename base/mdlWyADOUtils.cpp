@@ -253,6 +253,15 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
         // caller tells its own failure); the rollback that follows only
         // counts the level off.
         connection.LastUsed = ui::Now();
+        // The connection's errors tell why, as a failed statement's would: a
+        // step skipped on the closed connection left none.
+        if (commit || connection.Connection->errors().isEmpty()) {
+            try {
+                connection.Connection->fail(ado::adErrObjectClosed,
+                                            QStringLiteral("The data connection was lost; the transaction was rolled back."));
+            } catch (...) {
+            }
+        }
         if (commit) {
             mdlWyBaseErrorReport::ErrReport(
                 vb::RuntimeError(ado::adErrObjectClosed,
