@@ -110,17 +110,16 @@ private:
 };
 
 // A box written to the error log instead of shown. The error reporter's
-// boxes ("Error Number=..." in their text) have written their line already;
-// the data layer's ("Error '<number>'" first) write none of their own.
+// boxes ("Error Number=..." in their text) and the data layer's ("Error
+// '<number>'" first) have written their line already.
 void logUnattendedBox(const ui::MessageBoxRequest& box)
 {
-    if (box.text.contains(QLatin1String("Error Number=")))
-        return;
     static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
     const QRegularExpressionMatch m = numbered.match(box.text);
-    const qint32 number = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (box.text.contains(QLatin1String("Error Number=")) || m.hasMatch())
+        return;
     const QString text = QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
-    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(number, text, QStringLiteral("GantroBC")), box.title,
+    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(0, text, QStringLiteral("GantroBC")), box.title,
                                       vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
 }
 

@@ -144,7 +144,8 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
         trap.step([&] { historic = VisitEntityBookout(connection, visit, badge, bookout, stamp); });
         addTrapped(error, trap);
         if (!historic.Valid || historic.Failed)
-            error += QStringLiteral("Failed to bookout visit;");
+            error += mdlGantroCommon::MainDBConnectionLost(connection) ? QStringLiteral("No data connection;")
+                                                                       : QStringLiteral("Failed to bookout visit;");
         else
             outcome = QStringLiteral("Logged OUT");
         return error;
@@ -248,8 +249,12 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
         }
     }
     addTrapped(error, trap);
+    // A connection lost in the middle took the whole transaction with it:
+    // nothing was written, and the next scan opens the data file again.
     if (!committed)
-        return error + QStringLiteral("Failed to create visit;");
+        return error
+            + (mdlGantroCommon::MainDBConnectionLost(connection) ? QStringLiteral("No data connection;")
+                                                                 : QStringLiteral("Failed to create visit;"));
 
     outcome = QStringLiteral("Logged IN");
     if (fromBooking)

@@ -102,6 +102,16 @@ void providerErrorBox(const QString& title, const QString& text, int style, std:
     });
 }
 
+// The box of a failed read or statement, with its line in the error log
+// first: the box is the operator's word, the log the keeper's, and a desk
+// whose server went away may be answered by nobody.
+void failureBox(const QString& title, const vb::RuntimeError& error, const QString& text, int style,
+                std::function<void()> details)
+{
+    mdlWyBaseErrorReport::ErrReport(error, title, vb::Value::missing(), vb::Value::missing(), true);
+    providerErrorBox(title, text, style, std::move(details));
+}
+
 // The details of WyADODebugListErrors, taken now and listed later.
 std::function<void()> connectionErrorDetails(const ADOConnectionInfo& connection)
 {
@@ -237,6 +247,32 @@ namespace {
 bool endTransaction(ADOConnectionInfo& connection, bool commit)
 {
     bool done = false, failed = false;
+    if (connection.Connection && connection.TransactionDepth > 0 && !WyADOConnectionIsOpen(connection)) {
+        // The connection was lost with the transaction open: the server has
+        // rolled it back. A commit stored nothing and fails (logged; the
+        // caller tells its own failure); the rollback that follows only
+        // counts the level off.
+        connection.LastUsed = ui::Now();
+        // The connection's errors tell why, as a failed statement's would: a
+        // step skipped on the closed connection left none.
+        if (commit || connection.Connection->errors().isEmpty()) {
+            try {
+                connection.Connection->fail(ado::adErrObjectClosed,
+                                            QStringLiteral("The data connection was lost; the transaction was rolled back."));
+            } catch (...) {
+            }
+        }
+        if (commit) {
+            mdlWyBaseErrorReport::ErrReport(
+                vb::RuntimeError(ado::adErrObjectClosed,
+                                 QStringLiteral("The data connection was lost; the transaction was rolled back."),
+                                 QStringLiteral("ADODB.Connection")),
+                QStringLiteral("WyADOTransactionCommitTrans"), vb::Value::missing(), vb::Value(false), true);
+            return false;
+        }
+        connection.TransactionDepth -= 1;
+        return true;
+    }
     if (WyADOConnectionIsOpen(connection)) {
         try {
             if (transactionsSupported(connection)) {
@@ -405,7 +441,7 @@ RecordsetPtr recordsetGet(ADOConnectionInfo& connection, const QString& statemen
         if (showErrors) {
             const QString title = QStringLiteral("Get Record Set Via ADO") + QStringLiteral(" ( ")
                 + (readOnly ? QStringLiteral("Read Only") : QStringLiteral("Read\\Write")) + QStringLiteral(")");
-            providerErrorBox(title, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
+            failureBox(title, e, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
                              ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
                              connectionErrorDetails(connection));
         }
@@ -474,7 +510,7 @@ RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QS
             break;
     }
     if (showErrors)
-        providerErrorBox(QStringLiteral("Get Record Set Via ADO (Append Only)"),
+        failureBox(QStringLiteral("Get Record Set Via ADO (Append Only)"), last,
                          errorBoxText(last.number, QStringLiteral("Desc:"), last.description, false),
                          ui::vbCritical | ui::vbOKOnly, {});
     return rs;
@@ -548,7 +584,7 @@ bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, co
     } catch (...) {
         const vb::RuntimeError e = caughtError();
         if (showErrors) {
-            providerErrorBox(QStringLiteral("Execute SQL Via ADO"),
+            failureBox(QStringLiteral("Execute SQL Via ADO"), e,
                              errorBoxText(e.number, QStringLiteral("Desc:  [Misc.]"), e.description, true),
                              ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
                              connectionErrorDetails(connection));

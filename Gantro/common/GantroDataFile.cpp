@@ -33,6 +33,19 @@ bool MainDBConnectionLost(const ADOConnectionInfo& connection)
 
 bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report)
 {
+    // Inside a transaction the connection is never replaced: a new one would
+    // carry the transaction's remaining statements, each committed on its own,
+    // while what came before them went with the old one. The transaction's
+    // owner fails it whole and rolls back; the next operation opens again.
+    if (connection.TransactionDepth > 0 && (reset || !WyADOConnectionIsOpen(connection))) {
+        mdlWyBaseErrorReport::ErrReport(
+            vb::RuntimeError(ado::adErrObjectClosed,
+                             QStringLiteral("The data connection was lost inside a transaction; "
+                                            "it is opened again once the transaction has been rolled back."),
+                             QStringLiteral("Gantro")),
+            QStringLiteral("MainDBOpen"), vb::Value::missing(), vb::Value(false), true);
+        return false;
+    }
     if (reset)
         MainDBConnectionReset(connection);
     if (!WyADOConnectionIsOpen(connection)) {

@@ -29,6 +29,11 @@ QString DataFileName();
 // from the stored data folder. Every failed open writes a line to the error log
 // (location "MainDBOpen"); report says whether the data layer's box is shown
 // as well (the desk) or not (the unattended scanning station).
+//
+// While a transaction is open on the record (TransactionDepth above 0) the
+// connection is never reset nor opened again: a lost one stays closed, a log
+// line says so, and the answer is False, so that the transaction's owner fails
+// it whole. Its rollback brings the depth back to 0, and the next call opens.
 enum class OpenFailureReport { Box, LogOnly };
 bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
                 const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box);

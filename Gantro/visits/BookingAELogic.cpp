@@ -1,5 +1,7 @@
 #include "Gantro/visits/BookingAELogic.h"
 
+#include "Gantro/common/GantroDataFile.h"
+
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/mdlGantroCommon.h"
@@ -439,7 +441,15 @@ void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
 {
     BookedDataFromUI();
     DialogCloseRun(
-        mView, closeAfter, BookedDataIsDirty(), noPrompt, [this] { return BookedDataValidate(mConnection); },
+        mView, closeAfter, BookedDataIsDirty(), noPrompt,
+        [this] {
+            // As the visit dialog: a data file whose server went away since
+            // the dialog opened is opened again first; when that fails the
+            // open's box has said why, and the entries stay in the dialog.
+            if (mdlGantroCommon::MainDBConnectionLost(mConnection) && !mdlGantroCommon::MainDBOpen(mConnection))
+                return false;
+            return BookedDataValidate(mConnection);
+        },
         [this] { return BookedDataSave(mConnection); }, [this] { FormEntityLoad(); });
 }
 

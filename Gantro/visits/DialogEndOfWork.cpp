@@ -2,6 +2,7 @@
 
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/visits/VisitDialogView.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/mdlGantroEntities.h"
@@ -113,7 +114,14 @@ CloseDecision CloseDecide(bool dirty, bool noPrompt)
     return d;
 }
 
-void SaveFailedShow() { ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save")); }
+void SaveFailedShow()
+{
+    // The failing step has logged its cause; this line tells the keeper the
+    // operator was refused, which a lost server otherwise leaves unsaid.
+    mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(0, SaveFailedText(), ui::programTitle()), QStringLiteral("Data Save"),
+                                    vb::Value::missing(), vb::Value::missing(), true);
+    ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
+}
 
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)
     : connection_(connection), location_(std::move(location))

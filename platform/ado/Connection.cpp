@@ -21,6 +21,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,8 +36,26 @@ namespace {
 const QString kJetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 const QByteArray kPgMagic = QByteArrayLiteral("GANTRO-PGSQL");
 const QByteArray kSqliteMagic = QByteArray("SQLite format 3\0", 16);
-// How long a writer waits for another desk's or the scanning station's lock.
-constexpr int kBusyTimeoutMs = 10000;
+// How long a statement waits for its reply before the server is asked
+// whether it still answers (StatementWatch): longer than a lock wait, so that
+// a lock held elsewhere is told by its own error.
+int serverAnswerBoundMs();
+
+// How long a writer waits for another desk's or the scanning station's lock
+// before its statement fails: SQLite's busy timeout and PostgreSQL's
+// lock_timeout alike. The installation may set it in whole seconds (1 to 600)
+// in $GANTRO_DB_LOCK_WAIT_SECONDS; 10 s otherwise.
+int lockWaitMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("GANTRO_DB_LOCK_WAIT_SECONDS", &ok);
+    return ok && seconds >= 1 && seconds <= 600 ? seconds * 1000 : 10000;
+}
+
+int serverAnswerBoundMs()
+{
+    return lockWaitMs() * 3 / 2;
+}
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
 constexpr long SQLITE_READONLY_CODE = 8;
 constexpr long SQLITE_CANTOPEN_CODE = 14;
@@ -86,7 +107,136 @@ PGconn* pgHandle(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+// The statements waiting on a PostgreSQL server, watched for a server that
+// has stopped answering. The kernel of a machine whose server process is
+// frozen (or a firewall that swallows packets without a word) keeps the
+// socket looking healthy, and libpq would wait for the reply for ever; a
+// statement that takes long is no sign of that by itself (a list of every
+// finished visit may take minutes). So a statement still waiting after the
+// bound makes the watch ask the server for a new connection, as a client
+// would: a server that answers is left to finish, however long it takes
+// (asked again after each further bound); one that does not answer within
+// its connect timeout is given up: the statement's socket is shut, the
+// statement fails, and the connection reads as lost.
+class StatementWatch {
+public:
+    static StatementWatch& instance()
+    {
+        static StatementWatch* watch = new StatementWatch; // outlives every connection
+        return *watch;
+    }
+
+    quint64 begin(int fd, const QByteArray& host, int port, int boundMs)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!running_) {
+            running_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        const quint64 ticket = ++next_;
+        const auto now = std::chrono::steady_clock::now();
+        entries_.emplace(ticket, Entry{fd, host, port, boundMs, now + std::chrono::milliseconds(boundMs), false});
+        return ticket;
+    }
+    // True when the watch gave the statement up.
+    bool end(quint64 ticket)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto it = entries_.find(ticket);
+        if (it == entries_.end())
+            return false;
+        const bool gaveUp = it->second.gaveUp;
+        entries_.erase(it);
+        return gaveUp;
+    }
+
+private:
+    struct Entry {
+        int fd;
+        QByteArray host;
+        int port;
+        int boundMs;
+        std::chrono::steady_clock::time_point probeAt;
+        bool gaveUp;
+    };
+
+    void run()
+    {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::vector<std::pair<quint64, Entry>> due;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                const auto now = std::chrono::steady_clock::now();
+                for (auto& [ticket, entry] : entries_) {
+                    if (!entry.gaveUp && now >= entry.probeAt) {
+                        entry.probeAt = now + std::chrono::milliseconds(entry.boundMs);
+                        due.emplace_back(ticket, entry);
+                    }
+                }
+            }
+            for (const auto& [ticket, entry] : due) {
+                if (answers(entry))
+                    continue;
+                std::lock_guard<std::mutex> hold(lock_);
+                const auto it = entries_.find(ticket);
+                // Still waiting: its thread is inside libpq, so the socket is
+                // still the statement's own.
+                if (it != entries_.end() && !it->second.gaveUp) {
+                    it->second.gaveUp = true;
+                    ::shutdown(it->second.fd, SHUT_RDWR);
+                }
+            }
+        }
+    }
+
+    // Whether the server accepts a new connection within a short bound (a
+    // refusal by its rules still counts as an answer).
+    static bool answers(const Entry& entry)
+    {
+        const QByteArray port = QByteArray::number(entry.port);
+        const QByteArray timeout = QByteArray::number(qMax(2, entry.boundMs / 2000));
+        const char* keys[] = {"host", "port", "connect_timeout", nullptr};
+        const char* values[] = {entry.host.constData(), port.constData(), timeout.constData(), nullptr};
+        return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
+    }
+
+    std::mutex lock_;
+    bool running_ = false;
+    quint64 next_ = 0;
+    std::map<quint64, Entry> entries_;
+};
+
 } // namespace
+
+// A statement's wait on the server, watched from its start to its end.
+class Connection::ServerWait {
+public:
+    ServerWait(Connection& c) : c_(c)
+    {
+        if (c.engine_ != Engine::PostgreSQL)
+            return;
+        PGconn* h = pgHandle(c.database());
+        const int fd = h ? PQsocket(h) : -1;
+        if (fd >= 0)
+            ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, serverAnswerBoundMs());
+    }
+    ~ServerWait() { finish(); }
+    // True when the watch gave the server up.
+    bool finish()
+    {
+        if (ticket_ == 0)
+            return gaveUp_;
+        gaveUp_ = StatementWatch::instance().end(ticket_);
+        ticket_ = 0;
+        return gaveUp_;
+    }
+
+private:
+    Connection& c_;
+    quint64 ticket_ = 0;
+    bool gaveUp_ = false;
+};
 
 int TableInfo::indexOf(const QString& column) const
 {
@@ -337,6 +487,14 @@ void Connection::recordError(const QSqlError& error)
     errors_ = {e};
 }
 
+void Connection::recordServerGivenUp()
+{
+    errors_ = {ProviderError{sqlStateNumber(QStringLiteral("08006")),
+                             QStringLiteral("The database server did not answer within %1 seconds; the connection was given up.")
+                                 .arg(serverAnswerBoundMs() / 1000.0),
+                             sourceName(engine_), QStringLiteral("08006")}};
+}
+
 void Connection::throwLast()
 {
     const ProviderError e = errors_.isEmpty() ? ProviderError{adErrProviderFailed, QStringLiteral("Unspecified error"),
@@ -354,8 +512,11 @@ void Connection::fail(long number, const QString& description, const QString& sq
 bool Connection::execPlain(const QString& sql)
 {
     QSqlQuery q(database());
+    ServerWait wait(*this);
     if (!q.exec(sql)) {
         recordError(q.lastError());
+        if (wait.finish())
+            recordServerGivenUp();
         return false;
     }
     q.finish();
@@ -420,7 +581,7 @@ void Connection::openSqlite(const QString& path)
     auto connect = [&](const QString& uri) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(uri);
-        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs());
         if (!writable)
             options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         db.setConnectOptions(options);
@@ -507,7 +668,8 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     db.setUserName(user);
     if (!password.isEmpty())
         db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Gantro"));
+    // The open waits for the server no longer than a writer waits for a lock.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=Gantro").arg(qMax(2, lockWaitMs() / 1000)));
     openPostgresSession(db);
     // citext compares through lower(), whose reach the database's character
     // type decides: "Ø" against "ø" tells which rule the lists must follow.
@@ -526,9 +688,22 @@ void Connection::openPostgresSession(QSqlDatabase& db)
     // is the old escaping would have "a\b" written as "a\\b" and searched
     // for as that once the session is switched over, so the settings travel
     // with the connection itself and hold before the driver looks.
+    // A lock held by another desk ends the wait after the same bound as
+    // SQLite's busy timeout (55P03), and a server or network that stops
+    // answering is noticed by the kernel: keepalive probes on an idle socket
+    // (a statement waiting for its reply is one) and a bound on data sent and
+    // never acknowledged. Neither cuts a long read of a server that answers.
+    const int lockWait = lockWaitMs();
     const QString options = db.connectOptions();
     db.setConnectOptions(options + (options.isEmpty() ? QString() : QStringLiteral(";"))
-                         + QStringLiteral("options='-c standard_conforming_strings=on -c DateStyle=ISO,YMD'"));
+                         + QStringLiteral("keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3;"
+                                          "tcp_user_timeout=%3;")
+                               .arg(qMax(1, lockWait / 2000))
+                               .arg(qMax(1, lockWait / 4000))
+                               .arg(lockWait * 2)
+                         + QStringLiteral("options='-c standard_conforming_strings=on -c DateStyle=ISO,YMD "
+                                          "-c lock_timeout=%1'")
+                               .arg(lockWait));
     if (!db.open()) {
         recordError(db.lastError());
         db = QSqlDatabase();
@@ -537,6 +712,8 @@ void Connection::openPostgresSession(QSqlDatabase& db)
     }
     // The password is not needed again; keep it out of the driver's memory.
     db.setPassword(QString());
+    pgHost_ = db.hostName().toUtf8();
+    pgPort_ = db.port() > 0 ? db.port() : 5432;
     execPlain(QStringLiteral("SET client_min_messages TO error"));
     // Text literals are written with their quotes doubled and nothing else,
     // which is safe only while backslashes are ordinary characters in them;
@@ -767,6 +944,7 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
     const bool kept = engine_ == Engine::SQLite
         || (engine_ == Engine::PostgreSQL && !params.empty() && !sql.contains(QLatin1Char('*')));
     bool ok;
+    ServerWait wait(*this);
     if (kept) {
         ok = true;
         query = preparedQuery(sql, query.isForwardOnly(), ok);
@@ -785,8 +963,11 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
             ok = query.exec();
         }
     }
+    const bool gaveUp = wait.finish();
     if (!ok) {
         recordError(query.lastError());
+        if (gaveUp)
+            recordServerGivenUp();
         const QList<ProviderError> failure = errors_;
         query.finish();
         if (guard) {

@@ -218,6 +218,12 @@ private:
     // the driver's error is thrown.
     void openPostgresSession(QSqlDatabase& db);
     void recordError(const QSqlError& error);
+    // The error of a statement whose server stopped answering (ServerWait).
+    void recordServerGivenUp();
+    class ServerWait;
+    friend class ServerWait;
+    QByteArray pgHost_; // where the watch asks whether the server still answers
+    int pgPort_ = 0;
     [[noreturn]] void throwLast();
     bool execPlain(const QString& sql);
     void noTransactionError();

@@ -3,6 +3,7 @@
 // look-up. Runs on SQLite here and on PostgreSQL from pg/.
 
 #include "base/mdlWyADOUtils.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/PromptHold.h"
@@ -15,8 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 using namespace mdlWyADOUtils;
@@ -346,6 +349,44 @@ TEST_P(WyADOUtilsTest, GettersBoxesAndCounters)
     prompts.clear();
     WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, false);
     EXPECT_EQ(prompts.count(), 0u);
+}
+
+// Every box of a failed read or statement leaves its line in the error log,
+// titled as the box: a desk's operator may dismiss it, the keeper still
+// learns what failed.
+TEST_P(WyADOUtilsTest, EachFailureBoxWritesItsErrorLogLine)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs.path()));
+    ADOConnectionInfo c = openMain();
+    struct Case {
+        const char* title;
+        std::function<void()> fail;
+    } cases[] = {
+        {"Get Record Set Via ADO ( Read Only)",
+         [&] { WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, true); }},
+        {"Get Record Set Via ADO ( Read\\Write)",
+         [&] { WyADORecordsetGetUpdatable(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, true, ado::adLockOptimistic); }},
+        {"Get Record Set Via ADO (Append Only)", [&] { WyADORecordsetGetAppendOnly(c, QStringLiteral("NoSuchTable"), true, true, 0); }},
+        {"Execute SQL Via ADO", [&] { WyADOExecuteSQL(c, QStringLiteral("UPDATE NoSuchTable SET X = 1"), true); }},
+    };
+    for (const Case& k : cases) {
+        prompts.clear();
+        prompts.thenPress(ui::vbNo);
+        const qsizetype before = errorLogText(logs.path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+        k.fail();
+        ASSERT_EQ(prompts.count(), 1u) << k.title;
+        EXPECT_EQ(prompts.last().title, QString::fromLatin1(k.title));
+        const QStringList lines = errorLogText(logs.path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), before + 1) << k.title;
+        EXPECT_TRUE(lines.last().contains(QString::fromLatin1(k.title))) << lines.last().toStdString();
+        // The provider's own error, as the box showed it.
+        EXPECT_TRUE(lines.last().contains(isPg() ? QLatin1String("Src=PostgreSQL;") : QLatin1String("Src=SQLite;")))
+            << lines.last().toStdString();
+        EXPECT_FALSE(lines.last().contains(QLatin1String("Error=0;"))) << lines.last().toStdString();
+    }
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
 }
 
 TEST_P(WyADOUtilsTest, AppendOnlyReturnsStoredRowAndKeyAndRetriesFourTimes)

@@ -17,21 +17,28 @@
 //     from the history each station echoes to its output, and no booking
 //     became two visits through a station.
 // The same body runs on PostgreSQL from pg/, on a cluster of its own whose
-// server is stopped and started again in the middle of the run: nothing may
-// be lost, and every desk and station must be working again within a few
-// seconds of the server's return (what they met while it was away is the
-// only trouble allowed in their boxes and logs).
+// server is stopped and started again in the middle of the run, and with
+// every desk and station reaching it through a proxy that cuts a connection
+// in the middle of a sign-in's or a booking-out's transaction, a few times
+// a quarter and three quarters through: nothing may be lost or half-written
+// (checks 1 to 4, and no booking gone without its visit), and every desk and
+// station must be working again within a few seconds of the server's return
+// and of each cut (what they met meanwhile is the only trouble allowed in
+// their boxes and logs).
 
 #include "tests/reliability/DeskReports.h"
 #include "tests/reliability/ReliabilityFixture.h"
 #include "tests/reliability/support/StationProcess.h"
 #include "tests/support/OwnPgCluster.h"
+#include "tests/support/PgCuttingProxy.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -48,11 +55,40 @@ protected:
             ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         }
         ReliabilityFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure() || !restarts())
+            return;
+        // Every desk and station reaches the server through the proxy; the
+        // test's own connection, opened already, does not.
+        proxy_ = std::make_unique<PgCuttingProxy>(QString::fromLatin1(cluster_->value("GANTRO_PG_HOST")),
+                                                  cluster_->value("GANTRO_PG_PORT").toInt());
+        ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
+        QFile f(dataFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
+                    .arg(proxy_->port())
+                    .arg(pgDatabaseName(), pgServer().user)
+                    .toUtf8());
     }
     void TearDown() override
     {
         ReliabilityFixture::TearDown();
+        proxy_.reset();
         cluster_.reset();
+    }
+
+    // The connections cut in the middle of a transaction, each by the first
+    // desk or station to run the statement after which the cut falls: the
+    // visit written, the badge's use counted, the booking removed, the
+    // finished visit written to history.
+    // The second time the cut falls one statement later (after a desk's
+    // savepoint release, or a station's next statement).
+    void armCuts(bool withBooking, int more)
+    {
+        for (const char* after : {"INSERT INTO \"visits\"", "UsageCount = UsageCount+1", "INSERT INTO \"visitshistory\""})
+            proxy_->cutAfter(after, more);
+        if (withBooking)
+            proxy_->cutAfter("DELETE FROM Bookings", more);
+        armedCuts_ += withBooking ? 4 : 3;
     }
 
     // The server stopped and started again (PostgreSQL); the test's own
@@ -71,6 +107,8 @@ protected:
     bool restarts() const { return cluster_.started(); }
 
     OwnPgClusterInUse cluster_;
+    std::unique_ptr<PgCuttingProxy> proxy_;
+    int armedCuts_ = 0;
 };
 
 // What a desk or a station meets while the data file's server is away.
@@ -114,6 +152,10 @@ struct Stations {
 
     // Called once, when half of the scans are made (the server's restart).
     std::function<void()> midway;
+    // Called once each, at a quarter and at three quarters of the scans.
+    std::function<void()> quarter, threeQuarters;
+    // Per station: when each ACK came, and when each line was sent.
+    std::vector<std::vector<qint64>> ackAt, sentAt;
     qint64 back = 0;                  // when the server was back (ms since 1970)
     std::vector<qint64> firstAckBack; // per station: its first ACK after that
     // Per station: its first scan after that. A quick station may have
@@ -154,8 +196,21 @@ struct Stations {
         waiting.assign(processes.size(), Waiting{});
         firstAckBack.assign(processes.size(), 0);
         firstSentBack.assign(processes.size(), 0);
+        ackAt.assign(processes.size(), {});
+        sentAt.assign(processes.size(), {});
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        const auto reached = [&](int num, int den) {
+            const qint64 made = std::accumulate(scans.begin(), scans.end(), qint64(0));
+            return until > 0 ? QDateTime::currentMSecsSinceEpoch() >= start + (until - start) * num / den
+                             : made * den >= qint64(operations) * qint64(processes.size()) * num;
+        };
         while (failures.isEmpty()) {
+            for (auto [moment, num] : {std::pair{&quarter, 1}, std::pair{&threeQuarters, 3}}) {
+                if (*moment && reached(num, 4)) {
+                    (*moment)();
+                    *moment = nullptr;
+                }
+            }
             if (midway) {
                 const qint64 made = std::accumulate(scans.begin(), scans.end(), qint64(0));
                 const bool half = until > 0 ? QDateTime::currentMSecsSinceEpoch() >= start + (until - start) / 2
@@ -191,6 +246,8 @@ struct Stations {
                     }
                     if (*reply == StationReply::Ack && back > 0 && firstAckBack[s] == 0)
                         firstAckBack[s] = now;
+                    if (*reply == StationReply::Ack)
+                        ackAt[s].push_back(now);
                 }
                 const bool more = until > 0 ? now < until : scans[s] < operations;
                 if (!more)
@@ -211,6 +268,7 @@ struct Stations {
                     return;
                 }
                 ++scans[s];
+                sentAt[s].push_back(now);
                 if (back > 0 && firstSentBack[s] == 0)
                     firstSentBack[s] = now;
                 busy = true;
@@ -293,8 +351,11 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     // PostgreSQL the server goes away and comes back half-way.
     QString restartError;
     bool restarted = false;
-    if (restarts())
+    if (restarts()) {
         stations.midway = [&] { restarted = restartServer(&restartError); };
+        stations.quarter = [&] { armCuts(true, 0); };
+        stations.threeQuarters = [&] { armCuts(false, 1); };
+    }
     {
         std::mt19937 rng(seed ^ 0x5eedu);
         const qint64 until = soak > 0 ? epoch + soak * 1000 : 0;
@@ -465,6 +526,8 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             lockErrors << line;
         else if (e.isOneOpenVisitRefusal())
             ++oneOpenVisitRefusals;
+        else if (QString(e.title).remove(QLatin1Char('"')) == QLatin1String("Data Save"))
+            continue; // the line of a refused save's box, which check 5 judges by its box
         else if (!(restarts() && (serverAwayText(line) || e.isServerAway())))
             unexpected << QStringLiteral("error log: ") + line;
     }
@@ -502,6 +565,23 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             const QSet<int> by = bookedOutBy.value(r.id);
             if (!finished || (by.size() == 1 && by.contains(r.desk)))
                 untrue << QStringLiteral("desk %1 refused to book out visit %2, which nobody else finished").arg(r.desk).arg(r.id);
+        }
+    }
+
+    // 4 again, for the bookings: one waiting at the start and gone at the
+    // end was turned into a visit of the run of its visitor.
+    {
+        QSet<qint32> bookingsLeft;
+        for (const Row& r : rows(QStringLiteral("SELECT BookingID, VisitorID FROM Bookings")))
+            bookingsLeft.insert(r.visitId);
+        for (auto it = bookingOfVisitor.cbegin(); it != bookingOfVisitor.cend(); ++it) {
+            if (bookingsLeft.contains(it.value()))
+                continue;
+            bool visited = false;
+            for (qint32 v : visitsOfVisitor.value(it.key()))
+                visited = visited || v > lastVisitBefore;
+            if (!visited)
+                lost << QStringLiteral("booking %1 of visitor %2 is gone without a visit").arg(it.value()).arg(it.key());
         }
     }
 
@@ -651,6 +731,41 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
         }
         std::printf("RELIABILITY desks restart: server back at +%lld ms, desks unavailable %d times\n",
                     static_cast<long long>(stations.back - epoch), reports.unavailable);
+    }
+    // After each cut connection too: the desk or station it hit opened the
+    // data file again at its next operation.
+    if (proxy_) {
+        constexpr qint64 kFewSecondsMs = 10000;
+        const std::vector<qint64> cutAt = proxy_->cutTimes();
+        EXPECT_GE(int(cutAt.size()), 1) << "no connection was cut";
+        // The booking's cut may find no booking left to turn into a visit.
+        EXPECT_LE(proxy_->armed(), 1) << "cuts armed that never fell: " << proxy_->armed() << " of " << armedCuts_;
+        for (qint64 t : cutAt) {
+            QMap<int, qint64> firstAfter, lastOf; // desk -> its first outcome after the cut, its last outcome
+            const auto note = [&](int desk, qint64 at) {
+                lastOf[desk] = std::max(lastOf.value(desk), at);
+                if (at >= t && (!firstAfter.contains(desk) || at < firstAfter[desk]))
+                    firstAfter[desk] = at;
+            };
+            for (const DeskSignIn& sIn : reports.signIns)
+                note(sIn.desk, sIn.at);
+            for (const DeskBookout& b : reports.bookouts)
+                note(b.desk, b.at);
+            for (int d = 1; d <= desks; ++d) {
+                if (lastOf.value(d) >= t) {
+                    EXPECT_LE(firstAfter.value(d) - t, kFewSecondsMs) << "desk " << d << " after the cut at +" << t - epoch << " ms";
+                }
+            }
+            for (std::size_t i = 0; i < stations.ackAt.size(); ++i) {
+                const auto sent = std::lower_bound(stations.sentAt[i].begin(), stations.sentAt[i].end(), t);
+                if (sent == stations.sentAt[i].end())
+                    continue; // it had finished its scans
+                const auto ack = std::lower_bound(stations.ackAt[i].begin(), stations.ackAt[i].end(), *sent);
+                EXPECT_TRUE(ack != stations.ackAt[i].end() && *ack - *sent <= kFewSecondsMs)
+                    << "station " << i + 1 << " after the cut at +" << t - epoch << " ms";
+            }
+        }
+        std::printf("RELIABILITY desks cuts: %d of %d armed fell\n", int(cutAt.size()), armedCuts_);
     }
     keepForReading(QStringLiteral("desks"));
 }

@@ -1,13 +1,14 @@
-// A desk's visit dialog on PostgreSQL while the server goes away, on a
-// cluster of the test's own: with the server stopped, OK shows the open's
-// failure box (and writes its log line) and keeps the entries; once the
-// server is back, and after a quick restart, the save reopens the data file
-// and goes through, no "Cannot file visitor details!" in between.
+// A desk's visit and booking dialogs on PostgreSQL while the server goes
+// away, on a cluster of the test's own: with the server stopped, OK shows the
+// open's failure box and keeps the entries; once the server is back, and
+// after a quick restart, the save reopens the data file and goes through, no
+// "Cannot file visitor details!" in between. Every failure box the desk
+// showed has its line in the error log.
 
 #define GANTRO_TEST_POSTGRESQL 1
 
 #include "tests/support/TestSupport.h"
-#include "tests/Gantro/visits/VisitAEFixture.h"
+#include "tests/Gantro/visits/BookingAEFixture.h"
 #include "tests/support/OwnPgCluster.h"
 
 #include "Gantro/common/GantroDataFile.h"
@@ -22,7 +23,7 @@ using namespace visits_test;
 
 namespace {
 
-class DeskRestartTest : public VisitAEFixture {
+class DeskRestartTest : public BookingAEFixture {
 protected:
     void SetUp() override
     {
@@ -32,7 +33,7 @@ protected:
             GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
         }
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
-        VisitAEFixture::SetUp();
+        BookingAEFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(logs_.isValid());
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         mdlWyBaseErrorReport::ErrReportResetForTesting();
-        VisitAEFixture::TearDown();
+        BookingAEFixture::TearDown();
         cluster_.reset();
     }
     QString errorLog() const { return errorLogText(logs_.path()); }
@@ -65,8 +66,25 @@ protected:
         return d;
     }
 
+    // Each box the desk showed for a failure, whatever its kind, has a line
+    // of its title in the error log; the questions asked of the operator are
+    // no failures.
+    void expectEveryFailureBoxLogged()
+    {
+        const QString log = errorLog();
+        for (const QString& title : shown_) {
+            if (title == QLatin1String("Print Badge"))
+                continue;
+            // The open's box is logged under the open itself.
+            const QString logged = title.startsWith(QLatin1String("Open ADO Connection To JET")) ? QStringLiteral("MainDBOpen") : title;
+            EXPECT_TRUE(log.contains(logged)) << title.toStdString() << "\n" << log.toStdString();
+        }
+    }
+    void keepBoxes() { shown_ << boxTitles(); }
+
     OwnPgClusterInUse cluster_;
     QTemporaryDir logs_;
+    QStringList shown_;
 };
 
 TEST_P(DeskRestartTest, TheSaveReopensTheDataFileAfterTheServerCameBack)
@@ -86,6 +104,7 @@ TEST_P(DeskRestartTest, TheSaveReopensTheDataFileAfterTheServerCameBack)
     EXPECT_TRUE(prompts.last().givenTitle.startsWith(QLatin1String("Open ADO Connection To JET")))
         << boxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(errorLog().contains(QLatin1String("MainDBOpen"))) << errorLog().toStdString();
+    keepBoxes();
 
     // Back: OK again saves the same entries.
     ASSERT_TRUE(cluster_->startServer());
@@ -104,6 +123,48 @@ TEST_P(DeskRestartTest, TheSaveReopensTheDataFileAfterTheServerCameBack)
 
     for (qint32 v : {before, during, after})
         EXPECT_EQ(openVisitsOf(v), 1) << "visitor " << v;
+    expectEveryFailureBoxLogged();
+}
+
+TEST_P(DeskRestartTest, TheBookingSaveReopensTheDataFileAfterTheServerCameBack)
+{
+    const qint32 during = addVisitor(QStringLiteral("Dan During"), acme);
+    const qint32 after = addVisitor(QStringLiteral("Amy After"), acme);
+    mdlGantroCommon::MainDBOpen(conn);
+
+    // The server is down while the operator fills in the booking.
+    BookingAELogic& d = newBookingFor(during);
+    ASSERT_TRUE(cluster_->stopServer()) << cluster_->error().toStdString();
+    prompts.clear();
+    d.BookedDataClose(true, true);
+    EXPECT_EQ(viewOf(d).hidden, 0) << "the entries stay";
+    ASSERT_FALSE(boxTitles().isEmpty());
+    EXPECT_TRUE(boxTitles().first().startsWith(QLatin1String("Open ADO Connection To JET")))
+        << boxes().join(QLatin1Char('\n')).toStdString();
+    keepBoxes();
+
+    // Back: OK again saves the same entries.
+    ASSERT_TRUE(cluster_->startServer());
+    prompts.clear();
+    d.BookedDataClose(true, true);
+    EXPECT_EQ(viewOf(d).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(boxes().join(QLatin1Char('\n')).contains(QLatin1String("Cannot file visitor details!")));
+    keepBoxes();
+
+    // A quick restart between two saves is not noticed at all.
+    ASSERT_TRUE(cluster_->stopServer());
+    ASSERT_TRUE(cluster_->startServer());
+    mdlGantroCommon::MainDBOpen(conn);
+    prompts.clear();
+    BookingAELogic& last = newBookingFor(after);
+    last.BookedDataClose(true, true);
+    EXPECT_EQ(viewOf(last).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxTitles().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
+    keepBoxes();
+
+    for (qint32 v : {during, after})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Bookings WHERE VisitorID = %1").arg(v)), 1) << "visitor " << v;
+    expectEveryFailureBoxLogged();
 }
 
 } // namespace
