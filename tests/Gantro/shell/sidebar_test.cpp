@@ -368,6 +368,7 @@ TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedKeepTheOldOne)
 // answered by changing to that folder and pressing OK.
 class DataFolderChangeTest : public SideBarTest {
 protected:
+
     void deskOn(int level)
     {
         ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder()), vb::Value(1)));
@@ -688,6 +689,27 @@ TEST_P(DataFolderChangeTest, AfterAChangeTheEditorsAndTheSideBarAreTheNewFolders
         EXPECT_EQ(logoColour(), expected);
         EXPECT_FALSE(loads.empty()) << "Cancel too: the lists are the new file's";
     }
+}
+
+TEST_P(DataFolderChangeTest, TheFolderTheDeskIsOnAlreadyChangesNothing)
+{
+    deskOn(75);
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Cache.PIC")));
+    sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('North Gate')"));
+    const qint32 north = lastKey(QStringLiteral("SiteID"), QStringLiteral("Sites"));
+    CurrentSiteID = north; // a site chosen earlier in the run
+    const void* before = MainConnection.Connection.get();
+    bool moved = true;
+    inProperties(dataFolder(), [&](mdlGantroProperties::frmGantroProperties& p) {
+        p.NWPathChange();
+        moved = p.DataFolderMoved();
+        p.CancelClicked();
+    });
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MainConnection.Connection.get(), before) << "the same connection, not opened again";
+    EXPECT_EQ(CurrentSiteID, north);
+    EXPECT_TRUE(loads.empty());
 }
 
 TEST_P(DataFolderChangeTest, TheWindowAfterARefusedFolderIsPhotographed)
