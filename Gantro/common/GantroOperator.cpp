@@ -136,7 +136,7 @@ QString LoginReadFailedText()
     return QStringLiteral("Unable to read the login rights of '") + ui::programTitle() + QStringLiteral("'.");
 }
 
-EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
+LoginRuleOutcome LoginRuleRead(ADOConnectionInfo& connection, const vb::Value& login)
 {
     LoginRuleFacts facts;
     ErrTrap trap;
@@ -168,8 +168,13 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
     }
     if (trap.failed())
         trap.report(QStringLiteral("EmpSecurityEntityGetCONTROL"));
+    return LoginRuleDecide(facts, login);
+}
 
-    const LoginRuleOutcome outcome = LoginRuleDecide(facts, login);
+EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
+{
+    const LoginRuleOutcome outcome = LoginRuleRead(connection, login);
+    const QString loginName = loginText(login);
     const QString title = ui::programTitle();
     switch (outcome.Case) {
     case LoginRuleCase::BootstrapA:

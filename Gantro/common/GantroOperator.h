@@ -62,6 +62,12 @@ QString LoginRefusalCText(const QString& login);
 QString LoginReadFailedText();
 
 // ---- the procedures ------------------------------------------------------------
+// The login rule on the data, without a box: reads the row and, unless it is
+// an administrator, scans every row, then decides (LoginRuleDecide). What a
+// desk tries before it moves to another data file. A run-time error is
+// reported under "EmpSecurityEntityGetCONTROL".
+LoginRuleOutcome LoginRuleRead(mdlWyADOUtils::ADOConnectionInfo& connection, const vb::Value& login);
+
 // The login rule on the data: reads the row and, unless it is an
 // administrator, scans every row; then decides (LoginRuleDecide) and shows
 // the case's exclamation box (program title): A and B only with showWarnings,

@@ -86,6 +86,13 @@ QLabel* label(QWidget* parent, const QString& text, double left, double top, dou
     return l;
 }
 
+QString tabCaption(int page)
+{
+    static const QStringList captions{QStringLiteral("Pictures"), QStringLiteral("Printer Adjust"),
+                                      QStringLiteral("&Network"), QStringLiteral("Miscellaneous")};
+    return captions.value(page);
+}
+
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -102,6 +109,11 @@ QString FolderRefusedText()
 {
     return QStringLiteral("WARNING:-") + kCrLf + QStringLiteral("Required files not found, unable to use selected folder!")
         + kCrLf;
+}
+
+QString PendingPicturesDroppedText()
+{
+    return QStringLiteral("The default pictures chosen with Browse are not stored: choose them again to keep them.");
 }
 
 QString NothingToResetText(int index)
@@ -187,10 +199,8 @@ frmGantroProperties::frmGantroProperties(QWidget* parent)
     tabProps_->setDrawBase(true);
     // The network page's tab has a key of its own (Alt+N): changing the data
     // folder is every operator's business.
-    const QStringList captions{QStringLiteral("Pictures"), QStringLiteral("Printer Adjust"),
-                               QStringLiteral("&Network"), QStringLiteral("Miscellaneous")};
-    for (int i = 0; i < captions.size(); ++i) {
-        const int t = tabProps_->addTab(captions.at(i));
+    for (int i = 0; i < int(pages_.size()); ++i) {
+        const int t = tabProps_->addTab(tabCaption(i));
         tabProps_->setTabData(t, QStringLiteral("Page-%1").arg(i));
     }
     connect(tabProps_, &QTabBar::currentChanged, this, [this](int tab) {
@@ -390,14 +400,35 @@ void frmGantroProperties::removePage(int number)
     });
 }
 
+bool frmGantroProperties::restorePage(int number)
+{
+    int at = 0;
+    for (int t = 0; t < tabProps_->count(); ++t) {
+        const int shown = pageOfTab(t);
+        if (shown == number)
+            return false;
+        if (shown < number)
+            at = t + 1;
+    }
+    const int t = tabProps_->insertTab(at, tabCaption(number));
+    tabProps_->setTabData(t, QStringLiteral("Page-%1").arg(number));
+    return true;
+}
+
 void frmGantroProperties::UISetupBySecLevel()
 {
+    // Also run again when the desk moves to another data file, where the
+    // operator's level may be another: pages come back as well as go.
     const qint32 level = mdlGantroCommon::CurrentUserSecurity.SecLevel;
     if (level < 90)
         removePage(kPagePictures);
+    else
+        restorePage(kPagePictures);
     printerPageShown_ = level >= 75;
     if (!printerPageShown_)
         removePage(kPagePrinter);
+    else
+        restorePage(kPagePrinter);
     badgeFormatShown_ = level >= 75;
     fraBadgeFormat_->setVisible(badgeFormatShown_);
     fraEditDialogs_->setVisible(level >= 75);
@@ -517,14 +548,8 @@ qint32 frmGantroProperties::selectedData(const QComboBox* box) const
 void frmGantroProperties::PropertiesLoad()
 {
     const mdlGantroCommon::AppSettings& s = CurrentSettings;
-    quietStep([&] {
-        pending_[0].reset();
-        imgBadge_[0]->setPicture(mdlGTAppsPictureUtils::PicCompanyDefaultGet());
-    });
-    quietStep([&] {
-        pending_[1].reset();
-        mdlGTAppsPictureUtils::GantliteVisitorPictureLoad(-1, imgBadge_[1], false);
-    });
+    pending_ = {};
+    LoadPictures();
     quietStep([&] {
         sldPrintAdjust_[0]->setValue(s.AdjustX);
         sldPrintAdjust_[1]->setValue(s.AdjustY);
@@ -541,6 +566,27 @@ void frmGantroProperties::PropertiesLoad()
             cboInternational_->insertItem(0, RegionNotSetText(), kRegionNotSet);
         cboInternational_->setCurrentIndex(cboInternational_->findData(region));
     });
+    LoadBadgeFormat();
+    LoadPrinters();
+}
+
+// The default pictures of the picture folder the desk is on; a picture
+// chosen with Browse stays shown while it is pending.
+void frmGantroProperties::LoadPictures()
+{
+    quietStep([&] {
+        if (!pending_[0])
+            imgBadge_[0]->setPicture(mdlGTAppsPictureUtils::PicCompanyDefaultGet());
+    });
+    quietStep([&] {
+        if (!pending_[1])
+            mdlGTAppsPictureUtils::GantliteVisitorPictureLoad(-1, imgBadge_[1], false);
+    });
+}
+
+void frmGantroProperties::LoadBadgeFormat()
+{
+    const mdlGantroCommon::AppSettings& s = CurrentSettings;
     quietStep([&] {
         // An operator without the "Badge Format" frame neither sees nor
         // changes the layout: it is neither checked here nor stored at OK.
@@ -566,6 +612,11 @@ void frmGantroProperties::PropertiesLoad()
             cboBadgeFormat_->setCurrentIndex(cboBadgeFormat_->findData(s.BadgeFormat));
         }
     });
+}
+
+void frmGantroProperties::LoadPrinters()
+{
+    const mdlGantroCommon::AppSettings& s = CurrentSettings;
     quietStep([&] {
         QString message;
         const std::array<QString, 2> stored{s.ReportsDeviceName, s.BadgesDeviceName};
@@ -667,6 +718,8 @@ void frmGantroProperties::cmdEdit_Click(int index)
 
 void frmGantroProperties::NWPathChange()
 {
+    if (!folderChanger_)
+        return;
     reportingStep(QStringLiteral("NWPathChange"), [&] {
         const QString answer = mdlGantroCommon::FolderEntryPrompt(
             QStringLiteral("Select the folder which contains the 'Gantrel' data"), CurrentSettings.DataPath);
@@ -677,21 +730,56 @@ void frmGantroProperties::NWPathChange()
             return;
         }
         const QString folder = withSlash(answer);
-        // The folder is taken only once it is stored: the desk reconnects to
-        // the stored folder when the window closes, and a folder it does not
-        // connect to is not used for its pictures either.
-        if (!mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder))) {
-            ui::MsgBox(mdlGantroCommon::DataPathNotStoredText(folder) + kCrLf + kCrLf
-                           + QStringLiteral("The desk stays on the data folder '") + CurrentSettings.DataPath
-                           + QStringLiteral("'."),
-                       ui::vbExclamation);
+        // The folder the desk is on already: nothing to move.
+        if (folder == CurrentSettings.DataPath)
+            return;
+        // The folder is tried before anything is kept; the desk moves to it
+        // only when the operator is accepted there. Pictures chosen with
+        // Browse go to the folder the desk ends on: a refusal lets them go,
+        // so that a failed move writes into neither folder.
+        const bool pending = pending_[0] || pending_[1];
+        const QString tail = pending ? kCrLf + kCrLf + PendingPicturesDroppedText() : QString();
+        if (!folderChanger_(folder, tail)) {
+            if (pending) {
+                pending_ = {};
+                LoadPictures();
+            }
             return;
         }
-        dataChanged_ = true;
-        CurrentSettings.DataPath = folder;
-        mdlGantroCommon::PicCacheDirSet(folder);
-        txtDataPath_->setText(folder);
+        DataFolderTaken();
     });
+}
+
+// The desk works on another data file now: what the window shows of the
+// file (pictures, layouts, the editors' data) and of the operator's rights
+// there follows it.
+void frmGantroProperties::DataFolderTaken()
+{
+    dataChanged_ = true;
+    folderMoved_ = true;
+    const bool wasBusy = busy_;
+    busy_ = true;
+    const bool hadPrinterPage = printerPageShown_;
+    UISetupBySecLevel();
+    // Default pictures are an administrator's: below that level in the new
+    // file nothing chosen before is stored there.
+    if (mdlGantroCommon::CurrentUserSecurity.SecLevel < 90)
+        pending_ = {};
+    // A page the new level brings is set up as at the opening.
+    for (int t = 0; t < tabProps_->count(); ++t)
+        if (pageOfTab(t) == kPagePictures || (pageOfTab(t) == kPagePrinter && !hadPrinterPage))
+            PagePROPSetup(t);
+    if (printerPageShown_ != hadPrinterPage) {
+        sldPrintAdjust_[0]->setValue(CurrentSettings.AdjustX);
+        sldPrintAdjust_[1]->setValue(CurrentSettings.AdjustY);
+        LoadPrinters();
+    }
+    UISetupBadgeFormatFrame();
+    LoadBadgeFormat();
+    LoadPictures();
+    txtDataPath_->setText(CurrentSettings.DataPath);
+    PagePROPShow();
+    busy_ = wasBusy;
 }
 
 bool frmGantroProperties::PropertiesIsDirty() const

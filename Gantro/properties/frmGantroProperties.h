@@ -57,6 +57,16 @@ public:
     bool DataChanged() const { return dataChanged_; }
     void setDataChanged(bool changed) { dataChanged_ = changed; }
 
+    // How the window tries a data folder and moves the desk onto it (the
+    // shell's procedure, given by the launcher): True when the desk now works
+    // on folder; refused, it has said so in one box ending with boxTail and
+    // changed nothing. A window given none takes no folder.
+    using DataFolderChanger = std::function<bool(const QString& folder, const QString& boxTail)>;
+    void setDataFolderChanger(DataFolderChanger changer) { folderChanger_ = std::move(changer); }
+    // The desk moved to another data file while the window was open (it may
+    // have come back to the folder it started on).
+    bool DataFolderMoved() const { return folderMoved_; }
+
     // The load: rights, pages, the settings into the controls.
     void Form_Load();
 
@@ -108,11 +118,19 @@ private:
     void PagePROPShow();
     void UISetupBadgeFormatFrame();
     void PropertiesLoad();
+    void LoadPictures();
+    void LoadPrinters();
+    void LoadBadgeFormat();
+    void DataFolderTaken();
     void removePage(int number);
+    // Puts a removed page's tab back in its place; True when it was missing.
+    bool restorePage(int number);
     void repositionStrip();
     qint32 selectedData(const QComboBox* box) const;
 
     bool dataChanged_ = false;
+    bool folderMoved_ = false;
+    DataFolderChanger folderChanger_;
     bool busy_ = false;
     // The "Printer Adjust" page is there for the operator (level 75 and above).
     bool printerPageShown_ = false;
@@ -143,6 +161,9 @@ private:
 // The texts the window shows.
 QString NotFoundPictureText(const QString& file);
 QString FolderRefusedText();
+// Ends the box of a data folder not taken while pictures chosen with Browse
+// were pending: they are let go with it.
+QString PendingPicturesDroppedText();
 QString RegionNotSetText();
 // "Reset Default" that found no stock copy to restore (0 company, 1 visitor).
 QString NothingToResetText(int index);

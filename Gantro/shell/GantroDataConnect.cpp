@@ -1,12 +1,18 @@
 // The start-up road to the data file: find it (asking the operator for its
 // folder when it is not where the machine settings say), open it, bring its
-// schema up to date and store a folder the operator found.
+// schema up to date and store a folder the operator found. Also the road to
+// another data folder while the desk runs: tried first, kept only when the
+// operator is accepted there.
 
 #include "Gantro/shell/mdlGantroMain.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroFolderEntry.h"
+#include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/mdlGantroCommon.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseFileUtils.h"
 #include "platform/ui/Prompt.h"
@@ -112,6 +118,100 @@ bool DATAConnect(ADOConnectionInfo& connection, bool interactive)
     if (trap.failed())
         result = false;
     return result;
+}
+
+QString DATAFolderNotTakenText(const QString& folder, DataFolderRefusal why, const QString& login,
+                               const QString& stayingOn)
+{
+    QString first;
+    switch (why) {
+    case DataFolderRefusal::NotOpened:
+        first = QStringLiteral("Cannot connect to the data in '") + folder + QStringLiteral("'.");
+        break;
+    case DataFolderRefusal::LoginUnknown:
+        first = QStringLiteral("Login ID '") + login + QStringLiteral("' is not known to the data in '") + folder
+            + QStringLiteral("'.");
+        break;
+    case DataFolderRefusal::RightsUnread:
+        first = QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'.");
+        break;
+    case DataFolderRefusal::NotUpToDate:
+        first = QStringLiteral("The data in '") + folder + QStringLiteral("' could not be brought up to date.");
+        break;
+    case DataFolderRefusal::NotStored:
+        first = mdlGantroCommon::DataPathNotStoredText(folder);
+        break;
+    }
+    return first + CRLF + CRLF + DATAFolderStaysText(stayingOn);
+}
+
+QString DATAFolderStaysText(const QString& stayingOn)
+{
+    return QStringLiteral("The desk stays on the data folder '") + stayingOn + QStringLiteral("'.");
+}
+
+bool DATAFolderChange(ADOConnectionInfo& connection, const QString& folder, const QString& boxTail)
+{
+    using namespace mdlGantroCommon;
+    const QString taken = FileAddBackslash(folder);
+    const QString stayingOn = CurrentSettings.DataPath;
+    const vb::Value login = CurrentOperatorId();
+    const QString loginName = login.stringValue();
+    ADOConnectionInfo trial;
+    auto refuse = [&](DataFolderRefusal why) {
+        MainDBConnectionReset(trial);
+        ui::MsgBox(DATAFolderNotTakenText(taken, why, loginName, stayingOn) + boxTail, ui::vbExclamation);
+        return false;
+    };
+
+    // The new file is opened on a connection of its own; the desk's stays
+    // open and in use until the new one is taken. The operator is accepted
+    // already, so the open runs no login rule: it runs below, without its
+    // boxes, for the refusal box says "will now close" and the desk goes on.
+    if (!MainDBOpen(trial, true, vb::Value(taken + DataFileName())))
+        return refuse(DataFolderRefusal::NotOpened);
+    const LoginRuleOutcome rule = LoginRuleRead(trial, login);
+    if (!rule.Security.Valid)
+        return refuse(rule.Case == LoginRuleCase::RefusedC ? DataFolderRefusal::LoginUnknown
+                                                             : DataFolderRefusal::RightsUnread);
+    // Only an accepted operator brings another installation's file up to date.
+    if (!DATACheckSchema(trial))
+        return refuse(DataFolderRefusal::NotUpToDate);
+    bool stored = false;
+    try {
+        stored = SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(taken));
+    } catch (const std::exception&) {
+        stored = false;
+    }
+    if (!stored)
+        return refuse(DataFolderRefusal::NotStored);
+
+    // Taken: the desk works on the new file from here on, with the operator
+    // as its rights make them (and the start-up's warnings where they apply).
+    ADOConnectionInfo left = connection;
+    const auto security = CurrentUserSecurity;
+    const auto employee = CurrentUserEmployee;
+    const qint32 site = CurrentSiteID;
+    connection = trial;
+    OperatorForget();
+    GantvoLoadUserDetails(connection, login, true, false);
+    if (!CurrentUserSecurity.Valid) {
+        // The rights changed between the trial and now (another desk at
+        // the same moment): back to the old folder as it was.
+        connection = left;
+        CurrentUserSecurity = security;
+        CurrentUserEmployee = employee;
+        CurrentSiteID = site;
+        try {
+            SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(stayingOn));
+        } catch (const std::exception&) {
+        }
+        return refuse(DataFolderRefusal::LoginUnknown);
+    }
+    WyADOConnectionClose(left, false);
+    CurrentSettings.DataPath = taken;
+    PicCacheDirSet(taken);
+    return true;
 }
 
 } // namespace mdlGantroMain

@@ -75,30 +75,6 @@ private:
     QTabBar* tabs_;
 };
 
-// The side bar's picture as the window is designed: a tall band in the
-// desk's colours carrying the application's title.
-QPixmap designLogo()
-{
-    const QSize size(ui::twipsToPixelsX(444), ui::twipsToPixelsY(6240));
-    QPixmap pixmap(size);
-    QPainter p(&pixmap);
-    QLinearGradient band(0, 0, 0, size.height());
-    band.setColorAt(0.0, QColor(0x1f, 0x3a, 0x5f));
-    band.setColorAt(1.0, QColor(0x2e, 0x86, 0x8c));
-    p.fillRect(pixmap.rect(), band);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(size.width() / 2.0, size.height() - 12);
-    p.rotate(-90);
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(qMax(10, size.width() * 2 / 3));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, -size.width() / 2.0, size.height() - 24, size.width()), Qt::AlignLeft | Qt::AlignVCenter,
-               AppTitle());
-    return pixmap;
-}
-
 // Pictures of the side-bar buttons.
 QIcon buttonPicture(int index)
 {
@@ -163,6 +139,30 @@ QToolButton* makeSideBarButton(QWidget* parent, int index, const QString& captio
 
 } // namespace
 
+// The side bar's picture as the window is designed: a tall band in the
+// desk's colours carrying the application's title.
+QPixmap frmGantroMain::DesignLogo()
+{
+    const QSize size(ui::twipsToPixelsX(444), ui::twipsToPixelsY(6240));
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    QLinearGradient band(0, 0, 0, size.height());
+    band.setColorAt(0.0, QColor(0x1f, 0x3a, 0x5f));
+    band.setColorAt(1.0, QColor(0x2e, 0x86, 0x8c));
+    p.fillRect(pixmap.rect(), band);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size.width() / 2.0, size.height() - 12);
+    p.rotate(-90);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(qMax(10, size.width() * 2 / 3));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, -size.width() / 2.0, size.height() - 24, size.width()), Qt::AlignLeft | Qt::AlignVCenter,
+               AppTitle());
+    return pixmap;
+}
+
 // ---- Initialize -----------------------------------------------------------------------
 
 frmGantroMain::frmGantroMain(QWidget* parent) : QMainWindow(parent)
@@ -207,7 +207,7 @@ void frmGantroMain::CreateControls()
     imgGTLogo->setObjectName(QStringLiteral("imgGTLogo"));
     imgGTLogo->setGeometry(ui::twipsToPixels(36, 108, 444, 6240));
     imgGTLogo->setScaledContents(true);
-    imgGTLogo->setPixmap(designLogo());
+    imgGTLogo->setPixmap(DesignLogo());
 
     cmdAction[0] = makeSideBarButton(fmeActions, 0, QStringLiteral("Camera"), QStringLiteral("Click to view camera"), 108);
     cmdAction[1] = makeSideBarButton(fmeActions, 1, QStringLiteral("Book In"), QStringLiteral("Click to add visit"), 912);

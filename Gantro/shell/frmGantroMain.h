@@ -32,6 +32,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -97,6 +98,9 @@ public:
     void UISetupSitesMenu(bool reset);
     void UISetupCameraButton();
     void UISetupSideBarImage();
+    // The side bar's picture as the window is designed: a tall band in the
+    // desk's colours carrying the application's title.
+    static QPixmap DesignLogo();
     void UISetupFrameActions();
     void UISetupAllPages(bool selectFirst);
     void PageTABSetup();

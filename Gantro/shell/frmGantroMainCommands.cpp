@@ -194,53 +194,43 @@ vb::Value frmGantroMain::LaunchBookingForm(const vb::Value& id)
 vb::Value frmGantroMain::LaunchProperties(mdlWyADOUtils::ADOConnectionInfo& connection)
 {
     AutoRefreshPause pause(*this);
-    bool reload = false;
     bool changed = false;
-    const QString oldPath = CurrentSettings.DataPath;
+    bool moved = false;
     {
         auto form = std::make_unique<mdlGantroProperties::frmGantroProperties>(this);
+        // A new data folder is tried from the window itself, so that the
+        // editors it opens afterwards work on the new file; the desk moves
+        // only when the operator is accepted there.
+        form->setDataFolderChanger([&connection](const QString& folder, const QString& boxTail) {
+            return mdlGantroMain::DATAFolderChange(connection, folder, boxTail);
+        });
         form->Form_Load();
         form->setDataChanged(false);
         ui::modalDialog(ui::ModalDialogRequest{form.get()});
         changed = form->DataChanged();
+        moved = form->DataFolderMoved();
     }
     if (changed) {
+        // The installation number is that of the file the desk is on now.
         CurrentSettings = SettingsLoad(connection);
-        // Folder names on this system differ by case: "/srv/Gantro/" and
-        // "/srv/gantro/" are two folders, so the paths compare exactly.
-        if (CurrentSettings.DataPath != oldPath) {
-            // Another data file: its own rights table decides who works on
-            // it, with the boxes of the start-up; nothing of the old file's
-            // operator, level or site carries over.
-            OperatorForget();
-            if (!mdlGantroMain::DATAConnect(MainConnection, false) || !CurrentUserSecurity.Valid) {
-                // The data folder chosen cannot be reached, or its rights
-                // refuse the operator: the run ends at once, nothing more of
-                // this window runs.
-                EndRun();
-                return vb::Value::null();
-            }
-            // The installation number is the new file's.
-            CurrentSettings = SettingsLoad(MainConnection);
-            reload = true;
-        } else {
+        // On another data file the operator was established there when the
+        // desk moved, with that file's boxes; on the same file the rights
+        // are read again in case they changed meanwhile.
+        if (!moved)
             GantvoLoadUserDetails(MainConnection, CurrentOperatorId(), false, false);
-        }
-        // The pictures are those of the data file the desk works on, whatever
-        // the window did with the folder meanwhile.
         PicCacheDirSet(CurrentSettings.DataPath);
         UISetupRights();
         mSitesCount = 0;
         // Another data file's sites are other sites: its view starts on the
         // operator's own site.
-        UISetupSitesMenu(reload);
-        if (reload) {
+        UISetupSitesMenu(moved);
+        if (moved) {
             UISetupAllPages(true);
             UISetupSideBarImage();
         }
         setWindowTitle(AppTitle());
     }
-    if (reload)
+    if (moved)
         VISDataMarkStale(true);
     return vb::Value::null();
 }

@@ -76,6 +76,9 @@ void frmGantroMain::UISetupSideBarImage()
     const QString folder = PicCacheDir();
     if (folder.isEmpty())
         return;
+    // A folder without a logo of its own shows none: not the one of a data
+    // folder the desk has left.
+    imgGTLogo->setPixmap(DesignLogo());
     const QString base = mdlWyBaseFileUtils::FileAddBackslash(folder) + QStringLiteral("GTSideBarLogo");
     const char* const extensions[] = {".gif", ".jpg", ".png", ".bmp", ".wmf"};
     for (const char* extension : extensions) {

@@ -69,6 +69,35 @@ QString DATAConnectNotStoredText(const QString& folder);
 // "Select the folder which contains the 'Gantrel' data".
 QString DATAConnectFolderPromptText();
 
+// ---- another data folder while the desk runs -----------------------------------------
+// Why a data folder was not taken.
+enum class DataFolderRefusal {
+    NotOpened,    // its data file did not open
+    LoginUnknown, // its rights refuse the operator
+    RightsUnread, // its rights could not be read
+    NotUpToDate,  // its schema upgrade failed
+    NotStored,    // the machine settings did not take it
+};
+
+// Tries folder (holding the data file and the picture folder) before the
+// desk keeps anything of it: opens its data file on a connection of its own
+// and runs the login rule there without a box; accepted, brings its schema
+// up to date and stores it as DataPath. Only then the desk moves: connection
+// becomes the new one (the old one is closed), the operator is established
+// there (the start-up's warnings A and B where they apply),
+// CurrentSettings.DataPath and the picture folder follow. True when taken.
+// Refused at any step, one exclamation box names the folder, says why and
+// that the desk stays on its data folder (followed by boxTail), and nothing
+// has changed: connection, operator, site, DataPath and pictures.
+bool DATAFolderChange(mdlWyADOUtils::ADOConnectionInfo& connection, const QString& folder,
+                      const QString& boxTail = QString());
+// Its box: the reason naming folder (login: the operator's login), a blank
+// line, DATAFolderStaysText(stayingOn).
+QString DATAFolderNotTakenText(const QString& folder, DataFolderRefusal why, const QString& login,
+                               const QString& stayingOn);
+// "The desk stays on the data folder '<folder>'."
+QString DATAFolderStaysText(const QString& stayingOn);
+
 // ---- the schema upgrade ----------------------------------------------------------
 // Brings an older data file up to date in six steps, each testing first and
 // changing the file only when something is missing; a step runs only when

@@ -12,6 +12,7 @@
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/properties/frmGantroProperties.h"
+#include "Gantro/shell/mdlGantroMain.h"
 #include "platform/print/Printer.h"
 #include "platform/vb/Conversions.h"
 
@@ -69,9 +70,23 @@ protected:
     {
         setOperatorLevel(level);
         auto w = std::make_unique<mdlGantroProperties::frmGantroProperties>();
+        // A new data folder is tried and taken as the launcher has it done.
+        w->setDataFolderChanger([](const QString& folder, const QString& boxTail) {
+            return mdlGantroMain::DATAFolderChange(mdlGantroCommon::MainConnection, folder, boxTail);
+        });
         w->setDataChanged(false);
         w->Form_Load();
         return w;
+    }
+
+    // MainConnection on a connection of its own: a desk that moves to
+    // another data folder closes the one it leaves, and the fixture's
+    // connection stays the fixture's. The test closes MainConnection.
+    void deskOnOwnConnection()
+    {
+        mdlGantroCommon::MainConnection = mdlWyADOUtils::WyADOConnectionOpenJet(
+            dataFile(), vb::Value::missing(), vb::Value::missing(), isPg() ? vb::Value(password()) : vb::Value::missing());
+        ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(mdlGantroCommon::MainConnection));
     }
 
     // The texts of the message boxes shown.

@@ -7,6 +7,7 @@
 
 #include "BaseUI/WySolvaneUIGizmos/ActionStrip.h"
 #include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroOperator.h"
 #include "Gantro/shell/mdlGantroMain.h"
 #include "entities/mdlGantroSchema.h"
 #include "platform/ui/PictureBox.h"
@@ -390,7 +391,7 @@ TEST_P(PropertiesTest, EditButtonsOpenTheirEditorsOwnedByTheWindow)
     }
 }
 
-TEST_P(PropertiesTest, DataFolderIsRefusedWithoutItsFilesThenTakenAndTheProgramReconnects)
+TEST_P(PropertiesTest, DataFolderIsRefusedWithoutItsFilesThenTriedAndTaken)
 {
     // Folders lacking the picture folder or the data file.
     QTemporaryDir noPictures, noFile, second;
@@ -426,35 +427,34 @@ TEST_P(PropertiesTest, DataFolderIsRefusedWithoutItsFilesThenTakenAndTheProgramR
             "VALUES ('Second Folder Ltd', '2026-12-01 09:00:00', 'desk2', '2026-12-01 09:00:00', 'desk2')"));
         mdlWyADOUtils::WyADOConnectionClose(other, false);
     }
+    deskOnOwnConnection();
     prompts.clear();
     prompts.thenEnter(second.path()); // no trailing separator
     auto w = openWindow(50);
     w->NWPathChange();
     const QString taken = second.path() + QLatin1Char('/');
     EXPECT_TRUE(w->DataChanged());
+    EXPECT_TRUE(w->DataFolderMoved());
     EXPECT_EQ(w->txtDataPath()->text(), taken);
     EXPECT_EQ(CurrentSettings.DataPath, taken);
-    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken) << "stored at once";
+    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken) << "stored once the operator was accepted there";
     EXPECT_EQ(mdlGantroCommon::PicCacheDir(), taken + QStringLiteral("Cache.PIC/"));
-    w->strip()->CancelClicked();
-    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken) << "Cancel does not undo it";
-    EXPECT_EQ(prompts.count(), 1u) << "no box for a folder taken";
-
-    // The road back to work: the settings again, then the data file of the
-    // new folder opened in place of the old one.
-    CurrentSettings = mdlGantroCommon::SettingsLoad(mdlGantroCommon::MainConnection);
-    // The fixture's connection stays the fixture's to close.
-    mdlGantroCommon::MainConnection = mdlWyADOUtils::ADOConnectionInfo{};
-    prompts.clear();
-    ASSERT_TRUE(mdlGantroMain::DATAConnect(mdlGantroCommon::MainConnection, false));
-    EXPECT_EQ(endRuns, 0);
-    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken);
+    // Nobody has a login in the new file yet: the start-up's warning, and
+    // the operator is let in as its administrator for this run.
+    EXPECT_EQ(boxTexts(), QStringList{mdlGantroCommon::LoginWarningAText()});
+    EXPECT_EQ(mdlGantroCommon::CurrentUserSecurity.SecLevel, 90);
+    EXPECT_EQ(tabCaptions(*w).first(), QStringLiteral("Pictures")) << "the new level's pages at once";
+    // The desk reads the new file from here on.
     auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(mdlGantroCommon::MainConnection,
                                                         QStringLiteral("SELECT CompanyName FROM Companies WHERE CreatedBy = 'desk2'"),
                                                         mdlWyADOUtils::WyADOCursorClientStatic, false);
     ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, false));
     ASSERT_FALSE(rs->eof());
     EXPECT_EQ(vb::CStr(rs->value(QStringLiteral("CompanyName"))), QStringLiteral("Second Folder Ltd"));
+    rs.reset();
+    w->strip()->CancelClicked();
+    EXPECT_EQ(mdlGantroCommon::SettingsDataPathGet(), taken) << "Cancel does not undo it";
+    EXPECT_EQ(endRuns, 0);
     mdlWyADOUtils::WyADOConnectionClose(mdlGantroCommon::MainConnection, false);
 }
 
@@ -562,13 +562,15 @@ TEST_P(PropertiesTest, ThePictureFolderIsFoundInAnyLetterCase)
     QTemporaryDir lower;
     ASSERT_TRUE(mdlGantroSchema::CreateDataFile(lower.path(), mdlGantroSchema::DataFileTarget{}));
     ASSERT_TRUE(QDir(lower.path()).mkpath(QStringLiteral("cache.pic")));
+    deskOnOwnConnection();
     prompts.clear();
     prompts.thenEnter(lower.path());
     auto w = openWindow(50);
     w->NWPathChange();
-    EXPECT_EQ(prompts.count(), 1u) << "no warning";
+    EXPECT_EQ(boxTexts(), QStringList{mdlGantroCommon::LoginWarningAText()}) << "no warning of the folder";
     EXPECT_TRUE(w->DataChanged());
     EXPECT_EQ(CurrentSettings.DataPath, lower.path() + QLatin1Char('/'));
+    mdlWyADOUtils::WyADOConnectionClose(mdlGantroCommon::MainConnection, false);
 }
 
 TEST_P(PropertiesTest, BelowTheEditorsLevelTheLayoutIsNeitherCheckedNorStored)

@@ -1,17 +1,22 @@
 // The main window's side-bar commands and dialog launchers with the real
 // dialogs: Book In per page and level, the visit launcher's modes, the
 // refresh timer paused exactly while a dialog is open (errors included),
-// the properties window saved with and without a new data folder, the site
-// chooser, the reprint with Shift held, and pictures of the side bar per
-// page and of each row menu (build/test-output/shell).
+// the properties window saved with and without a new data folder (a folder
+// refused keeps the old one; pictures chosen meanwhile, the editors and the
+// side bar's logo follow the folder the desk ends on), the site chooser, the
+// reprint with Shift held, and pictures of the side bar per page and of each
+// row menu (build/test-output/shell) and of the properties window after a
+// refused folder (build/test-output/properties).
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
 
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/editors/frmGantroSiteChange.h"
 #include "Gantro/properties/frmGantroProperties.h"
+#include "Gantro/shell/mdlGantroMain.h"
 #include "Gantro/visits/frmGantroBookingAE.h"
 #include "Gantro/visits/frmGantroVisitAE.h"
 #include "platform/devices/CameraTestPattern.h"
@@ -30,7 +35,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -318,10 +325,12 @@ TEST_P(SideBarTest, PropertiesSavedWithoutANewFolderSetTheWindowUpAgainWithoutAR
     EXPECT_FALSE(timerInside);
 }
 
-TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedEndTheRun)
+TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedKeepTheOldOne)
 {
     openDesk();
+    CurrentSettings = SettingsLoad(MainConnection);
     setWindowTitleProbe();
+    const QString stored = SettingsDataPathGet();
     // A folder that looks like a data folder, whose data file is no database.
     const QString folder = shell.scratch() + QStringLiteral("/Broken/");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
@@ -330,18 +339,25 @@ TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedEndTheRun)
     data.write("not a data file");
     data.close();
 
+    bool changed = true;
     prompts.thenPress(ui::vbOK); // "Report printer not found, set to default!"
     prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
         auto& p = static_cast<mdlGantroProperties::frmGantroProperties&>(d);
         prompts.thenEnter(folder);
         p.NWPathChange();
-        p.OKClicked();
+        changed = p.DataChanged();
+        p.CancelClicked();
     }));
     window->LaunchProperties(MainConnection);
-    EXPECT_EQ(endRuns, 1);
+    EXPECT_EQ(endRuns, 0) << "the desk goes on";
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(SettingsDataPathGet(), stored);
+    EXPECT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection)) << "still the old file, open";
+    EXPECT_EQ(prompts.last().text, mdlGantroMain::DATAFolderNotTakenText(folder, mdlGantroMain::DataFolderRefusal::NotOpened,
+                                                                          vb::CStr(CurrentOperatorId()), stored));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
     EXPECT_TRUE(loads.empty()) << "no reload";
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "no caption";
-    EXPECT_FALSE(window->isFormUnloaded()) << "no Unload handler";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "nothing changed to set up again";
 }
 
 // ---- another data folder ---------------------------------------------------------------
@@ -352,6 +368,7 @@ TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedEndTheRun)
 // answered by changing to that folder and pressing OK.
 class DataFolderChangeTest : public SideBarTest {
 protected:
+
     void deskOn(int level)
     {
         ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder()), vb::Value(1)));
@@ -377,12 +394,57 @@ protected:
                 addOperator(CurrentOperatorId(), level, false, harbour);
         });
     }
+    // A fresh start on the desk's own folder (the operator at oldLevel) and
+    // a second folder made anew (newLevel as makeSecondFolder takes it).
+    void startAfresh(int oldLevel, int newLevel)
+    {
+        window.reset();
+        mdlWyADOUtils::WyADOConnectionClose(other, false);
+        other = {};
+        MainDBConnectionReset(MainConnection);
+        OperatorForget();
+        sql(QStringLiteral("DELETE FROM EmployeeSecurity WHERE NTLogin = %1").arg(text(vb::CStr(CurrentOperatorId()))));
+        QDir(shell.scratch() + QStringLiteral("/Second")).removeRecursively();
+        deskOn(oldLevel);
+        if (HasFatalFailure())
+            return;
+        makeSecondFolder(newLevel);
+        endRuns = 0;
+        prompts.clear();
+    }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     void TearDown() override
     {
         mdlWyADOUtils::WyADOConnectionClose(other, false);
         mdlWyADOUtils::WyADOConnectionClose(MainConnection, false);
         SideBarTest::TearDown();
     }
+    // Properties: work run inside the window; the folder question answered
+    // with folder, a Browse with picture; other dialogs (the editors) are
+    // closed as by Escape, their captions kept in editorCaptions.
+    void inProperties(const QString& folder, const std::function<void(mdlGantroProperties::frmGantroProperties&)>& work,
+                      const QString& picture = QString())
+    {
+        prompts.setResponder([&](const ui::PromptRecord& r) -> std::optional<ui::Answer> {
+            if (r.kind == ui::PromptKind::InputBox)
+                return ui::Answer::enter(folder);
+            if (r.kind == ui::PromptKind::OpenFilePrompt)
+                return ui::Answer::enter(picture);
+            if (r.kind == ui::PromptKind::ModalDialog && qobject_cast<mdlGantroProperties::frmGantroProperties*>(r.widget.data()))
+                return ui::Answer::fillDialog(
+                    [&](QDialog& d) { work(static_cast<mdlGantroProperties::frmGantroProperties&>(d)); });
+            if (r.kind == ui::PromptKind::ModalDialog && r.widget)
+                editorCaptions << r.widget->windowTitle();
+            return std::nullopt;
+        });
+        window->LaunchProperties(MainConnection);
+        prompts.setResponder({});
+    }
+    QStringList editorCaptions;
     // Properties: the folder typed into the folder question, then OK.
     void changeFolderTo(const QString& folder)
     {
@@ -445,34 +507,48 @@ TEST_P(DataFolderChangeTest, TheNewFilesRightsDecideAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A fresh start on the desk's own folder for each case.
-        window.reset();
-        mdlWyADOUtils::WyADOConnectionClose(other, false);
-        other = {};
-        MainDBConnectionReset(MainConnection);
-        OperatorForget();
-        sql(QStringLiteral("DELETE FROM EmployeeSecurity WHERE NTLogin = %1").arg(text(vb::CStr(CurrentOperatorId()))));
-        QDir(shell.scratch() + QStringLiteral("/Second")).removeRecursively();
-        deskOn(c.oldLevel);
-        ASSERT_EQ(CurrentSiteID, 1);
-        makeSecondFolder(c.newLevel);
+        startAfresh(c.oldLevel, c.newLevel);
         ASSERT_FALSE(HasFatalFailure());
-        endRuns = 0;
+        ASSERT_EQ(CurrentSiteID, 1);
         setWindowTitleProbe();
         window->mnuSites[1]->setChecked(true); // every site of the old file shown
 
         changeFolderTo(second);
         const QString taken = second + QLatin1Char('/');
-        EXPECT_EQ(SettingsDataPathGet(), taken);
+        const QString old = dataFolder() + QLatin1Char('/');
         if (c.newLevel == 0) {
-            EXPECT_EQ(endRuns, 1) << "the run ends";
-            EXPECT_TRUE(boxTexts().contains(LoginRefusalCText(vb::CStr(CurrentOperatorId()))))
-                << boxTexts().join(QLatin1Char('|')).toStdString();
-            EXPECT_FALSE(CurrentUserSecurity.Valid) << "no rights of the old file carried over";
+            EXPECT_EQ(endRuns, 0) << "the desk goes on";
+            EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
+                                      taken, mdlGantroMain::DataFolderRefusal::LoginUnknown,
+                                      vb::CStr(CurrentOperatorId()), old)});
+            EXPECT_EQ(boxTexts().value(0), QStringLiteral("Login ID '") + vb::CStr(CurrentOperatorId())
+                                               + QStringLiteral("' is not known to the data in '") + taken
+                                               + QStringLiteral("'.\r\n\r\nThe desk stays on the data folder '") + old
+                                               + QStringLiteral("'."));
+            EXPECT_EQ(SettingsDataPathGet(), old) << "the stored folder is the old one";
+            EXPECT_EQ(CurrentSettings.DataPath, old);
+            EXPECT_EQ(PicCacheDir(), old + QStringLiteral("Cache.PIC/"));
+            EXPECT_TRUE(CurrentUserSecurity.Valid);
+            EXPECT_EQ(CurrentUserSecurity.SecLevel, c.oldLevel) << "the old file's rights";
+            EXPECT_EQ(CurrentSiteID, 1);
+            EXPECT_TRUE(window->mnuSites[1]->isChecked()) << "the lists as they were";
+            EXPECT_FALSE(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd"))) << "still the old file";
             EXPECT_TRUE(loads.empty());
-            EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "nothing more of the launcher ran";
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("probe")) << "nothing to set up again";
+
+            // The next start opens the old folder, without a box.
+            prompts.clear();
+            window.reset();
+            MainDBConnectionReset(MainConnection);
+            OperatorForget();
+            EXPECT_TRUE(mdlGantroMain::DATAConnect(MainConnection, false));
+            EXPECT_TRUE(CurrentUserSecurity.Valid);
+            EXPECT_EQ(CurrentUserSecurity.SecLevel, c.oldLevel);
+            EXPECT_FALSE(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd")));
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
             continue;
         }
+        EXPECT_EQ(SettingsDataPathGet(), taken);
         EXPECT_EQ(endRuns, 0);
         EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(CurrentUserSecurity.Valid);
@@ -512,6 +588,152 @@ TEST_P(DataFolderChangeTest, AFolderTheSettingsRefuseLeavesConnectionAndPictures
     EXPECT_EQ(CurrentUserSecurity.SecLevel, 75);
     EXPECT_EQ(CurrentSiteID, 1);
     QDir().rmdir(shell.settingsFile() + QStringLiteral(".lock"));
+}
+
+TEST_P(DataFolderChangeTest, APictureChosenBeforeAChangeIsStoredOnlyWhereTheDeskEndsAndMayStoreIt)
+{
+    struct Case {
+        const char* name;
+        int newLevel; // 0: the new file does not know the login
+        bool storedInNew;
+    };
+    const Case cases[] = {
+        {"refused there: written into neither folder", 0, false},
+        {"accepted as an administrator: into the new folder alone", 95, true},
+        {"accepted below the administrators' level: into neither", 75, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh(90, c.newLevel);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString old = dataFolder() + QLatin1Char('/');
+        const QString taken = second + QLatin1Char('/');
+        QString error;
+        ASSERT_TRUE(mdlGTAppsPictureUtils::PicStockPicturesCreate(old, nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(mdlGTAppsPictureUtils::PicStockPicturesCreate(taken, nullptr, &error)) << error.toStdString();
+        const QString oldLogo = old + QStringLiteral("Cache.PIC/DEF002.jpg");
+        const QString newLogo = taken + QStringLiteral("Cache.PIC/DEF002.jpg");
+        const QByteArray oldBefore = fileBytes(oldLogo), newBefore = fileBytes(newLogo);
+        ASSERT_FALSE(oldBefore.isEmpty());
+        const QString picture = shell.scratch() + QStringLiteral("/logo.jpg");
+        QImage red(200, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture, "JPG"));
+
+        bool pendingAfter = true;
+        QStringList tabsAfter;
+        inProperties(
+            second,
+            [&](mdlGantroProperties::frmGantroProperties& p) {
+                p.cmdBrowse_Click(0);
+                ASSERT_TRUE(p.pendingPicture(0));
+                p.NWPathChange();
+                pendingAfter = p.pendingPicture(0).has_value();
+                for (int t = 0; t < p.tabProps()->count(); ++t)
+                    tabsAfter << p.tabProps()->tabText(t);
+                p.OKClicked();
+            },
+            picture);
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_EQ(fileBytes(oldLogo), oldBefore) << "the old folder's picture";
+        EXPECT_EQ(fileBytes(newLogo) != newBefore, c.storedInNew) << "the new folder's picture";
+        EXPECT_EQ(pendingAfter, c.storedInNew);
+        EXPECT_EQ(tabsAfter.contains(QStringLiteral("Pictures")), c.newLevel == 0 || c.newLevel >= 90)
+            << tabsAfter.join(QLatin1Char('|')).toStdString();
+        if (c.newLevel == 0)
+            EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
+                                                  taken, mdlGantroMain::DataFolderRefusal::LoginUnknown,
+                                                  vb::CStr(CurrentOperatorId()), old)
+                                              + QStringLiteral("\r\n\r\n") + mdlGantroProperties::PendingPicturesDroppedText()});
+    }
+}
+
+TEST_P(DataFolderChangeTest, AfterAChangeTheEditorsAndTheSideBarAreTheNewFoldersAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool newLogo; // the new folder has a side-bar logo of its own
+    };
+    const Case cases[] = {{"the new folder without a logo shows none", false}, {"the new folder's logo", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh(90, 90);
+        ASSERT_FALSE(HasFatalFailure());
+        auto logo = [](const QString& folder, QColor colour) {
+            QImage image(20, 200, QImage::Format_RGB32);
+            image.fill(colour);
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Cache.PIC")));
+            ASSERT_TRUE(image.save(folder + QStringLiteral("/Cache.PIC/GTSideBarLogo.png")));
+        };
+        logo(dataFolder(), Qt::red);
+        if (c.newLogo)
+            logo(second, Qt::blue);
+        window->UISetupSideBarImage();
+        auto logoColour = [&] { return window->imgGTLogo->pixmap().toImage().pixelColor(5, 100); };
+        ASSERT_GT(logoColour().red(), 200) << "the old folder's logo to begin with";
+        onConnection(other, [&] { sql(QStringLiteral("UPDATE Companies SET CompanyName = 'Harbour Holdings' WHERE CompanyID = 1")); });
+
+        editorCaptions.clear();
+        inProperties(second, [&](mdlGantroProperties::frmGantroProperties& p) {
+            p.NWPathChange();
+            p.cmdEdit(0)->click();
+            p.cmdEdit(1)->click();
+            p.CancelClicked();
+        });
+        EXPECT_EQ(endRuns, 0);
+        ASSERT_EQ(editorCaptions.size(), 2);
+        EXPECT_TRUE(editorCaptions[0].endsWith(QStringLiteral("Harbour Holdings"))) << editorCaptions[0].toStdString();
+        EXPECT_EQ(CurrentSiteID, harbour) << "the site list opens on the home site in the new file";
+        const QColor expected = c.newLogo ? QColor(Qt::blue)
+                                          : frmGantroMain::DesignLogo().toImage().pixelColor(5, 100);
+        EXPECT_EQ(logoColour(), expected);
+        EXPECT_FALSE(loads.empty()) << "Cancel too: the lists are the new file's";
+    }
+}
+
+TEST_P(DataFolderChangeTest, TheFolderTheDeskIsOnAlreadyChangesNothing)
+{
+    deskOn(75);
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/Cache.PIC")));
+    sql(QStringLiteral("INSERT INTO Sites (SiteName) VALUES ('North Gate')"));
+    const qint32 north = lastKey(QStringLiteral("SiteID"), QStringLiteral("Sites"));
+    CurrentSiteID = north; // a site chosen earlier in the run
+    const void* before = MainConnection.Connection.get();
+    bool moved = true;
+    inProperties(dataFolder(), [&](mdlGantroProperties::frmGantroProperties& p) {
+        p.NWPathChange();
+        moved = p.DataFolderMoved();
+        p.CancelClicked();
+    });
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MainConnection.Connection.get(), before) << "the same connection, not opened again";
+    EXPECT_EQ(CurrentSiteID, north);
+    EXPECT_TRUE(loads.empty());
+}
+
+TEST_P(DataFolderChangeTest, TheWindowAfterARefusedFolderIsPhotographed)
+{
+    startAfresh(90, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    QString error;
+    ASSERT_TRUE(mdlGTAppsPictureUtils::PicStockPicturesCreate(dataFolder(), nullptr, &error)) << error.toStdString();
+    const QString path = testOutputDir(QStringLiteral("properties"))
+        + (isPg() ? QStringLiteral("/refused-data-folder-postgresql.png") : QStringLiteral("/refused-data-folder.png"));
+    QString shown;
+    inProperties(second, [&](mdlGantroProperties::frmGantroProperties& p) {
+        p.show();
+        for (int t = 0; t < p.tabProps()->count(); ++t)
+            if (p.pageOfTab(t) == 2)
+                p.tabProps()->setCurrentIndex(t);
+        p.NWPathChange();
+        shown = p.txtDataPath()->text();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(p.grab().save(path)) << path.toStdString();
+        p.CancelClicked();
+    });
+    EXPECT_EQ(shown, dataFolder() + QLatin1Char('/')) << "the window still shows the old folder";
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_P(SideBarTest, AReprintWithShiftHeldShowsAPreview)
