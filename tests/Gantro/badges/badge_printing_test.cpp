@@ -277,39 +277,40 @@ TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
     } cases[] = {{BadgeLayoutA, "A"}, {BadgeLayoutEMP, "EMP"}, {BadgeLayoutCustom, "Custom"}};
     // A card printer's 203 dots an inch and an office printer's 300: the bars
     // of every layout land on whole dots of either and read back.
-    for (const int dpi : {203, 300})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(dpi);
-        CurrentSettings.BadgeFormat = c.kind;
-        CurrentSettings.BadgeRPXFile = QStringLiteral("sample.RPX");
-        printer.setResolution(QStringLiteral("Reception Desk Printer"), dpi);
+    for (const int dpi : {203, 300}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(dpi);
+            CurrentSettings.BadgeFormat = c.kind;
+            CurrentSettings.BadgeRPXFile = QStringLiteral("sample.RPX");
+            printer.setResolution(QStringLiteral("Reception Desk Printer"), dpi);
 
-        // The filled badge as a picture at the printer's dots.
-        BadgeReport report(c.kind);
-        if (c.kind == BadgeLayoutCustom)
-            report.LoadLayout(BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile));
-        ASSERT_TRUE(report.ActiveReport_ReportStart());
-        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(visit, BadgeModeVisit),
-                                                           mdlWyADOUtils::WyADOCursorClientStatic, true);
-        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
-        const print::ReportLayout badge = report.Detail_Format(conn, *rs);
-        const QString png = QDir(testOutputDir(QStringLiteral("badges")))
-                                .filePath(QStringLiteral("badge-%1-%2-%3dpi.png").arg(QLatin1String(c.name), engineName()).arg(dpi));
-        ASSERT_TRUE(print::renderLayoutImage(badge, dpi).save(png));
-        EXPECT_EQ(scan(png), QStringList{expected});
+            // The filled badge as a picture at the printer's dots.
+            BadgeReport report(c.kind);
+            if (c.kind == BadgeLayoutCustom)
+                report.LoadLayout(BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile));
+            ASSERT_TRUE(report.ActiveReport_ReportStart());
+            auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(visit, BadgeModeVisit),
+                                                               mdlWyADOUtils::WyADOCursorClientStatic, true);
+            ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+            const print::ReportLayout badge = report.Detail_Format(conn, *rs);
+            const QString png = QDir(testOutputDir(QStringLiteral("badges")))
+                                    .filePath(QStringLiteral("badge-%1-%2-%3dpi.png").arg(QLatin1String(c.name), engineName()).arg(dpi));
+            ASSERT_TRUE(print::renderLayoutImage(badge, dpi).save(png));
+            EXPECT_EQ(scan(png), QStringList{expected});
 
-        // Printed through the seam to PDF, read back from the page at the printer's dots.
-        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
-        EXPECT_TRUE(print(visit, BadgeModeVisit));
-        ASSERT_FALSE(printer.records().empty());
-        const print::PrintRecord& r = printer.records().back();
-        EXPECT_EQ(r.kind, print::PrintRecord::Print);
-        EXPECT_EQ(r.settings.paperSize, print::kPrinterPaper);
-        EXPECT_EQ(r.settings.marginLeft, 567);
-        EXPECT_EQ(r.settings.marginTop, 1247);
-        EXPECT_EQ(scan(pdfPage(r.pdfFile, dpi)), QStringList{expected});
-        EXPECT_NE(printed(annBadge), 0);
+            // Printed through the seam to PDF, read back from the page at the printer's dots.
+            sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+            EXPECT_TRUE(print(visit, BadgeModeVisit));
+            ASSERT_FALSE(printer.records().empty());
+            const print::PrintRecord& r = printer.records().back();
+            EXPECT_EQ(r.kind, print::PrintRecord::Print);
+            EXPECT_EQ(r.settings.paperSize, print::kPrinterPaper);
+            EXPECT_EQ(r.settings.marginLeft, 567);
+            EXPECT_EQ(r.settings.marginTop, 1247);
+            EXPECT_EQ(scan(pdfPage(r.pdfFile, dpi)), QStringList{expected});
+            EXPECT_NE(printed(annBadge), 0);
+        }
     }
     EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
