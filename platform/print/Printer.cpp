@@ -9,15 +9,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QPrintEngine>
+#include <QTemporaryDir>
 
 namespace print {
 
 namespace {
 
 constexpr double kTwipsPerMM = 56.7;
-// PDF files and the recorder's printer: a common office printer's dots an inch.
-constexpr int kRecorderResolution = 300;
 
 PrintHandler*& installedHandler()
 {
@@ -77,10 +76,10 @@ int render(Document& document, QPagedPaintDevice& device)
     return pages;
 }
 
-int renderPdf(Document& document, const PageSettings& settings, const QString& fileName)
+int renderPdf(Document& document, const PageSettings& settings, const QString& fileName, int dpi)
 {
     QPdfWriter writer(fileName);
-    writer.setResolution(kRecorderResolution);
+    writer.setResolution(dpi);
     writer.setTitle(settings.documentName);
     writer.setPageLayout(pageLayoutOf(settings));
     return render(document, writer);
@@ -164,33 +163,70 @@ QString selectPrinter(PageSettings& settings, const QString& name)
 PrintFailure QtPrintHandler::checkPrinter(const PageSettings& settings)
 {
     PrintFailure f;
-    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    const QStringList installed = server_->queueNames();
+    const QString noServer = QStringLiteral("No printer is installed, or the print server does not answer.");
     if (!settings.printerName.isEmpty()) {
         f.printer = settings.printerName;
-        // A printer that is not there would silently become a PDF file
-        // without a name.
         if (!installed.contains(settings.printerName))
-            f.reason = installed.isEmpty() ? QStringLiteral("No printer is installed, or the print server does not answer.")
-                                           : QStringLiteral("No printer of that name is installed.");
+            f.reason = installed.isEmpty() ? noServer : QStringLiteral("No printer of that name is installed.");
         return f;
     }
-    f.printer = QPrinterInfo::defaultPrinterName();
+    f.printer = server_->defaultQueue();
     if (f.printer.isEmpty()) {
         f.printer = QStringLiteral("<Default>");
-        f.reason = installed.isEmpty() ? QStringLiteral("No printer is installed, or the print server does not answer.")
-                                       : QStringLiteral("No default printer is set.");
+        f.reason = installed.isEmpty() ? noServer : QStringLiteral("No default printer is set.");
     }
     return f;
 }
 
+int QtPrintHandler::resolutionOf(const QString& queue)
+{
+    const int dpi = queue.isEmpty() ? 0 : server_->resolution(queue);
+    return dpi > 0 ? dpi : kDefaultPrinterResolution;
+}
+
 QStringList QtPrintHandler::printerNames()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return server_->queueNames();
 }
 
 QString QtPrintHandler::defaultPrinterName()
 {
-    return QPrinterInfo::defaultPrinterName();
+    return server_->defaultQueue();
+}
+
+bool QtPrintHandler::submit(Document& document, const QString& queue, QPageLayout layout, const QString& title,
+                            const std::vector<std::pair<QByteArray, QByteArray>>& options)
+{
+    failure_ = {};
+    failure_.printer = queue;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("job.pdf"));
+    int pages = 0;
+    {
+        QPdfWriter writer(file);
+        // Laid out on the queue's own dots: a barcode is checked, and its
+        // bars placed, at the resolution that prints it.
+        writer.setResolution(resolutionOf(queue));
+        writer.setTitle(title);
+        writer.setPageLayout(layout);
+        // A document that cannot come out whole there keeps its reason.
+        if (!document.printableOn(writer))
+            return false;
+        pages = dir.isValid() ? render(document, writer) : 0;
+    }
+    if (pages == 0) {
+        failure_.reason = QStringLiteral("The print could not be prepared for the printer.");
+        return false;
+    }
+    // The server's answer decides: a queue that refuses jobs answers so
+    // here; one that is stopped takes the job and holds it.
+    const JobAnswer answer = server_->submit(queue, file, title, options);
+    if (!answer.accepted()) {
+        failure_.reason = answer.reason.isEmpty() ? QStringLiteral("The print server did not take the job.") : answer.reason;
+        return false;
+    }
+    return true;
 }
 
 bool QtPrintHandler::print(Document& document, const PageSettings& settings)
@@ -198,28 +234,71 @@ bool QtPrintHandler::print(Document& document, const PageSettings& settings)
     failure_ = checkPrinter(settings);
     if (failure_.failed())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    applySettings(printer, settings);
-    if (!printer.isValid() || render(document, printer) == 0) {
-        failure_.reason = QStringLiteral("The printer could not be started.");
-        return false;
+    const QString queue = failure_.printer;
+    QPageLayout layout = pageLayoutOf(settings);
+    if (settings.paperSize == kPrinterPaper) {
+        const QPageSize paper = server_->paper(queue);
+        if (paper.isValid())
+            layout.setPageSize(paper, layout.margins());
     }
-    return true;
+    return submit(document, queue, layout, settings.documentName, {});
 }
+
+namespace {
+
+// The job attributes the print dialog's choices stand for. The pages are
+// already laid out on the chosen paper and orientation.
+std::vector<std::pair<QByteArray, QByteArray>> dialogOptions(QPrinter& printer)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    // The dialog's advanced options (CUPS's own names and values), as name and value in turn.
+    const QStringList cups = printer.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
+    for (qsizetype i = 0; i + 1 < cups.size(); i += 2)
+        options.emplace_back(cups[i].toUtf8(), cups[i + 1].toUtf8());
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", QByteArray::number(printer.copyCount()));
+        options.emplace_back("multiple-document-handling", printer.collateCopies()
+                                                               ? "separate-documents-collated-copies"
+                                                               : "separate-documents-uncollated-copies");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    default: break;
+    }
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        options.emplace_back("page-ranges", QByteArray::number(printer.fromPage()) + '-'
+                                                + QByteArray::number(std::max(printer.fromPage(), printer.toPage())));
+    return options;
+}
+
+} // namespace
 
 bool QtPrintHandler::preview(Document& document, const PageSettings& settings, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     applySettings(printer, settings);
+    // The preview shows the pages as the queue would print them.
+    printer.setResolution(resolutionOf(settings.printerName.isEmpty() ? server_->defaultQueue() : settings.printerName));
     failure_ = {};
     // A document that cannot come out whole is not shown either.
     if (!document.printableOn(printer))
         return false;
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(settings.previewCaption);
-    // The preview paints on its own engine, which always starts; a print
-    // from the preview paints on the printer, which may not.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this, &document](QPrinter* p) {
+    // The preview paints on an engine of its own, swapped in for the
+    // printer's while it paints; a print from the preview (on the printer's
+    // own engine) goes to the print server like any other, and a print to a
+    // file chosen in the print dialog is painted on the printer.
+    QPaintEngine* const printerEngine = printer.paintEngine();
+    bool printed = true;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this, &document, &settings, printerEngine, &printed](QPrinter* p) {
+        if (p->outputFormat() == QPrinter::NativeFormat && p->paintEngine() == printerEngine) {
+            printed = submit(document, p->printerName(), p->pageLayout(), settings.documentName, dialogOptions(*p));
+            return;
+        }
         if (render(document, *p) == 0 && !failure_.failed()) {
             failure_.printer = p->printerName().isEmpty() ? QStringLiteral("<Default>") : p->printerName();
             failure_.reason = QStringLiteral("The printer could not be started.");
@@ -232,7 +311,7 @@ bool QtPrintHandler::preview(Document& document, const PageSettings& settings, Q
             view->fitInView();
     }
     dialog.exec();
-    return !failure_.failed();
+    return printed && !failure_.failed();
 }
 
 bool QtPrintHandler::pageSetup(PageSettings& settings, QWidget* parent)
@@ -285,13 +364,16 @@ bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const Pag
         records_.push_back(r);
         return false;
     }
+    const QString printer = settings.printerName.isEmpty() ? defaultPrinterName() : settings.printerName;
+    const auto res = resolutions_.find(printer);
+    const int dpi = res == resolutions_.end() ? kDefaultPrinterResolution : res->second;
     if (outputFolder_.isEmpty()) {
         // Nothing rendered, but a document that a printer at the recorder's
         // resolution could not print is refused as it would be.
         QBuffer nowhere;
         nowhere.open(QIODevice::WriteOnly);
         QPdfWriter device(&nowhere);
-        device.setResolution(kRecorderResolution);
+        device.setResolution(dpi);
         device.setPageLayout(pageLayoutOf(settings));
         if (!document.printableOn(device)) {
             records_.push_back(r);
@@ -305,7 +387,7 @@ bool PrintRecorder::record(PrintRecord::Kind kind, Document& document, const Pag
             safe += c.isLetterOrNumber() ? c : QLatin1Char('_');
         r.pdfFile = QDir(outputFolder_).filePath(
             QStringLiteral("%1-%2-%3.pdf").arg(records_.size() + 1).arg(kind == PrintRecord::Print ? "print" : "preview", safe));
-        r.pageCount = renderPdf(document, settings, r.pdfFile);
+        r.pageCount = renderPdf(document, settings, r.pdfFile, dpi);
     }
     records_.push_back(r);
     return outputFolder_.isEmpty() || r.pageCount > 0;

@@ -4,9 +4,10 @@
 //
 // A Document paints pages; PageSettings say where and how (printer by name,
 // orientation, paper, margins, the preview's caption and zoom). The handler
-// installed for the process does the work: QtPrintHandler with QPrinter,
-// QPrintPreviewDialog and QPageSetupDialog in the programs, PrintRecorder
-// in tests (it keeps each request and can render it to a PDF file).
+// installed for the process does the work: QtPrintHandler in the programs
+// (jobs handed to the print server as PDF files, Qt's print preview and page
+// set-up dialogs), PrintRecorder in tests (it keeps each request and can
+// render it to a PDF file).
 //
 // Page header and footer texts use three escapes, each two characters:
 // "\t" separates the left, centre and right sections, "\p" is the page
@@ -18,7 +19,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -76,8 +81,9 @@ public:
 int render(Document& document, QPagedPaintDevice& device);
 // The page layout that the settings ask for.
 QPageLayout pageLayoutOf(const PageSettings& settings);
-// Renders to a PDF file; the number of pages, 0 on failure.
-int renderPdf(Document& document, const PageSettings& settings, const QString& fileName);
+// Renders to a PDF file laid out at dpi dots an inch; the number of pages, 0
+// on failure.
+int renderPdf(Document& document, const PageSettings& settings, const QString& fileName, int dpi = 300);
 
 // Header and footer texts.
 struct Sections {
@@ -119,16 +125,68 @@ protected:
     PrintFailure failure_;
 };
 
+// ---- the print server ---------------------------------------------------------
+// Queues are named as the print server knows them ("queue", or
+// "queue/instance" for an instance with its own options).
+
+// What the print server answered to a job handed to it: the job's number when
+// it was taken (a stopped queue takes a job and holds it), else the server's
+// reason.
+struct JobAnswer {
+    int jobId = 0;
+    QString reason;
+    bool accepted() const { return jobId > 0; }
+};
+
+// The dots an inch assumed for a queue whose server names no resolution.
+constexpr int kDefaultPrinterResolution = 300;
+
+class PrintServer {
+public:
+    virtual ~PrintServer() = default;
+    virtual QStringList queueNames() = 0;
+    // Empty when the server has no default queue (or does not answer).
+    virtual QString defaultQueue() = 0;
+    // The resolution the queue prints at, in dots an inch; 0 when the server
+    // does not say.
+    virtual int resolution(const QString& queue) = 0;
+    // The paper the queue is set up with; an invalid size when not known.
+    virtual QPageSize paper(const QString& queue) = 0;
+    // Hands a PDF file to the queue; options are IPP job attributes
+    // ("copies", "sides", ...) as name and value.
+    virtual JobAnswer submit(const QString& queue, const QString& pdfFile, const QString& title,
+                             const std::vector<std::pair<QByteArray, QByteArray>>& options) = 0;
+};
+
+// The machine's CUPS (libcups; CUPS_SERVER or the client configuration say
+// which server).
+PrintServer& cupsPrintServer();
+
+// Prints through the print server: each document is rendered to a PDF file
+// at the resolution of the queue that prints it and handed to the server,
+// whose answer decides; the preview is Qt's, and a print asked for from it
+// goes the same way.
 class QtPrintHandler : public PrintHandler {
 public:
+    explicit QtPrintHandler(PrintServer* server = nullptr) : server_(server ? server : &cupsPrintServer()) {}
     // Why a print on the settings' printer cannot start now (no such
-    // printer, no printer at all); an empty reason when it can.
-    static PrintFailure checkPrinter(const PageSettings& settings);
+    // printer, no printer at all); an empty reason when it can. The failure's
+    // printer is the queue that would print (the default one's name for
+    // the default printer).
+    PrintFailure checkPrinter(const PageSettings& settings);
+    // The dots an inch a document is laid out at for the queue.
+    int resolutionOf(const QString& queue);
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     bool print(Document& document, const PageSettings& settings) override;
     bool preview(Document& document, const PageSettings& settings, QWidget* parent) override;
     bool pageSetup(PageSettings& settings, QWidget* parent) override;
+
+private:
+    bool submit(Document& document, const QString& queue, QPageLayout layout, const QString& title,
+                const std::vector<std::pair<QByteArray, QByteArray>>& options);
+
+    PrintServer* server_;
 };
 
 // The handler in use (a QtPrintHandler unless one was installed).
@@ -153,9 +211,9 @@ struct PrintRecord {
 
 // Installs itself for its lifetime. Knows the printers it is given (the
 // first is the default); renders each print or preview to a PDF file in the
-// output folder when one is set, at 300 dots an inch, and answers false for a
-// document that is not printable at that resolution, folder or not, as a
-// printer would; answers the page set-up with the function given (none: the
+// output folder when one is set, at the printer's resolution (300 dots an
+// inch unless set), and answers false for a document that is not printable at
+// that resolution, folder or not, as a printer would; answers the page set-up with the function given (none: the
 // settings stay and the answer is OK).
 class PrintRecorder : public PrintHandler {
 public:
@@ -173,6 +231,7 @@ public:
         failing_ = failing;
         failingReason_ = std::move(reason);
     }
+    void setResolution(const QString& printer, int dpi) { resolutions_[printer] = dpi; }
     void setPageSetupAnswer(std::function<bool(PageSettings&)> answer) { pageSetupAnswer_ = std::move(answer); }
     const std::vector<PrintRecord>& records() const { return records_; }
 
@@ -190,6 +249,7 @@ private:
     QString outputFolder_;
     bool failing_ = false;
     QString failingReason_;
+    std::map<QString, int> resolutions_;
     std::function<bool(PageSettings&)> pageSetupAnswer_;
     std::vector<PrintRecord> records_;
 };

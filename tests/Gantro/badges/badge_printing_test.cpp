@@ -6,6 +6,7 @@
 
 #include "tests/entities/EntityDbFixture.h"
 #include "tests/support/ShellTestSupport.h"
+#include "tests/support/ThrowAwayPrintServer.h"
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
 #include "Gantro/badges/GantroBadgePrinting.h"
@@ -40,12 +41,12 @@ QStringList scan(const QString& png)
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The first page of a PDF as a 300 dpi picture beside it.
-QString pdfPage(const QString& pdf)
+// The first page of a PDF as a picture beside it, at dpi dots an inch.
+QString pdfPage(const QString& pdf, int dpi = 300)
 {
     const QString base = pdf.left(pdf.size() - 4) + QStringLiteral("-page");
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
                                          QStringLiteral("-singlefile"), pdf, base});
     p.waitForFinished(60000);
     return base + QStringLiteral(".png");
@@ -274,36 +275,42 @@ TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
         BadgeLayoutKind kind;
         const char* name;
     } cases[] = {{BadgeLayoutA, "A"}, {BadgeLayoutEMP, "EMP"}, {BadgeLayoutCustom, "Custom"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CurrentSettings.BadgeFormat = c.kind;
-        CurrentSettings.BadgeRPXFile = QStringLiteral("sample.RPX");
+    // A card printer's 203 dots an inch and an office printer's 300: the bars
+    // of every layout land on whole dots of either and read back.
+    for (const int dpi : {203, 300}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(dpi);
+            CurrentSettings.BadgeFormat = c.kind;
+            CurrentSettings.BadgeRPXFile = QStringLiteral("sample.RPX");
+            printer.setResolution(QStringLiteral("Reception Desk Printer"), dpi);
 
-        // The filled badge as a 300 dpi picture.
-        BadgeReport report(c.kind);
-        if (c.kind == BadgeLayoutCustom)
-            report.LoadLayout(BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile));
-        ASSERT_TRUE(report.ActiveReport_ReportStart());
-        auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(visit, BadgeModeVisit),
-                                                           mdlWyADOUtils::WyADOCursorClientStatic, true);
-        ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
-        const print::ReportLayout badge = report.Detail_Format(conn, *rs);
-        const QString png = QDir(testOutputDir(QStringLiteral("badges")))
-                                .filePath(QStringLiteral("badge-%1-%2.png").arg(QLatin1String(c.name), engineName()));
-        ASSERT_TRUE(print::renderLayoutImage(badge, 300).save(png));
-        EXPECT_EQ(scan(png), QStringList{expected});
+            // The filled badge as a picture at the printer's dots.
+            BadgeReport report(c.kind);
+            if (c.kind == BadgeLayoutCustom)
+                report.LoadLayout(BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile));
+            ASSERT_TRUE(report.ActiveReport_ReportStart());
+            auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(conn, BadgeReportQuery(visit, BadgeModeVisit),
+                                                               mdlWyADOUtils::WyADOCursorClientStatic, true);
+            ASSERT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true));
+            const print::ReportLayout badge = report.Detail_Format(conn, *rs);
+            const QString png = QDir(testOutputDir(QStringLiteral("badges")))
+                                    .filePath(QStringLiteral("badge-%1-%2-%3dpi.png").arg(QLatin1String(c.name), engineName()).arg(dpi));
+            ASSERT_TRUE(print::renderLayoutImage(badge, dpi).save(png));
+            EXPECT_EQ(scan(png), QStringList{expected});
 
-        // Printed through the seam to PDF, read back from a 300 dpi page.
-        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
-        EXPECT_TRUE(print(visit, BadgeModeVisit));
-        ASSERT_FALSE(printer.records().empty());
-        const print::PrintRecord& r = printer.records().back();
-        EXPECT_EQ(r.kind, print::PrintRecord::Print);
-        EXPECT_EQ(r.settings.paperSize, print::kPrinterPaper);
-        EXPECT_EQ(r.settings.marginLeft, 567);
-        EXPECT_EQ(r.settings.marginTop, 1247);
-        EXPECT_EQ(scan(pdfPage(r.pdfFile)), QStringList{expected});
-        EXPECT_NE(printed(annBadge), 0);
+            // Printed through the seam to PDF, read back from the page at the printer's dots.
+            sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+            EXPECT_TRUE(print(visit, BadgeModeVisit));
+            ASSERT_FALSE(printer.records().empty());
+            const print::PrintRecord& r = printer.records().back();
+            EXPECT_EQ(r.kind, print::PrintRecord::Print);
+            EXPECT_EQ(r.settings.paperSize, print::kPrinterPaper);
+            EXPECT_EQ(r.settings.marginLeft, 567);
+            EXPECT_EQ(r.settings.marginTop, 1247);
+            EXPECT_EQ(scan(pdfPage(r.pdfFile, dpi)), QStringList{expected});
+            EXPECT_NE(printed(annBadge), 0);
+        }
     }
     EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
@@ -502,8 +509,9 @@ TEST_P(BadgePrintTest, ABarcodeTooNarrowForItsBoxPrintsNothingAndMarksNothing)
     const qint32 visit = annVisiting();
     QByteArray narrow = sample();
     ASSERT_TRUE(narrow.contains("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\""));
+    // 600 twips: modules of two dots at 1200 dots an inch, none at 300.
     narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
-                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"300\"");
+                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
     write(rpx(QStringLiteral("narrow.rpx")), narrow);
     CurrentSettings.BadgeFormat = BadgeLayoutCustom;
     CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
@@ -560,6 +568,104 @@ TEST_P(BadgePrintTest, WithNoPrinterOnTheMachineTheBadgeIsNotPrintedAndTheOperat
         EXPECT_EQ(texts, c.boxes);
         EXPECT_EQ(printed(annBadge), 0);
     }
+    print::installPrintHandler(recorder);
+}
+
+// Through a real print server the test starts for itself: a badge is marked
+// printed only once the server took its job. A queue that refuses jobs
+// (cupsreject) is told once with the server's reason and logged; a stopped
+// queue (cupsdisable) takes the job and holds it, which is a print; and a
+// barcode is judged at the resolution of the queue that prints it.
+TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
+{
+    ThrowAwayPrintServer cups;
+    START_PRINT_SERVER_OR_SKIP(cups);
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Badge"), 203)) << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), 0)) << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Fine"), 1200)) << cups.toolOutput().toStdString();
+    ThrowAwayPrintServer::ServerInUse use(cups);
+    print::QtPrintHandler machine;
+    print::PrintHandler* recorder = print::installPrintHandler(&machine);
+    QTemporaryDir logs;
+    mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
+    auto logText = [&] {
+        QString text;
+        for (const QString& f : QDir(logs.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
+            QFile log(QDir(logs.path()).filePath(f));
+            if (log.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(log.readAll());
+        }
+        return text;
+    };
+    const qint32 visit = annVisiting();
+    const QString refused = QStringLiteral("Unable to print the badge on the printer 'Badge'.\r\n"
+                                           "Destination \"Badge\" is not accepting jobs.");
+    const struct {
+        const char* what;
+        QStringList tools; // each "tool arg..." run before the print
+        bool printed;
+        QStringList boxes;
+        int held;          // jobs waiting on Badge afterwards
+    } cases[] = {
+        {"taken", {}, true, {}, 0},
+        {"refused", {QStringLiteral("cupsreject Badge")}, false, {refused}, 0},
+        {"stopped, taking jobs", {QStringLiteral("cupsaccept Badge"), QStringLiteral("cupsdisable Badge")}, true, {}, 1},
+        {"queue gone", {QStringLiteral("lpadmin -x Badge")}, false,
+         {QStringLiteral("WARNING: Unable to use printer called 'Badge'.\r\nContinuing, using the default printer!"),
+          QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\nNo default printer is set.")}, 0},
+    };
+    CurrentSettings.BadgesDeviceName = QStringLiteral("Badge");
+    int logged = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& t : c.tools) {
+            const QStringList words = t.split(QLatin1Char(' '));
+            ASSERT_TRUE(cups.tool(words.first(), words.mid(1))) << cups.toolOutput().toStdString();
+        }
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        prompts.clear();
+        EXPECT_EQ(print(visit, BadgeModeVisit), c.printed);
+        QStringList texts;
+        for (const auto& r : prompts.records())
+            texts << r.text;
+        EXPECT_EQ(texts, c.boxes);
+        EXPECT_EQ(printed(annBadge) != 0, c.printed);
+        if (!c.printed)
+            ++logged;
+        EXPECT_EQ(logText().count(QStringLiteral("482")), logged) << logText().toStdString();
+        if (c.held)
+            EXPECT_EQ(cups.activeJobs(QStringLiteral("Badge")), c.held);
+    }
+
+    // A barcode box of 600 twips: no module fits a dot at 300 dots an inch
+    // (a queue that names no resolution counts as 300); at 1200 it prints.
+    QByteArray narrow = sample();
+    narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
+                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
+    write(rpx(QStringLiteral("narrow.rpx")), narrow);
+    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+    CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Office")}));
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        CurrentSettings.BadgesDeviceName = QStringLiteral("Office");
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
+                                 "Correct the badge layout, and try again."));
+        EXPECT_EQ(printed(annBadge), 0);
+        EXPECT_EQ(cups.activeJobs(QStringLiteral("Office")), 0) << "nothing handed to the server";
+    }
+    CurrentSettings.BadgesDeviceName = QStringLiteral("Fine");
+    prompts.clear();
+    EXPECT_TRUE(print(visit, BadgeModeVisit));
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+    EXPECT_NE(printed(annBadge), 0);
+
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
     print::installPrintHandler(recorder);
 }
 

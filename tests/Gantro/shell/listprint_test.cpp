@@ -5,6 +5,9 @@
 // under build/test-output/shell.
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
+#include "tests/support/ThrowAwayPrintServer.h"
+
+#include "base/mdlWyBaseErrorReport.h"
 
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyVBControlsUtilsADO.h"
@@ -23,6 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -210,6 +214,52 @@ TEST_P(ListPrintTest, AnUnknownPrinterWarnsOnceAndTheDefaultPrinterIsUsed)
     ASSERT_EQ(printer.records().size(), 1u);
     EXPECT_EQ(printer.records()[0].kind, print::PrintRecord::Preview);
     EXPECT_EQ(window->tdbVIS[0]->printerName(), QStringLiteral("Reception Desk Printer"));
+}
+
+// A list printed from the preview goes to the print server like a badge: a
+// queue that refuses jobs (cupsreject) is told once with the server's reason
+// and logged; one that takes it holds the job (here: stopped).
+TEST_P(ListPrintTest, AListTheServerRefusesFromThePreviewIsToldAndLogged)
+{
+    ThrowAwayPrintServer cups;
+    START_PRINT_SERVER_OR_SKIP(cups);
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Lists"), 0)) << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Lists")}));
+    ThrowAwayPrintServer::ServerInUse use(cups);
+    print::QtPrintHandler machine;
+    print::PrintHandler* previous = print::installPrintHandler(&machine);
+    QTemporaryDir logs;
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value("Gantro"), vb::Value(true), vb::Value(logs.path()));
+    signIn(75);
+    addDeskDay();
+    loadWindow();
+    CurrentSettings.ReportsDeviceName = QStringLiteral("Lists");
+
+    PrintFromPreview operatorAtTheDesk;
+    window->ControlPrintGrid(0, false);
+    EXPECT_TRUE(operatorAtTheDesk.asked());
+    EXPECT_TRUE(prompts.records().empty()) << prompts.last().text.toStdString();
+    EXPECT_EQ(cups.activeJobs(QStringLiteral("Lists")), 1) << "held by the stopped queue";
+
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsreject"), {QStringLiteral("Lists")}));
+    operatorAtTheDesk.again();
+    window->ControlPrintGrid(0, false);
+    EXPECT_TRUE(operatorAtTheDesk.asked());
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Unable to print 'Current Visitors Report' on the printer 'Lists'.\r\n"
+                                                  "Destination \"Lists\" is not accepting jobs."));
+    EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+    QString logText;
+    for (const QString& f : QDir(logs.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
+        QFile log(QDir(logs.path()).filePath(f));
+        if (log.open(QIODevice::ReadOnly))
+            logText += QString::fromUtf8(log.readAll());
+    }
+    EXPECT_EQ(logText.count(QStringLiteral("482")), 1) << logText.toStdString();
+    EXPECT_TRUE(logText.contains(QStringLiteral("ControlPrintGrid"))) << logText.toStdString();
+    EXPECT_EQ(cups.activeJobs(QStringLiteral("Lists")), 1);
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
+    print::installPrintHandler(previous);
 }
 
 TEST_P(ListPrintTest, AnEmptyListIsNotPrinted)

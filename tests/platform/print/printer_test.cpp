@@ -1,10 +1,13 @@
 // The printer seam: header and footer escapes, printers chosen by name and
-// read back, the recorder, and pages rendered to PDF.
+// read back, the recorder, pages rendered to PDF, and jobs handed to the
+// print server.
 
 #include "platform/print/Printer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThrowAwayPrintServer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 
@@ -121,7 +124,7 @@ TEST(PrinterSeam, PageLayoutFromSettings)
 }
 
 // A print that cannot start says why, naming the printer; the machine's own
-// printing (QPrinter) is asked for a printer of a name no machine has.
+// print server is asked for a printer of a name no machine has.
 TEST(PrinterSeam, AFailedPrintTellsThePrinterAndTheReason)
 {
     LinesDocument doc;
@@ -145,4 +148,156 @@ TEST(PrinterSeam, AFailedPrintTellsThePrinterAndTheReason)
     printers.setFailing(false);
     EXPECT_TRUE(printHandler().print(doc, s));
     EXPECT_FALSE(printHandler().lastFailure().failed()) << "a print that worked leaves no failure behind";
+}
+
+// ---- the print server ------------------------------------------------------------
+
+namespace {
+
+// A print server that answers as told, and remembers what it was handed.
+class ScriptedServer : public PrintServer {
+public:
+    QStringList queues{QStringLiteral("Badge"), QStringLiteral("Office")};
+    QString defaultName = QStringLiteral("Office");
+    int dpi = 0;
+    JobAnswer answer{7, {}};
+    int submitted = 0;
+    QString submittedQueue;
+    qint64 pdfSize = 0;
+
+    QStringList queueNames() override { return queues; }
+    QString defaultQueue() override { return defaultName; }
+    int resolution(const QString&) override { return dpi; }
+    QPageSize paper(const QString&) override { return QPageSize(); }
+    JobAnswer submit(const QString& queue, const QString& pdfFile, const QString&,
+                     const std::vector<std::pair<QByteArray, QByteArray>>&) override
+    {
+        ++submitted;
+        submittedQueue = queue;
+        pdfSize = QFileInfo(pdfFile).size();
+        return answer;
+    }
+};
+
+// Notes the resolution it was laid out at.
+class DotsDocument : public LinesDocument {
+public:
+    int dpi = 0;
+    int layout(QPainter& painter, const QSizeF& page) override
+    {
+        dpi = painter.device()->logicalDpiX();
+        return LinesDocument::layout(painter, page);
+    }
+};
+
+} // namespace
+
+// What the print server answers decides: a job taken is a print, a refusal
+// or a queue gone is a failure with the server's reason, and the pages are
+// laid out at the resolution of the queue that prints them.
+TEST(PrinterSeam, ThePrintServersAnswerDecides)
+{
+    const QString refused = QStringLiteral("Destination \"Badge\" is not accepting jobs.");
+    const struct {
+        const char* what;
+        const char* printer; // empty: the default
+        JobAnswer answer;
+        int dpi;             // the queue's, 0: it names none
+        bool printed;
+        const char* failurePrinter;
+        QString reason;
+        int laidOutAt;
+    } cases[] = {
+        {"taken", "Badge", {12, {}}, 203, true, "Badge", {}, 203},
+        {"taken on the default queue", "", {13, {}}, 600, true, "Office", {}, 600},
+        {"no resolution named", "Badge", {14, {}}, 0, true, "Badge", {}, 300},
+        {"refused", "Badge", {0, refused}, 300, false, "Badge", refused, 300},
+        {"refused without a word", "Badge", {0, {}}, 300, false, "Badge",
+         QStringLiteral("The print server did not take the job."), 300},
+        {"queue gone", "Back Office", {15, {}}, 300, false, "Back Office",
+         QStringLiteral("No printer of that name is installed."), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server;
+        server.answer = c.answer;
+        server.dpi = c.dpi;
+        QtPrintHandler handler(&server);
+        PageSettings s;
+        s.printerName = QString::fromLatin1(c.printer);
+        s.documentName = QStringLiteral("Lines");
+        DotsDocument doc;
+        EXPECT_EQ(handler.print(doc, s), c.printed);
+        EXPECT_EQ(handler.lastFailure().failed(), !c.printed);
+        EXPECT_EQ(handler.lastFailure().printer, QString::fromLatin1(c.failurePrinter));
+        EXPECT_EQ(handler.lastFailure().reason, c.reason);
+        EXPECT_EQ(doc.dpi, c.laidOutAt);
+        if (c.laidOutAt == 0) {
+            EXPECT_EQ(server.submitted, 0) << "nothing handed over for a queue that is not there";
+        } else {
+            EXPECT_EQ(server.submitted, 1);
+            EXPECT_EQ(server.submittedQueue, QString::fromLatin1(c.failurePrinter));
+            EXPECT_GT(server.pdfSize, 0) << "a PDF with the pages";
+        }
+    }
+    // No server at all.
+    ScriptedServer none;
+    none.queues.clear();
+    none.defaultName.clear();
+    QtPrintHandler handler(&none);
+    LinesDocument doc;
+    EXPECT_FALSE(handler.print(doc, PageSettings{}));
+    EXPECT_EQ(handler.lastFailure().printer, QStringLiteral("<Default>"));
+    EXPECT_EQ(handler.lastFailure().reason, QStringLiteral("No printer is installed, or the print server does not answer."));
+    EXPECT_EQ(none.submitted, 0);
+}
+
+// The same answers from a real CUPS server the test starts for itself: a
+// queue that refuses jobs (cupsreject) fails the print with the server's
+// reason, a stopped queue (cupsdisable) takes the job and holds it, and the
+// queue's driver tells the resolution; a print asked for from the preview
+// goes the same way.
+TEST(PrintServer, JobsOnAThrowAwayCupsServer)
+{
+    ThrowAwayPrintServer cups;
+    START_PRINT_SERVER_OR_SKIP(cups);
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Badge"), 203)) << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Plain"), 0)) << cups.toolOutput().toStdString();
+    ThrowAwayPrintServer::ServerInUse use(cups);
+    QtPrintHandler machine;
+    EXPECT_EQ(machine.resolutionOf(QStringLiteral("Badge")), 203);
+    EXPECT_EQ(machine.resolutionOf(QStringLiteral("Plain")), 300) << "a queue that names none";
+    EXPECT_TRUE(machine.printerNames().contains(QStringLiteral("Badge")));
+
+    PageSettings s;
+    s.printerName = QStringLiteral("Badge");
+    s.documentName = QStringLiteral("Lines");
+    DotsDocument doc;
+    EXPECT_TRUE(machine.print(doc, s)) << machine.lastFailure().reason.toStdString();
+    EXPECT_EQ(doc.dpi, 203);
+
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsreject"), {QStringLiteral("Badge")}));
+    EXPECT_FALSE(machine.print(doc, s));
+    EXPECT_EQ(machine.lastFailure().printer, QStringLiteral("Badge"));
+    EXPECT_EQ(machine.lastFailure().reason, QStringLiteral("Destination \"Badge\" is not accepting jobs."));
+
+    // From the preview: its print action, the print dialog accepted as it comes up.
+    PrintFromPreview operatorAtTheDesk;
+    EXPECT_FALSE(machine.preview(doc, s, nullptr));
+    EXPECT_TRUE(operatorAtTheDesk.asked());
+    EXPECT_EQ(machine.lastFailure().reason, QStringLiteral("Destination \"Badge\" is not accepting jobs."));
+
+    // Stopped, but taking jobs: the job waits in the queue.
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsaccept"), {QStringLiteral("Badge")}));
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Badge")}));
+    operatorAtTheDesk.again();
+    EXPECT_TRUE(machine.preview(doc, s, nullptr)) << machine.lastFailure().reason.toStdString();
+    EXPECT_TRUE(operatorAtTheDesk.asked());
+    EXPECT_TRUE(machine.print(doc, s)) << machine.lastFailure().reason.toStdString();
+    EXPECT_FALSE(machine.lastFailure().failed());
+    EXPECT_EQ(cups.activeJobs(QStringLiteral("Badge")), 2) << "held, one from the preview, one printed";
+
+    ASSERT_TRUE(cups.tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("Badge")}));
+    EXPECT_FALSE(machine.print(doc, s));
+    EXPECT_EQ(machine.lastFailure().reason, QStringLiteral("No printer of that name is installed."));
 }
