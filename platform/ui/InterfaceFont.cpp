@@ -1,8 +1,16 @@
 #include "platform/ui/InterfaceFont.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLoggingCategory>
 
 namespace ui {
+
+namespace {
+// The face a program really draws in (the desktop may lack Liberation Sans
+// and give another): off unless QT_LOGGING_RULES="gantro.font.info=true".
+Q_LOGGING_CATEGORY(lcFont, "gantro.font", QtWarningMsg)
+} // namespace
 
 QFont interfaceFont()
 {
@@ -15,6 +23,8 @@ QFont interfaceFont()
 void applyInterfaceFont()
 {
     QApplication::setFont(interfaceFont());
+    const QFontInfo drawn(QApplication::font());
+    qCInfo(lcFont).noquote() << QStringLiteral("interface font %1 %2 pt").arg(drawn.family()).arg(QApplication::font().pointSizeF());
 }
 
 } // namespace ui

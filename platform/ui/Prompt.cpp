@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,21 @@
 #include <stdexcept>
 
 namespace ui {
+
+namespace {
+// Each box the Qt handler shows, one line "title | text", for whoever runs
+// the program unattended and must tell its boxes apart (a box's text cannot
+// be read from outside the program): off unless
+// QT_LOGGING_RULES="gantro.boxes.info=true".
+Q_LOGGING_CATEGORY(lcBoxes, "gantro.boxes", QtWarningMsg)
+
+void logBox(const QString& title, const QString& text)
+{
+    QString oneLine = text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+    qCInfo(lcBoxes).noquote() << title + QStringLiteral(" | ") + oneLine;
+}
+} // namespace
 
 // ---- style parts --------------------------------------------------------------
 
@@ -195,6 +211,7 @@ QMessageBox* QtPromptHandler::buildMessageBox(const MessageBoxRequest& request, 
 int QtPromptHandler::messageBox(const MessageBoxRequest& request)
 {
     QMessageBox* box = buildMessageBox(request, parentFor(request.parent));
+    logBox(box->windowTitle(), request.text);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->exec();
     int result = closeResult(request.style);
@@ -210,6 +227,7 @@ int QtPromptHandler::messageBox(const MessageBoxRequest& request)
 std::optional<QString> QtPromptHandler::inputBox(const InputBoxRequest& request)
 {
     bool ok = false;
+    logBox(titleOrProgram(request.title), request.prompt);
     const QString text = QInputDialog::getText(parentFor(request.parent), titleOrProgram(request.title),
                                                request.prompt, QLineEdit::Normal, request.defaultText, &ok);
     if (!ok)

@@ -14,12 +14,19 @@ namespace ui {
 
 namespace {
 
+// The window's frame thickness as the window system tells it, or none
+// while it cannot be believed: a window manager reparents a window into a
+// frame of 1 by 1 pixels and sizes that frame a moment later, and read in
+// between, the "frame" is smaller than the window inside it. Taken as it
+// came, such a frame puts the window's corner where its centre belongs.
 QMargins knownFrame(const QWidget* w)
 {
     if (!w || !w->isWindow() || !w->isVisible())
         return {};
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
+    if (!outer.contains(inner))
+        return {};
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
 }
@@ -35,12 +42,17 @@ const QWidget* ownerWindow(const QWidget& window)
 // Places the window at each show. A window manager frames the window a
 // moment later, the guess of the frame made before may have been wrong (the
 // window system tells the frame sometimes before the window appears,
-// sometimes after), and some windows settle their size only once shown: for
-// a short while after the show, every move or resize that the frame is known
-// for places the window again (a window already in its place does not move).
+// sometimes after), and some windows settle their size only once shown: the
+// window is placed again as soon as its frame is known, however long the
+// window manager takes, and for a short while after that every move or
+// resize places it again (a window already in its place does not move).
 class StartPlacer : public QObject {
 public:
-    StartPlacer(QWidget& window, WindowStart where) : QObject(&window), where_(where) {}
+    StartPlacer(QWidget& window, WindowStart where) : QObject(&window), where_(where)
+    {
+        framing_.setInterval(50);
+        connect(&framing_, &QTimer::timeout, this, [this, &window] { framingTick(window); });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -52,8 +64,8 @@ public:
             if (!event->spontaneous()) {
                 placeWindow(*window, where_);
                 checking_ = true;
-                QTimer::singleShot(300, this, [this, window] { correct(*window); });
-                QTimer::singleShot(1500, this, [this] { checking_ = false; });
+                waited_ = 0;
+                framing_.start();
             }
             break;
         case QEvent::Move:
@@ -62,6 +74,7 @@ public:
             break;
         case QEvent::Hide:
             checking_ = false;
+            framing_.stop();
             break;
         default:
             break;
@@ -70,6 +83,23 @@ public:
     }
 
 private:
+    // Until the frame is known: then placed again, and moves and resizes
+    // watched for a while longer. Without a window manager no frame comes.
+    void framingTick(QWidget& window)
+    {
+        waited_ += framing_.interval();
+        if (knownFrame(&window).isNull()) {
+            if (waited_ >= kFrameWaitMs) {
+                framing_.stop();
+                checking_ = false;
+            }
+            return;
+        }
+        framing_.stop();
+        correct(window);
+        QTimer::singleShot(kWatchAfterFrameMs, this, [this] { checking_ = false; });
+    }
+
     void correct(QWidget& window)
     {
         if (!checking_ || correcting_ || !window.isVisible() || window.size().isEmpty()
@@ -80,7 +110,12 @@ private:
         correcting_ = false;
     }
 
+    static constexpr int kFrameWaitMs = 10000;
+    static constexpr int kWatchAfterFrameMs = 1500;
+
     WindowStart where_;
+    QTimer framing_;
+    int waited_ = 0;
     bool checking_ = false;
     bool correcting_ = false;
 };
@@ -130,7 +165,8 @@ void placeWindow(QWidget& window, WindowStart where)
     const QRect area = screen->availableGeometry();
     const QMargins frame = windowFrameMargins(window);
     const QSize outer = window.size().grownBy(frame);
-    const QRect on = owner ? owner->frameGeometry() : area;
+    // The owner's outer rectangle: its own frame once it can be believed.
+    const QRect on = owner ? owner->geometry().marginsAdded(knownFrame(owner)) : area;
     const QPoint topLeft = centredTopLeft(outer, on, area);
     // The frame's top-left corner goes there. A window already made but not
     // yet framed takes a move as the place of its inside (the window manager

@@ -35,16 +35,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTextStream>
 
 #include <functional>
@@ -290,7 +293,52 @@ TEST(InterfaceFont, NamesInOtherScriptsHaveTheirLetters)
         EXPECT_GT(glyphs, 0) << name;
     }
     EXPECT_EQ(QFontInfo(ui::interfaceFont()).family(), QStringLiteral("Liberation Sans"));
-    EXPECT_EQ(QApplication::font(), ui::interfaceFont()) << "the test main sets the programs' font";
+}
+
+// The measurements above are made in the interface font, which the test
+// main sets; they hold for the operator only when each program sets it too.
+// Each program is started (offscreen, on a settings root of its own, where
+// the main program waits on its data-folder question) until it says the face
+// it draws in.
+TEST(InterfaceFont, BothProgramsDrawInIt)
+{
+    for (const char* program : {GANTRO_PROGRAM, GANTROBC_PROGRAM}) {
+        SCOPED_TRACE(program);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("runtime")));
+        QFile::setPermissions(scratch.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                              | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("gantro.font.info=true"));
+        env.insert(QStringLiteral("WYNDLE_MACHINE_SETTINGS"), scratch.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.filePath(QStringLiteral("runtime")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(scratch.path());
+        p.start(QString::fromUtf8(program), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The font's line, once the program has written it whole.
+        auto fontLine = [&p, err = QString()]() mutable {
+            err += QString::fromUtf8(p.readAllStandardError());
+            const qsizetype at = err.indexOf(QStringLiteral("gantro.font:"));
+            const qsizetype end = at < 0 ? -1 : err.indexOf(QLatin1Char('\n'), at);
+            return end < 0 ? QString() : err.mid(at, end - at).trimmed();
+        };
+        QString said;
+        QElapsedTimer t;
+        t.start();
+        while (said.isEmpty() && t.elapsed() < 30000 && p.state() == QProcess::Running) {
+            p.waitForReadyRead(500);
+            said = fontLine();
+        }
+        if (said.isEmpty())
+            said = fontLine();
+        p.kill();
+        p.waitForFinished(10000);
+        EXPECT_EQ(said, QStringLiteral("gantro.font: interface font Liberation Sans 8 pt"));
+    }
 }
 
 // The caption row of a list (the filter entry it shows) is on screen, and the

@@ -282,7 +282,10 @@ TEST_P(PropertiesTest, BothPrintersGoneAreToldInOneBoxAndStoredOnlyAtOK)
     auto low = openWindow(50);
     EXPECT_EQ(prompts.count(), 0u);
     EXPECT_FALSE(low->PropertiesIsDirty());
-    low->sldPrintAdjust(0)->setValue(0);
+    // The hidden page's offsets away from the stored 0, 0: stored only by
+    // an operator who has the page.
+    low->sldPrintAdjust(0)->setValue(5);
+    low->sldPrintAdjust(1)->setValue(-3);
     low->strip()->OKClicked();
     EXPECT_EQ(machineSettings(), before);
 }
@@ -582,13 +585,20 @@ TEST_P(PropertiesTest, BelowTheEditorsLevelTheLayoutIsNeitherCheckedNorStored)
         auto w = openWindow(50);
         EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(w->PropertiesIsDirty());
+        // The hidden page's offsets do not reach the settings, whatever
+        // they hold at OK.
+        w->sldPrintAdjust(0)->setValue(-5);
+        w->sldPrintAdjust(1)->setValue(7);
         w->strip()->OKClicked();
         EXPECT_FALSE(w->DataChanged());
         EXPECT_EQ(machineSettings(), before) << "nothing stored";
     }
-    // A change the operator may make is stored alone.
+    // A change the operator may make is stored alone: the hidden offsets
+    // stay as stored though the save runs.
     auto w = openWindow(50);
     w->cboInternational()->setCurrentIndex(w->cboInternational()->findData(kRegionUS));
+    w->sldPrintAdjust(0)->setValue(-5);
+    w->sldPrintAdjust(1)->setValue(7);
     w->strip()->OKClicked();
     EXPECT_TRUE(w->DataChanged());
     EXPECT_EQ(mdlGantroCommon::SettingsRegionGet(), kRegionUS);

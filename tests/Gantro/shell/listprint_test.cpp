@@ -414,7 +414,9 @@ TEST_P(ListPrintTest, EveryPrintedValueAppearsWhole)
 
 // The messages and special-needs columns come back on the screen however
 // the panic list ends: printed, its print failing, or cancelled in the
-// preview.
+// preview; and with their widths, also on a grid whose last column
+// stretches over the rest of the row (such a grid lays its sections out
+// again when a column is hidden and tells the hidden one as 0 wide).
 TEST_P(ListPrintTest, ThePanicListGivesTheHiddenColumnsBackOnTheScreen)
 {
     signIn(75);
@@ -425,6 +427,13 @@ TEST_P(ListPrintTest, ThePanicListGivesTheHiddenColumnsBackOnTheScreen)
     const QStringList before = shownColumns(grid);
     ASSERT_TRUE(before.contains(QStringLiteral("Msgs")));
     ASSERT_TRUE(before.contains(QStringLiteral("S.N.")));
+    const auto widths = [&grid] {
+        QList<int> w;
+        for (int i = 0; i < grid.columnCount(); ++i)
+            w << grid.column(i).width();
+        return w;
+    };
+    const QList<int> widthsBefore = widths();
 
     enum How { Printed, PrintFails, CancelledInPreview };
     const struct {
@@ -432,49 +441,56 @@ TEST_P(ListPrintTest, ThePanicListGivesTheHiddenColumnsBackOnTheScreen)
         How how;
         size_t boxes;
     } cases[] = {{"printed", Printed, 0}, {"print fails", PrintFails, 1}, {"cancelled in the preview", CancelledInPreview, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        prompts.clear();
-        QStringList inPrint;
-        std::optional<print::PrintRecorder> recorder;
-        print::QtPrintHandler machine;
-        print::PrintHandler* previous = nullptr;
-        QTimer closer;
-        if (c.how == CancelledInPreview) {
-            previous = print::installPrintHandler(&machine);
-            // The preview is closed as its window's close box would.
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w); preview && preview->isVisible()) {
-                        inPrint = shownColumns(grid);
-                        preview->reject();
+    for (const bool stretched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (stretched ? ", last column stretched" : ""));
+            grid.setExtendRightColumn(stretched);
+            window->show();
+            QApplication::processEvents();
+            prompts.clear();
+            QStringList inPrint;
+            std::optional<print::PrintRecorder> recorder;
+            print::QtPrintHandler machine;
+            print::PrintHandler* previous = nullptr;
+            QTimer closer;
+            if (c.how == CancelledInPreview) {
+                previous = print::installPrintHandler(&machine);
+                // The preview is closed as its window's close box would.
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    for (QWidget* w : QApplication::topLevelWidgets()) {
+                        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w); preview && preview->isVisible()) {
+                            inPrint = shownColumns(grid);
+                            preview->reject();
+                        }
                     }
-                }
-            });
-            closer.start(20);
-        } else {
-            recorder.emplace();
-            recorder->setFailing(c.how == PrintFails);
-        }
-        window->PanicListPrint();
-        closer.stop();
-        if (previous)
-            print::installPrintHandler(previous);
-        if (c.how == CancelledInPreview) {
-            EXPECT_FALSE(inPrint.contains(QStringLiteral("Msgs"))) << "hidden while the preview is open";
-            EXPECT_FALSE(inPrint.isEmpty());
-        } else {
-            ASSERT_EQ(recorder->records().size(), 1u);
-        }
-        EXPECT_EQ(shownColumns(grid), before);
-        EXPECT_EQ(prompts.count(), c.boxes);
-        if (c.how == PrintFails) {
-            ASSERT_EQ(prompts.count(), 1u);
-            EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Unable to print 'Panic List Report - ")))
-                << prompts.last().text.toStdString();
-            EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("on the printer 'Reception Desk Printer'.\r\n"
-                                                                    "The printer is off line.")))
-                << prompts.last().text.toStdString();
+                });
+                closer.start(20);
+            } else {
+                recorder.emplace();
+                recorder->setFailing(c.how == PrintFails);
+            }
+            window->PanicListPrint();
+            closer.stop();
+            if (previous)
+                print::installPrintHandler(previous);
+            if (c.how == CancelledInPreview) {
+                EXPECT_FALSE(inPrint.contains(QStringLiteral("Msgs"))) << "hidden while the preview is open";
+                EXPECT_FALSE(inPrint.isEmpty());
+            } else {
+                ASSERT_EQ(recorder->records().size(), 1u);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(shownColumns(grid), before);
+            EXPECT_EQ(widths(), widthsBefore);
+            EXPECT_EQ(prompts.count(), c.boxes);
+            if (c.how == PrintFails) {
+                ASSERT_EQ(prompts.count(), 1u);
+                EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Unable to print 'Panic List Report - ")))
+                    << prompts.last().text.toStdString();
+                EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("on the printer 'Reception Desk Printer'.\r\n"
+                                                                        "The printer is off line.")))
+                    << prompts.last().text.toStdString();
+            }
         }
     }
 }

@@ -52,8 +52,9 @@ protected:
         if (!onX11())
             return w.frameGeometry();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        // Settled: framed (the window manager decorates every window) and
-        // in the same place for a while.
+        // Settled: framed (the window manager decorates every window; a
+        // frame not yet sized round the window is no frame yet) and in the
+        // same place for a while.
         QRect last = w.frameGeometry();
         QElapsedTimer t;
         t.start();
@@ -61,7 +62,7 @@ protected:
         while (stable < 6 && t.elapsed() < 5000) {
             QTest::qWait(50);
             const QRect now = w.frameGeometry();
-            const bool framed = now != w.geometry() && !now.isEmpty();
+            const bool framed = now != w.geometry() && now.contains(w.geometry());
             stable = framed && now == last ? stable + 1 : 0;
             last = now;
         }
