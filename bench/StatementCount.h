@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
