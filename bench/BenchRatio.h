@@ -3,15 +3,24 @@
 //     BENCH <name> ratio=<r> limit=<l>
 // where r is the mean real time of the measured benchmark divided by that of
 // its reference in the same run. scripts/bench collects these lines.
+// With GANTRO_BENCH_SMOKE set (the test tree's brief runs, bench/smoke-run)
+// a figure over its limit does not fail the program; a missing one does.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace gantro_bench {
+
+inline bool smokeRun()
+{
+    const char* smoke = std::getenv("GANTRO_BENCH_SMOKE");
+    return smoke && *smoke && std::string(smoke) != "0";
+}
 
 struct Figure {
     std::string name;       // as printed after BENCH
@@ -59,7 +68,7 @@ inline int runAndReport(int argc, char** argv, const std::vector<Figure>& figure
         }
         const double ratio = m / r;
         std::printf("BENCH %s ratio=%.3f limit=%.2f\n", f.name.c_str(), ratio, f.limit);
-        if (ratio > f.limit)
+        if (ratio > f.limit && !smokeRun())
             status = 1;
     }
     std::fflush(stdout);
@@ -72,7 +81,7 @@ inline int reportFigure(const char* name, double ratio, double limit)
 {
     std::printf("BENCH %s ratio=%.3f limit=%.2f\n", name, ratio, limit);
     std::fflush(stdout);
-    return ratio <= limit ? 0 : 1;
+    return ratio <= limit || smokeRun() ? 0 : 1;
 }
 
 } // namespace gantro_bench

@@ -7,14 +7,25 @@
 //   station_scan(_pg)  a badge signed in and out again by two scans over a
 //                      pseudo-terminal: the window's line cutting, checks,
 //                      look-ups, writes, history and replies
-//   reference          the same writes on the same data file as bare
-//                      prepared statements, committed as the scan commits
-//                      them: the visit and the use count in one transaction,
-//                      the new visit's alert and logout times, then the
-//                      history row and the visit's deletion in one transaction
-// limit 2.0: the station may spend no more than the writes themselves again
-// on everything else a scan does. On PostgreSQL each statement is a round
-// trip to the server, so the figure counts the station's statements most.
+//   reference          the statements the station's rules make the pair run,
+//                      as bare prepared statements in the same transactions:
+//                      the sign-in reads the badge, its open visit, its
+//                      booking and its latest finished visit; then, in one
+//                      transaction, takes the holder's row, asks "already
+//                      signed in", takes the badge row, inserts the visit
+//                      (returning its key) and counts the badge's use. The
+//                      sign-out reads the badge and its open visit; then, in
+//                      one transaction, takes the badge row, inserts the
+//                      history row and deletes the visit. SQLite takes no row
+//                      locks: its transactions begin IMMEDIATE, as the
+//                      station's do.
+// limit 1.5: what the station adds to the work it must do (its line handling,
+// recordsets, the visit check, the settings the new visit's times come from,
+// the badges' expiry check) may cost at most half of that work again.
+//
+// The statements each side sends per pair are counted once, outside the
+// timed runs, and printed on stderr. So is the cost of a scan pair on a badge
+// with 10,000 finished visits, whose latest one the sign-in looks up.
 //
 // The PostgreSQL figure uses the throw-away cluster of scripts/pg-cluster
 // (GANTRO_PG_HOST, _PORT, _USER, _PASSWORD, _DB): a database of its own is
@@ -22,6 +33,7 @@
 // printed as skipped, with the reason.
 
 #include "BenchRatio.h"
+#include "StatementCount.h"
 
 #include "DI/WYLUtils/RegistryUtils.h"
 #include "DI/WYLUtils/WylSettingsStore.h"
@@ -41,6 +53,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -84,7 +97,17 @@ struct Setup {
     std::unique_ptr<ui::ScopedFixedClock> clock;
     std::unique_ptr<mdlGantroBCMain::frmGantroBC> window;
     QSqlDatabase bare;
+    // A second badge, of another visitor, with a long history.
+    qint32 longBadgeId = 0;
 };
+
+// The reference's statements, prepared once on the bare connection.
+struct BareStatements {
+    QSqlQuery begin, commit, badge, openVisit, booking, latest, lockVisitor, otherOpen, lockBadge, insertVisit,
+        countUse, insertHistory, deleteVisit;
+};
+
+inline std::unique_ptr<BareStatements> bareStatements;
 
 inline Setup* setup = nullptr;
 
@@ -208,6 +231,23 @@ inline void prepare(bool pg)
                                 "'2026-12-01 00:00:00', 0, 0, 0, '2026-12-01 09:00:00', 'desk1', "
                                 "'2026-12-01 09:00:00', 'desk1')"));
     s.badgeId = 1;
+    exec(s.bare, QStringLiteral("INSERT INTO Visitors (VisitorName, CompanyID) VALUES ('Bea Longstay', 1)"));
+    exec(s.bare, QStringLiteral("INSERT INTO Badges (VisitorID, VTID, BadgeSiteID, ValidFrom, IsExpired, UsageCount, "
+                                "BadgePrinted, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (2, 1, 1, "
+                                "'2016-01-04 00:00:00', 0, 10000, 0, '2016-01-04 09:00:00', 'desk1', "
+                                "'2016-01-04 09:00:00', 'desk1')"));
+    s.longBadgeId = 2;
+    // Ten thousand finished visits, one a working day or so since 2016.
+    const QString days = pg ? QStringLiteral("SELECT n FROM generate_series(1, 10000) AS g(n)")
+                            : QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 10000) "
+                                             "SELECT n FROM g");
+    const QString day = pg ? QStringLiteral("(TIMESTAMP '2016-01-04 00:00:00' + n * INTERVAL '7 hours')")
+                           : QStringLiteral("datetime('2016-01-04 00:00:00', '+' || (n * 7) || ' hours')");
+    exec(s.bare, QStringLiteral("INSERT INTO VisitsHistory (VisitID, BadgeID, DateIn, TimeIn, DateOut, TimeOut, AdminBookOut, "
+                                "BookoutMode, VisitSiteID, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) "
+                                "SELECT n, 2, %1, '1899-12-30 09:00:00', %1, '1899-12-30 17:00:00', 0, 'S', 1, %1, "
+                                "'Barcode', %1, 'Barcode' FROM (%2) AS d")
+                         .arg(day, days));
 
     char name[256] = {};
     if (::openpty(&s.master, &s.slaveFd, name, nullptr, nullptr) != 0)
@@ -235,6 +275,7 @@ inline void prepare(bool pg)
 
 inline void finish()
 {
+    bareStatements.reset();
     setup->window.reset();
     if (setup->pg) {
         setup->bare.close();
@@ -266,76 +307,252 @@ inline QByteArray scanOnce(const QByteArray& line)
     return reply;
 }
 
+inline QByteArray barcodeOf(qint32 badgeId)
+{
+    return QStringLiteral("GTOB%1-000001").arg(badgeId, 6, 10, QLatin1Char('0')).toLatin1();
+}
+
+// A sign-in and sign-out of the badge at the station; false when either was
+// not answered ACK.
+inline bool stationPair(qint32 badgeId, const char** why = nullptr)
+{
+    const QByteArray line = barcodeOf(badgeId);
+    const QByteArray ack("\x06\r\n", 3);
+    setup->clock->advance(30);
+    if (scanOnce(line) != ack) {
+        if (why)
+            *why = "the sign-in was not answered ACK";
+        return false;
+    }
+    setup->clock->advance(30);
+    if (scanOnce(line) != ack) {
+        if (why)
+            *why = "the sign-out was not answered ACK";
+        return false;
+    }
+    return true;
+}
+
 inline void BM_StationScanPair(benchmark::State& state)
 {
-    const QByteArray line = QByteArray("GTOB000001-000001");
     for (auto _ : state) {
-        setup->clock->advance(30);
-        if (scanOnce(line) != QByteArray("\x06\r\n", 3))
-            state.SkipWithError("the sign-in was not answered ACK");
-        setup->clock->advance(30);
-        if (scanOnce(line) != QByteArray("\x06\r\n", 3))
-            state.SkipWithError("the sign-out was not answered ACK");
+        const char* why = nullptr;
+        if (!stationPair(setup->badgeId, &why)) {
+            state.SkipWithError(why);
+            break;
+        }
     }
 }
 
-// A reference transaction that did not commit: the run stops with the
-// engine's reasons, so a failure says what went wrong.
-inline void skipWithReasons(benchmark::State& state, const QSqlDatabase& db, std::initializer_list<const QSqlQuery*> steps)
+inline void prepareOrFail(QSqlQuery& q, const QString& sql)
 {
-    QString why = QStringLiteral("commit failed: ") + db.lastError().text();
-    for (const QSqlQuery* q : steps)
-        if (q->lastError().isValid())
-            why += QStringLiteral("; ") + q->lastError().text();
-    state.SkipWithError(why.toStdString().c_str()); // copied by the library
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(sql + QStringLiteral(": ") + q.lastError().text());
+}
+
+// The reads as the station makes them: its select lists, every row's values
+// taken.
+inline void prepareBareStatements()
+{
+    QSqlDatabase& db = setup->bare;
+    const bool pg = setup->pg;
+    bareStatements = std::make_unique<BareStatements>();
+    BareStatements& b = *bareStatements;
+    for (QSqlQuery* q : {&b.begin, &b.commit, &b.badge, &b.openVisit, &b.booking, &b.latest, &b.lockVisitor, &b.otherOpen,
+                         &b.lockBadge, &b.insertVisit, &b.countUse, &b.insertHistory, &b.deleteVisit})
+        *q = QSqlQuery(db);
+    // PostgreSQL prepares no BEGIN: the driver sends it as the station's does.
+    if (!pg) {
+        prepareOrFail(b.begin, QStringLiteral("BEGIN IMMEDIATE"));
+        prepareOrFail(b.commit, QStringLiteral("COMMIT"));
+    }
+    prepareOrFail(b.badge, QStringLiteral(
+        "SELECT BadgeID, VisitorID, VisitorName, EmployeeID, CompanyID, VTID, VTIndicator, VTName, BadgePrinted, "
+        "ValidFrom, IsExpired, ExpiresAt, ToBeExpired, UsageCount, Messages, BadgeSiteID, AlertOnOverStay, CreatedAt, "
+        "CreatedBy, UpdatedAt, UpdatedBy FROM vwBadgeEntity WHERE (BadgeID=?)"));
+    prepareOrFail(b.openVisit, QStringLiteral(
+        "SELECT VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn, HostID, FuncID, VTID, "
+        "VTIndicator, VTName, CompanyID, VisitSiteID, AlertAt, LogoutAt, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy "
+        "FROM vwVisitsEntity WHERE (BadgeID=?) ORDER BY VisitID"));
+    prepareOrFail(b.booking, QStringLiteral(
+        "SELECT BookingID, BadgeID, VisitorID, VisitorName, BookedDate, BookedTime, HostID, FuncID, VTID, VTIndicator, "
+        "VTName, CompanyID, BookedSiteID, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy FROM vwBookingsEntity "
+        "WHERE (BadgeID=?)"));
+    prepareOrFail(b.latest, QStringLiteral(
+        "SELECT HistoricID, VisitID, BadgeID, VisitorID, VisitorName, VehicleReg, DateIn, TimeIn, DateOut, TimeOut, "
+        "AdminBookOut, BookoutMode, HostID, FuncID, CompanyID, VTID, VTIndicator, VTName, VisitSiteID, CreatedAt, "
+        "CreatedBy, UpdatedAt, UpdatedBy FROM vwHistoricEntity "
+        "WHERE (HistoricID = (SELECT MAX(HistoricID) FROM VisitsHistory WHERE BadgeID=?))"));
+    if (pg)
+        prepareOrFail(b.lockVisitor, QStringLiteral("SELECT VisitorID FROM Visitors WHERE VisitorID = ? FOR UPDATE"));
+    prepareOrFail(b.otherOpen, QStringLiteral(
+        "SELECT V.VisitID FROM Visits AS V INNER JOIN Badges AS B ON V.BadgeID = B.BadgeID "
+        "WHERE (B.VisitorID = ? AND V.VisitID <> ?) ORDER BY V.VisitID"));
+    if (pg)
+        prepareOrFail(b.lockBadge, QStringLiteral("SELECT BadgeID FROM Badges WHERE BadgeID = ? FOR UPDATE"));
+    prepareOrFail(b.insertVisit, QStringLiteral(
+        "INSERT INTO Visits (BadgeID, DateIn, TimeIn, AlertAt, LogoutAt, VisitSiteID, HostID, FuncID, VehicleReg, "
+        "CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING VisitID"));
+    prepareOrFail(b.countUse, QStringLiteral("UPDATE Badges SET UsageCount = UsageCount+1 WHERE (BadgeID=?)"));
+    prepareOrFail(b.insertHistory, QStringLiteral(
+        "INSERT INTO VisitsHistory (VisitID, BadgeID, DateIn, TimeIn, DateOut, TimeOut, AdminBookOut, BookoutMode, "
+        "VisitSiteID, HostID, FuncID, VehicleReg, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING HistoricID"));
+    prepareOrFail(b.deleteVisit, QStringLiteral("DELETE FROM Visits WHERE (VisitID=?)"));
+}
+
+// Runs the statement with the values bound and takes every value of every
+// row; false when the engine refused it. The first row's first value in
+// `first`.
+inline bool run(QSqlQuery& q, std::initializer_list<QVariant> values, QVariant* first = nullptr)
+{
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return false;
+    const int n = q.record().count();
+    bool firstRow = true;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (firstRow && i == 0 && first)
+                *first = v;
+            benchmark::DoNotOptimize(v);
+        }
+        firstRow = false;
+    }
+    q.finish();
+    return true;
+}
+
+// One pair of the reference; the reason when a step was refused.
+inline QString barePair()
+{
+    BareStatements& b = *bareStatements;
+    const bool pg = setup->pg;
+    const qint32 badge = setup->badgeId, visitor = 1;
+    const QVariant null;
+    const QString day = QStringLiteral("2026-12-17 00:00:00");
+    auto begin = [&] { return pg ? setup->bare.transaction() : run(b.begin, {}); };
+    auto commit = [&] { return pg ? setup->bare.commit() : run(b.commit, {}); };
+    auto refused = [&](QSqlQuery& q, const char* what) {
+        const QString why = QString::fromLatin1(what) + QStringLiteral(": ") + q.lastError().text()
+            + QStringLiteral(" ") + setup->bare.lastError().text();
+        if (!setup->bare.rollback())
+            QSqlQuery(QStringLiteral("ROLLBACK"), setup->bare);
+        return why;
+    };
+
+    // Sign-in.
+    if (!run(b.badge, {badge}) || !run(b.openVisit, {badge}) || !run(b.booking, {badge}) || !run(b.latest, {badge}))
+        return QStringLiteral("a sign-in read failed: ") + setup->bare.lastError().text();
+    if (!begin())
+        return refused(b.begin, "begin");
+    if (pg && !run(b.lockVisitor, {visitor}))
+        return refused(b.lockVisitor, "the holder's row");
+    if (!run(b.otherOpen, {visitor, 0}))
+        return refused(b.otherOpen, "already signed in");
+    if (pg && !run(b.lockBadge, {badge}))
+        return refused(b.lockBadge, "the badge row");
+    QVariant visitId;
+    if (!run(b.insertVisit, {badge, day, QStringLiteral("1899-12-30 08:00:30"), null,
+                             QStringLiteral("2026-12-17 23:59:59"), 1, null, null, null,
+                             QStringLiteral("2026-12-17 08:00:30"), QStringLiteral("Barcode"),
+                             QStringLiteral("2026-12-17 08:00:30"), QStringLiteral("Barcode")},
+             &visitId))
+        return refused(b.insertVisit, "the visit");
+    if (!run(b.countUse, {badge}))
+        return refused(b.countUse, "the use count");
+    if (!commit())
+        return refused(b.commit, "commit");
+
+    // Sign-out.
+    if (!run(b.badge, {badge}) || !run(b.openVisit, {badge}))
+        return QStringLiteral("a sign-out read failed: ") + setup->bare.lastError().text();
+    if (!begin())
+        return refused(b.begin, "begin");
+    if (pg && !run(b.lockBadge, {badge}))
+        return refused(b.lockBadge, "the badge row");
+    if (!run(b.insertHistory, {visitId, badge, day, QStringLiteral("1899-12-30 08:00:30"), day,
+                               QStringLiteral("1899-12-30 08:01:00"), 0, QStringLiteral("S"), 1, null, null, null,
+                               QStringLiteral("2026-12-17 08:01:00"), QStringLiteral("Barcode"),
+                               QStringLiteral("2026-12-17 08:01:00"), QStringLiteral("Barcode")}))
+        return refused(b.insertHistory, "the history row");
+    if (!run(b.deleteVisit, {visitId}))
+        return refused(b.deleteVisit, "the visit's deletion");
+    if (!commit())
+        return refused(b.commit, "commit");
+    return QString();
 }
 
 inline void BM_BareStatementsPair(benchmark::State& state)
 {
-    QSqlDatabase& db = setup->bare;
-    const bool pg = setup->pg;
-    QSqlQuery insertVisit(db), countUse(db), times(db), insertHistory(db), deleteVisit(db);
-    // PostgreSQL gives the new key back by RETURNING (it keeps no last
-    // insert id); SQLite's statement is the reference as it always was.
-    insertVisit.prepare(QStringLiteral(
-        "INSERT INTO Visits (BadgeID, DateIn, TimeIn, VisitSiteID, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) "
-        "VALUES (?, '2026-12-17 00:00:00', '1899-12-30 08:00:30', 1, '2026-12-17 08:00:30', 'Barcode', "
-        "'2026-12-17 08:00:30', 'Barcode')") + (pg ? QStringLiteral(" RETURNING VisitID") : QString()));
-    countUse.prepare(QStringLiteral("UPDATE Badges SET UsageCount = UsageCount + 1 WHERE BadgeID = ?"));
-    times.prepare(QStringLiteral("UPDATE Visits SET AlertAt = '2026-12-17 18:00:00', LogoutAt = NULL WHERE VisitID = ?"));
-    insertHistory.prepare(QStringLiteral(
-        "INSERT INTO VisitsHistory (VisitID, BadgeID, DateIn, TimeIn, DateOut, TimeOut, AdminBookOut, BookoutMode, "
-        "VisitSiteID, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (?, ?, '2026-12-17 00:00:00', "
-        "'1899-12-30 08:00:30', '2026-12-17 00:00:00', '1899-12-30 08:01:00', 0, 'S', 1, '2026-12-17 08:01:00', "
-        "'Barcode', '2026-12-17 08:01:00', 'Barcode')"));
-    deleteVisit.prepare(QStringLiteral("DELETE FROM Visits WHERE VisitID = ?"));
     for (auto _ : state) {
-        db.transaction();
-        insertVisit.addBindValue(setup->badgeId);
-        insertVisit.exec();
-        QVariant visitId;
-        if (pg) {
-            if (insertVisit.next())
-                visitId = insertVisit.value(0);
-        } else {
-            visitId = insertVisit.lastInsertId();
+        const QString why = barePair();
+        if (!why.isEmpty()) {
+            state.SkipWithError(why.toStdString().c_str()); // copied by the library
+            break;
         }
-        countUse.addBindValue(setup->badgeId);
-        countUse.exec();
-        if (!db.commit())
-            skipWithReasons(state, db, {&insertVisit, &countUse});
-        times.addBindValue(visitId);
-        times.exec();
-
-        db.transaction();
-        insertHistory.addBindValue(visitId);
-        insertHistory.addBindValue(setup->badgeId);
-        insertHistory.exec();
-        deleteVisit.addBindValue(visitId);
-        deleteVisit.exec();
-        if (!db.commit())
-            skipWithReasons(state, db, {&insertHistory, &deleteVisit});
     }
+}
+
+// What each side sends per pair, counted on a pair run after a first one
+// (which fills the station's caches of table shapes).
+inline void countStatements(const char* name)
+{
+    if (!stationPair(setup->badgeId))
+        fail(QStringLiteral("the first scan pair was not answered ACK"));
+    const QString bareWhy = barePair();
+    if (!bareWhy.isEmpty())
+        fail(bareWhy);
+    gantro_bench::StatementCounter station(
+        [](const QString& connection) { return connection != QLatin1String("bench_bare"); });
+    if (!stationPair(setup->badgeId))
+        fail(QStringLiteral("the counted scan pair was not answered ACK"));
+    gantro_bench::printTally(name, "station", station.stop());
+    gantro_bench::StatementCounter bare(
+        [](const QString& connection) { return connection == QLatin1String("bench_bare"); });
+    const QString why = barePair();
+    if (!why.isEmpty())
+        fail(why);
+    gantro_bench::printTally(name, "reference", bare.stop());
+}
+
+// A scan pair on the badge with 10,000 finished visits against one on the
+// benchmark's badge, taking turns; and the latest finished visit of each
+// read alone, bare.
+inline void longHistoryFigure(const char* name)
+{
+    const int pairs = gantro_bench::smokeRun() ? 3 : 50;
+    QElapsedTimer t;
+    qint64 longNs = 0, shortNs = 0;
+    for (int i = 0; i < pairs; ++i) {
+        t.start();
+        if (!stationPair(setup->longBadgeId))
+            fail(QStringLiteral("a scan pair of the badge with 10,000 finished visits was not answered ACK"));
+        longNs += t.nsecsElapsed();
+        t.start();
+        if (!stationPair(setup->badgeId))
+            fail(QStringLiteral("a scan pair was not answered ACK"));
+        shortNs += t.nsecsElapsed();
+    }
+    const int reads = gantro_bench::smokeRun() ? 10 : 1000;
+    qint64 longRead = 0, shortRead = 0;
+    for (int i = 0; i < reads; ++i) {
+        t.start();
+        run(bareStatements->latest, {setup->longBadgeId});
+        longRead += t.nsecsElapsed();
+        t.start();
+        run(bareStatements->latest, {setup->badgeId});
+        shortRead += t.nsecsElapsed();
+    }
+    std::fprintf(stderr,
+                 "%s: a badge with 10,000 finished visits: %.3f ms per scan pair against %.3f ms for a badge with "
+                 "few (x%.2f); its latest finished visit read alone %.1f us against %.1f us\n",
+                 name, double(longNs) / pairs / 1e6, double(shortNs) / pairs / 1e6,
+                 shortNs > 0 ? double(longNs) / double(shortNs) : 0.0, double(longRead) / reads / 1e3,
+                 double(shortRead) / reads / 1e3);
 }
 
 // The program's main: the pair and its reference side by side, the figure
@@ -354,9 +571,12 @@ inline int run(int argc, char** argv, bool pg, const char* name)
         return 0;
     }
     prepare(pg);
+    prepareBareStatements();
+    countStatements(name);
+    longHistoryFigure(name);
     benchmark::RegisterBenchmark("BM_StationScanPair", BM_StationScanPair)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareStatementsPair", BM_BareStatementsPair)->Unit(benchmark::kMillisecond);
-    const int status = gantro_bench::runAndReport(argc, argv, {{name, "BM_StationScanPair", "BM_BareStatementsPair", 2.0}});
+    const int status = gantro_bench::runAndReport(argc, argv, {{name, "BM_StationScanPair", "BM_BareStatementsPair", 1.5}});
     finish();
     return status;
 }

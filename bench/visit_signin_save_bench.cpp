@@ -3,6 +3,9 @@
 // save needs run by bare prepared QSqlQuery on the same file: BEGIN IMMEDIATE,
 // the badge and the visit inserted with RETURNING and each read back from its
 // view, COMMIT, the visit read once more and the badge's use count raised.
+// Each iteration signs in a visitor who is not in, as a desk does: the visit
+// it made is booked out again (its row removed) between iterations, outside
+// the timed part, on both sides alike.
 
 #include "bench/BenchRatio.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -116,6 +119,8 @@ void BM_BareSignInStatements(benchmark::State& state)
             "RETURNING VisitID"));
         visitView.prepare(QStringLiteral("SELECT * FROM vwVisitsEntity WHERE (VisitID=?)"));
         usage.prepare(QStringLiteral("UPDATE Badges SET UsageCount = UsageCount + 1 WHERE BadgeID = ?"));
+        QSqlQuery bookOut(db);
+        bookOut.prepare(QStringLiteral("DELETE FROM Visits WHERE VisitID = ?"));
         const QString now = QStringLiteral("2026-12-17 10:30:00");
         auto readAll = [](QSqlQuery& q) {
             q.exec();
@@ -162,6 +167,13 @@ void BM_BareSignInStatements(benchmark::State& state)
             benchmark::DoNotOptimize(readAll(visitView));
             usage.addBindValue(badgeId);
             usage.exec();
+            state.PauseTiming();
+            bookOut.addBindValue(visitId);
+            if (!bookOut.exec()) {
+                state.SkipWithError("the visit could not be booked out again");
+                break;
+            }
+            state.ResumeTiming();
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -202,12 +214,26 @@ void BM_VisitDataSave(benchmark::State& state)
         logic.LoadedVisit = loadedVisit;
         logic.LoadedBadge = loadedBadge;
         logic.SnapshotPending = false;
-        if (!logic.VisitDataSave(conn) || boxes.count() > 0) {
-            std::fprintf(stderr, "%s\n",
-                         boxes.count() ? qPrintable(boxes.last().title + QStringLiteral(": ") + boxes.last().text) : "");
+        const bool saved = logic.VisitDataSave(conn);
+        if (!saved)
+            logic.SaveFailureShow(); // the box a desk would see, with the save's reason
+        if (!saved || boxes.count() > 0) {
+            std::fprintf(stderr, "the save failed: %s\n",
+                         boxes.count() ? qPrintable(boxes.last().title + QStringLiteral(": ") + boxes.last().text)
+                                       : "(no box)");
             state.SkipWithError("the save failed");
             break;
         }
+        state.PauseTiming();
+        // Booked out again: the next iteration signs in a visitor who is not in.
+        try {
+            conn.Connection->execute(QStringLiteral("DELETE FROM Visits WHERE VisitID = %1").arg(logic.WorkVisit.VisitID));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the visit could not be booked out again: %s\n", e.what());
+            state.SkipWithError("the visit could not be booked out again");
+            break;
+        }
+        state.ResumeTiming();
     }
     mdlWyADOUtils::WyADOConnectionClose(conn, false);
 }

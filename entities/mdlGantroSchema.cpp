@@ -109,7 +109,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX ixBadgesVisitor ON Badges (VisitorID)",
     "CREATE INDEX ixVisitsBadge ON Visits (BadgeID)",
     "CREATE INDEX ixHistoryDateIn ON VisitsHistory (DateIn)",
-    "CREATE INDEX ixHistoryBadge ON VisitsHistory (BadgeID)",
     "CREATE INDEX ixBookingsDate ON Bookings (BookedDate)",
     "CREATE INDEX ixVisitorsCompany ON Visitors (CompanyID)",
 };
@@ -269,6 +268,22 @@ QString OpenVisitPerBadgeIndexStatement()
         + QStringLiteral(" ON Visits (BadgeID) WHERE BadgeID > 0");
 }
 
+QString HistoryBadgeIndexName()
+{
+    return QStringLiteral("ixHistoryBadgeLatest");
+}
+
+QString HistoryBadgeIndexStatement()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + HistoryBadgeIndexName()
+        + QStringLiteral(" ON VisitsHistory (BadgeID, HistoricID)");
+}
+
+QString OlderHistoryBadgeIndexName()
+{
+    return QStringLiteral("ixHistoryBadge");
+}
+
 QString VisitsLogoutCheckSelect()
 {
     return QStringLiteral("SELECT VTS.VisitID, VTS.BadgeID, B.VisitorID, VRS.EmployeeID")
@@ -321,6 +336,7 @@ QStringList SchemaStatements(Engine e)
     for (const char* ix : kIndexes)
         out << QLatin1String(ix);
     out << OpenVisitPerBadgeIndexStatement();
+    out << HistoryBadgeIndexStatement();
     for (const QString& name : ViewNames())
         out << QStringLiteral("CREATE VIEW %1 AS ").arg(name) + ViewSelect(name, e);
     return out;

@@ -65,6 +65,15 @@ QString VisitsLogoutCheckSelect();
 QString OpenVisitPerBadgeIndexName();
 QString OpenVisitPerBadgeIndexStatement();
 
+// A badge's finished visits by badge and then by key: the latest of them (the
+// largest key) is read from the index's end, however long the badge's
+// history. It takes the place of the badge-only index of older files, which
+// the start-up's upgrade drops once this one is there. The statement creates
+// it only when it is missing.
+QString HistoryBadgeIndexName();
+QString HistoryBadgeIndexStatement();
+QString OlderHistoryBadgeIndexName();
+
 // Tells the recordset layer the canonical spelling of every table, view and
 // column name and the types of the computed view columns. Everything that
 // opens a data file calls it once at start-up, before the first recordset

@@ -1,6 +1,7 @@
 // The schema upgrade of older data files: two columns of Visits, three views
-// that must expose newer columns, one view that must exist, and the index
-// that holds one open visit per badge.
+// that must expose newer columns, one view that must exist, the index that
+// holds one open visit per badge, and the index of the finished visits by
+// badge and key.
 
 #include "Gantro/shell/mdlGantroMain.h"
 
@@ -255,6 +256,40 @@ bool DATACheckIndexVisitsBadge(ADOConnectionInfo& connection)
     });
 }
 
+bool DATACheckIndexHistoryBadge(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckIndexHistoryBadge", [&] {
+        const bool pg = catalogConnection(connection).engine() == ado::Engine::PostgreSQL;
+        auto present = [&](const QString& name, bool& has) {
+            const QString sql = pg ? QStringLiteral("SELECT COUNT(*) FROM (SELECT to_regclass('") + name.toLower()
+                    + QStringLiteral("') AS found) AS x WHERE found IS NOT NULL")
+                                   : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '")
+                    + name + QStringLiteral("'");
+            RecordsetPtr rs = WyADORecordsetGetReadOnly(connection, sql, WyADOCursorClientStatic, true);
+            if (!WyADORecordsetIsOpen(rs, false))
+                return false;
+            has = !rs->eof() && vb::CLng(rs->value(0)) > 0;
+            WyADOObjectClose(rs);
+            return true;
+        };
+        bool hasNew = false, hasOld = false;
+        if (!present(mdlGantroSchema::HistoryBadgeIndexName(), hasNew)
+            || !present(mdlGantroSchema::OlderHistoryBadgeIndexName(), hasOld))
+            return false;
+        // A file that is up to date is left without a write (a data folder
+        // that may only be read still starts).
+        if (hasNew && !hasOld)
+            return true;
+        // The new index first: the badge's history is never without one.
+        if (!hasNew && !WyADOExecuteSQL(connection, mdlGantroSchema::HistoryBadgeIndexStatement(), true))
+            return false;
+        return !hasOld
+            || WyADOExecuteSQL(connection,
+                               QStringLiteral("DROP INDEX IF EXISTS ") + mdlGantroSchema::OlderHistoryBadgeIndexName(),
+                               true);
+    });
+}
+
 QString DATACheckSchemaWarningText()
 {
     return QStringLiteral("WARNING::") + CRLF
@@ -267,7 +302,7 @@ bool DATACheckSchema(ADOConnectionInfo& connection)
     const bool ok = DATACheckTableVisits(connection) && DATACheckViewVisitsEntity(connection)
         && DATACheckViewVisitsCurrent(connection) && DATACheckViewVisitsLogoutCheck(connection)
         && DATACheckViewBadge(connection) && DATACheckViewVisitsFuture(connection)
-        && DATACheckIndexVisitsBadge(connection);
+        && DATACheckIndexVisitsBadge(connection) && DATACheckIndexHistoryBadge(connection);
     if (ok)
         return true;
     ui::MsgBox(DATACheckSchemaWarningText(), ui::vbCritical);

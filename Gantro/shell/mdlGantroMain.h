@@ -99,7 +99,7 @@ QString DATAFolderNotTakenText(const QString& folder, DataFolderRefusal why, con
 QString DATAFolderStaysText(const QString& stayingOn);
 
 // ---- the schema upgrade ----------------------------------------------------------
-// Brings an older data file up to date in six steps, each testing first and
+// Brings an older data file up to date in eight steps, each testing first and
 // changing the file only when something is missing; a step runs only when
 // every step before it succeeded. False (after the critical "WARNING::" box)
 // when one failed; the changes of the steps before it stay.
@@ -119,6 +119,10 @@ bool DATACheckViewVisitsFuture(mdlWyADOUtils::ADOConnectionInfo& connection);
 // may only be read, a duplicate written meanwhile) the step fails, and with
 // it the upgrade.
 bool DATACheckIndexVisitsBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
+// Adds the index of the finished visits by badge and key, then drops the
+// older one on the badge alone; a file that has the new one and not the old
+// is left without a write.
+bool DATACheckIndexHistoryBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // The text rewrites of the view steps, without the database (nullopt: the
 // text has no split point). added is the list of qualified fields to append,

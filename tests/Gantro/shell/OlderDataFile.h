@@ -3,8 +3,8 @@
 // with the table Visits lacking AlertAt and LogoutAt, the views
 // vwVisitsEntity, vwVisitsCurrent, vwBadge and vwVisitsFuture in their older
 // texts without the columns the upgrade adds (naming the tables Visits and
-// Badges as such, the bookings BK), and no vwVisitsLogoutCheck; the rows of a
-// new installation as usual.
+// Badges as such, the bookings BK), no vwVisitsLogoutCheck, and the finished
+// visits indexed by badge alone; the rows of a new installation as usual.
 
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Connection.h"
@@ -116,6 +116,10 @@ inline QStringList olderShapeStatements(mdlGantroSchema::Engine engine)
         // The older release had no index holding one open visit per badge.
         if (statement == mdlGantroSchema::OpenVisitPerBadgeIndexStatement())
             continue;
+        // Its finished visits had an index on the badge alone.
+        if (statement == mdlGantroSchema::HistoryBadgeIndexStatement())
+            statement = QStringLiteral("CREATE INDEX ") + mdlGantroSchema::OlderHistoryBadgeIndexName()
+                + QStringLiteral(" ON VisitsHistory (BadgeID)");
         if (visitsTable.match(statement).hasMatch()) {
             statement.replace(newColumns, QString());
         } else if (const auto m = view.match(statement); m.hasMatch()) {

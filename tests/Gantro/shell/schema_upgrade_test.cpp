@@ -114,7 +114,11 @@ protected:
             snap << vb::CStr(scalar(QStringLiteral("PRAGMA schema_version")));
         else
             snap << vb::CStr(scalar(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
-                                                   "WHERE attrelid = 'visits'::regclass AND attnum > 0")));
+                                                   "WHERE attrelid = 'visits'::regclass AND attnum > 0")))
+                 // An index made again has a new number.
+                 << vb::CStr(scalar(QStringLiteral("SELECT string_agg(c.relname || '=' || c.oid::text, ',' ORDER BY "
+                                                   "c.relname) FROM pg_index AS i JOIN pg_class AS c ON c.oid = "
+                                                   "i.indexrelid WHERE i.indrelid = 'visitshistory'::regclass")));
         return snap;
     }
     void replaceViewText(const QString& view, const QString& text)
@@ -157,6 +161,20 @@ protected:
             > 0;
     }
     QString warningBox() const { return QStringLiteral("Gantro: ") + DATACheckSchemaWarningText(); }
+    // The columns of the index of VisitsHistory by that name, in order ("" when there is none).
+    QString historyIndexColumns(const QString& name)
+    {
+        return vb::CStr(scalar(
+            isPg() ? QStringLiteral("SELECT COALESCE(string_agg(a.attname, ',' ORDER BY k.n), '') FROM pg_index AS i "
+                                    "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n) JOIN "
+                                    "pg_attribute AS a ON a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE "
+                                    "i.indexrelid = to_regclass('%1') AND i.indrelid = 'visitshistory'::regclass")
+                         .arg(name.toLower())
+                   : QStringLiteral("SELECT COALESCE(group_concat(lower(name), ','), '') FROM (SELECT name FROM "
+                                    "pragma_index_info('%1') ORDER BY seqno) WHERE EXISTS (SELECT 1 FROM sqlite_master "
+                                    "WHERE type = 'index' AND name = '%1' AND tbl_name = 'VisitsHistory')")
+                         .arg(name)));
+    }
 
     qint32 badge = 0, visit = 0, booking = 0;
 };
@@ -222,6 +240,9 @@ TEST_P(OlderFileUpgrade, EachStepAddsItsPartAndTheViewsGiveTheOldRowsWithTheNewC
     ASSERT_FALSE(hasIndex());
     ASSERT_TRUE(DATACheckIndexVisitsBadge(conn));
     EXPECT_TRUE(hasIndex());
+
+    ASSERT_TRUE(DATACheckIndexHistoryBadge(conn));
+    EXPECT_EQ(historyIndexColumns(mdlGantroSchema::HistoryBadgeIndexName()), QStringLiteral("badgeid,historicid"));
     EXPECT_EQ(prompts.count(), 0u) << "no box on the way";
 
     // Done: the whole check now passes and writes nothing more.
@@ -307,6 +328,28 @@ TEST_P(OlderFileUpgrade, TheOneOpenVisitPerBadgeIndexIsAddedOnlyWhenNoBadgeHasTw
     mdlWyBaseErrorReport::ErrReportSetup(vb::Value::missing(), vb::Value(false), vb::Value(QString()));
 }
 
+// The latest finished visit of a badge is read from the end of an index by
+// badge and key: an older file, indexed by badge alone, gains it at start-up
+// and loses the older index; a second start writes nothing.
+TEST_P(OlderFileUpgrade, TheFinishedVisitsGainTheirIndexByBadgeAndKeyOnce)
+{
+    const QString latest = mdlGantroSchema::HistoryBadgeIndexName();
+    const QString older = mdlGantroSchema::OlderHistoryBadgeIndexName();
+    ASSERT_EQ(historyIndexColumns(latest), QString());
+    ASSERT_EQ(historyIndexColumns(older), QStringLiteral("badgeid"));
+
+    EXPECT_TRUE(DATACheckSchema(conn));
+    EXPECT_EQ(prompts.count(), 0u);
+    EXPECT_EQ(historyIndexColumns(latest), QStringLiteral("badgeid,historicid"));
+    EXPECT_EQ(historyIndexColumns(older), QString()) << "the older index is dropped";
+
+    const QStringList once = schemaSnapshot();
+    EXPECT_TRUE(DATACheckIndexHistoryBadge(conn));
+    EXPECT_TRUE(DATACheckSchema(conn));
+    EXPECT_EQ(schemaSnapshot(), once) << "a second start writes nothing";
+    EXPECT_EQ(prompts.count(), 0u);
+}
+
 TEST_P(OlderFileUpgrade, OnlyTheMissingColumnIsAdded)
 {
     sql(QStringLiteral("ALTER TABLE Visits ADD COLUMN AlertAt %1").arg(dateTime()));
@@ -388,6 +431,12 @@ TEST_P(CurrentFileUpgrade, ACurrentFileIsLeftExactlyAsItWas)
     EXPECT_TRUE(DATACheckSchema(conn));
     EXPECT_EQ(schemaSnapshot(), before);
     EXPECT_EQ(prompts.count(), 0u);
+}
+
+TEST_P(CurrentFileUpgrade, ANewFileIndexesTheFinishedVisitsByBadgeAndKey)
+{
+    EXPECT_EQ(historyIndexColumns(mdlGantroSchema::HistoryBadgeIndexName()), QStringLiteral("badgeid,historicid"));
+    EXPECT_EQ(historyIndexColumns(mdlGantroSchema::OlderHistoryBadgeIndexName()), QString());
 }
 
 TEST_P(CurrentFileUpgrade, AClosedConnectionFailsTheFirstStep)
