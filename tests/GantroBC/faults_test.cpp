@@ -105,6 +105,21 @@ protected:
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge));
     }
+    // The scan of a badge refused for want of room: NAK, the cause named, no
+    // box, no second rollback, nothing of the sign-in stored.
+    void expectRefusedForNoRoom(qint32 badge)
+    {
+        EXPECT_EQ(scan(barcode(badge)), nakReply());
+        const QStringList texts = newTexts();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].startsWith(QLatin1String("Scanned but ignored (Failed to create visit;"))) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QLatin1String("full"))) << "the cause is named: " << texts[0].toStdString();
+        EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_FALSE(errorLog().contains(QLatin1String("no transaction is active"))) << errorLog().toStdString();
+        EXPECT_EQ(station().connection().TransactionDepth, 0);
+        EXPECT_EQ(visitsOn(badge), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(badge)), 0);
+    }
     // Sets a statement on the station's own connection.
     void onStation(const QString& statement)
     {
@@ -138,16 +153,7 @@ TEST_P(StationFaultsTest, AFullDiskIsRefusedNamedAndScanningGoesOn)
         }
     }
 
-    EXPECT_EQ(scan(barcode(first)), nakReply());
-    const QStringList texts = newTexts();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QLatin1String("Scanned but ignored (Failed to create visit;"))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].contains(QLatin1String("full"))) << "the cause is named: " << texts[0].toStdString();
-    EXPECT_EQ(prompts.count(), 0u);
-    EXPECT_FALSE(errorLog().contains(QLatin1String("no transaction is active"))) << errorLog().toStdString();
-    EXPECT_EQ(station().connection().TransactionDepth, 0);
-    EXPECT_EQ(visitsOn(first), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(first)), 0);
+    expectRefusedForNoRoom(first);
 
     // Room again: the next scan is signed in.
     onStation(QStringLiteral("PRAGMA max_page_count = 1073741823"));
@@ -181,17 +187,8 @@ TEST_P(StationFaultsTest, AFileSystemWithNoRoomEndsTheTransactionInSQLiteAndIsNo
     onStation(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     ASSERT_TRUE(disk.fill());
 
-    EXPECT_EQ(scan(barcode(first)), nakReply());
-    const QStringList texts = newTexts();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QLatin1String("Scanned but ignored (Failed to create visit;"))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].contains(QLatin1String("full"))) << "the cause is named: " << texts[0].toStdString();
-    EXPECT_EQ(prompts.count(), 0u);
-    EXPECT_FALSE(errorLog().contains(QLatin1String("no transaction is active"))) << errorLog().toStdString();
-    EXPECT_EQ(station().connection().TransactionDepth, 0);
+    expectRefusedForNoRoom(first);
     EXPECT_EQ(station().connection().Connection->transactionLevel(), 0);
-    EXPECT_EQ(visitsOn(first), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT UsageCount FROM Badges WHERE BadgeID = %1").arg(first)), 0);
 
     // Room again: the next scan is signed in.
     disk.makeRoom();

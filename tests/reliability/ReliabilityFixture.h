@@ -100,10 +100,11 @@ struct LoggedError {
     // The server went away under the writer: PostgreSQL's connection
     // errors (class 08), its shutdown (class 57), a failure the driver gave
     // no state (the connection closed mid-statement), or a statement on the
-    // connection the failure closed.
+    // connection the failure closed (3704 for a closed object, 3709 for a
+    // recordset opened on it).
     bool isServerAway() const
     {
-        if (number == 3704)
+        if (number == 3704 || number == 3709)
             return true;
         if (source != QLatin1String("PostgreSQL"))
             return false;

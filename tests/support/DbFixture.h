@@ -70,6 +70,17 @@ struct PgTestServer {
     }
 };
 
+// In a SetUp: without the test cluster's variables a PostgreSQL test fails in
+// CI, where the cluster must be there, and is skipped on a developer's machine.
+#define GANTRO_REQUIRE_PG_TEST_SERVER()                                                                     \
+    do {                                                                                                    \
+        if (!PgTestServer::fromEnvironment().present) {                                                     \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                        \
+                FAIL() << "PostgreSQL tests need GANTRO_PG_HOST/PORT/USER/PASSWORD/DB (scripts/pg-cluster) in CI"; \
+            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";                      \
+        }                                                                                                   \
+    } while (false)
+
 class DbFixture : public ::testing::TestWithParam<TestEngine> {
 protected:
     void SetUp() override
@@ -81,11 +92,7 @@ protected:
             return;
         }
         pg_ = PgTestServer::fromEnvironment();
-        if (!pg_.present) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PostgreSQL tests need GANTRO_PG_HOST/PORT/USER/PASSWORD/DB (scripts/pg-cluster) in CI";
-            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
-        }
+        GANTRO_REQUIRE_PG_TEST_SERVER();
         static QAtomicInteger<int> counter;
         pgDatabase_ = QStringLiteral("gt_%1_%2_%3")
                           .arg(QCoreApplication::applicationPid())

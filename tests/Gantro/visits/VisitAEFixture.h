@@ -224,6 +224,18 @@ protected:
         EXPECT_FALSE(made.Failed);
         return made.BookingID;
     }
+    // A visitor of Acme with a badge valid today and a booking on it.
+    struct Booked {
+        qint32 visitor, badge, booking;
+    };
+    Booked booked(const QString& name)
+    {
+        Booked b{};
+        b.visitor = addVisitor(name, acme);
+        b.badge = addBadge(b.visitor, at(2026, 12, 17), at(2026, 12, 17));
+        b.booking = addBooking(b.visitor, b.badge);
+        return b;
+    }
 
     // The visit-type list as the window's pick list holds it: disconnected rows
     // of vwVisitTypes.

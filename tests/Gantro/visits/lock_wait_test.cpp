@@ -92,17 +92,6 @@ protected:
         QSqlDatabase::removeDatabase(kHolder);
     }
 
-    struct Booked {
-        qint32 visitor, badge, booking;
-    };
-    Booked booked(const QString& name)
-    {
-        Booked b{};
-        b.visitor = addVisitor(name, acme);
-        b.badge = addBadge(b.visitor, at(2026, 12, 17), at(2026, 12, 17));
-        b.booking = addBooking(b.visitor, b.badge);
-        return b;
-    }
     qint32 visitsOn(qint32 badge) { return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)); }
     qint32 bookingsOf(const Booked& b)
     {

@@ -19,11 +19,7 @@ class ServerRestartTest : public StationFixture {
 protected:
     void SetUp() override
     {
-        if (!PgTestServer::fromEnvironment().present) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
-            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
-        }
+        GANTRO_REQUIRE_PG_TEST_SERVER();
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         StationFixture::SetUp();
     }

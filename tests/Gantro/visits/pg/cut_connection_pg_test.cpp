@@ -76,18 +76,6 @@ protected:
         return viaProxy_;
     }
 
-    // A visitor with a badge valid today and a booking on it.
-    struct Booked {
-        qint32 visitor, badge, booking;
-    };
-    Booked booked(const QString& name)
-    {
-        Booked b{};
-        b.visitor = addVisitor(name, acme);
-        b.badge = addBadge(b.visitor, at(2026, 12, 17), at(2026, 12, 17));
-        b.booking = addBooking(b.visitor, b.badge);
-        return b;
-    }
     // Nothing of a sign-in is stored: the booking (if any) still there, the
     // use not counted, no visit on the badge.
     void expectUntouched(const Booked& b, const char* cut)

@@ -27,11 +27,7 @@ class DeskRestartTest : public BookingAEFixture {
 protected:
     void SetUp() override
     {
-        if (!PgTestServer::fromEnvironment().present) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
-            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
-        }
+        GANTRO_REQUIRE_PG_TEST_SERVER();
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         BookingAEFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())

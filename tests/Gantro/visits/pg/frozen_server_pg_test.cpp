@@ -39,11 +39,7 @@ class FrozenServerTest : public VisitAEFixture {
 protected:
     void SetUp() override
     {
-        if (!PgTestServer::fromEnvironment().present) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PostgreSQL tests need the test cluster's variables (scripts/pg-cluster) in CI";
-            GTEST_SKIP() << "no PostgreSQL test server (run scripts/pg-cluster start)";
-        }
+        GANTRO_REQUIRE_PG_TEST_SERVER();
         saved_ = qgetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
         qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", "2");
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
