@@ -1,8 +1,9 @@
 // Signing a visitor in: the visit dialog's save of a new visit with a new
 // badge (VisitDataSave) on an SQLite data file, against the statements that
 // save needs run by bare prepared QSqlQuery on the same file: BEGIN IMMEDIATE,
-// the badge and the visit inserted with RETURNING and each read back from its
-// view, COMMIT, the visit read once more and the badge's use count raised.
+// the badge inserted with RETURNING and read back from its view, the badge's
+// use counted, the visit inserted with RETURNING and read back from its view,
+// COMMIT, the visit read once more.
 // Each iteration signs in a visitor who is not in, as a desk does: the visit
 // it made is booked out again (its row removed) between iterations, outside
 // the timed part, on both sides alike.
@@ -148,6 +149,12 @@ void BM_BareSignInStatements(benchmark::State& state)
             badge.finish();
             badgeView.addBindValue(badgeId);
             readAll(badgeView);
+            // The badge's use is counted inside the transaction, before the
+            // visit, as the save counts it: after the commit it would be a
+            // second commit, and a second wait for the disk, that the save
+            // does not make.
+            usage.addBindValue(badgeId);
+            usage.exec();
             visit.addBindValue(badgeId);
             visit.addBindValue(QStringLiteral("2026-12-17 00:00:00"));
             visit.addBindValue(QStringLiteral("1899-12-30 10:30:00"));
@@ -165,8 +172,6 @@ void BM_BareSignInStatements(benchmark::State& state)
             commit.exec();
             visitView.addBindValue(visitId);
             benchmark::DoNotOptimize(readAll(visitView));
-            usage.addBindValue(badgeId);
-            usage.exec();
             state.PauseTiming();
             bookOut.addBindValue(visitId);
             if (!bookOut.exec()) {

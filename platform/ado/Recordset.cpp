@@ -445,19 +445,51 @@ bool sameColumns(sqlite3_stmt* stmt, const RecordShape& shape)
 
 } // namespace
 
+// A PostgreSQL result's columns as a shape keeps them: name, type, table
+// and attribute number.
+static std::array<QByteArray, 4> pgColumn(const PGresult* res, int i)
+{
+    return {QByteArray(PQfname(res, i)), QByteArray::number(PQftype(res, i)), QByteArray::number(PQftable(res, i)),
+            QByteArray::number(PQftablecol(res, i))};
+}
+
+static bool sameColumns(const PGresult* res, const RecordShape& shape)
+{
+    const int n = PQnfields(res);
+    if (size_t(n) != shape.columns.size())
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (pgColumn(res, i) != shape.columns[size_t(i)])
+            return false;
+    return true;
+}
+
+static const PGresult* pgResultHandle(const QSqlQuery& query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
+        return *static_cast<PGresult* const*>(h.constData());
+    return nullptr;
+}
+
 void Recordset::describe(QSqlQuery& query, const QString& statement, const QString& tableHint)
 {
     // Describing a statement's columns costs about as much as running a
-    // small statement: on SQLite the description is kept with the
-    // connection and used again while the statement has the same columns.
+    // small statement: the description is kept with the connection and used
+    // again while the statement has the same columns (on SQLite, inside a
+    // transaction, while the schema version is the one it was made on).
     sqlite3_stmt* const sqliteStmt = sqliteStatementOf(query);
+    const PGresult* const pgResult = sqliteStmt ? nullptr : pgResultHandle(query);
     QString shapeKey;
     int cookie = -1;
-    if (sqliteStmt) {
+    if (sqliteStmt || pgResult) {
         shapeKey = statement + QChar(0x1F) + tableHint + (lockType_ != adLockReadOnly ? u'W' : u'R');
-        cookie = connection_->transactionCookie(sqlite3_db_handle(sqliteStmt));
+        if (sqliteStmt)
+            cookie = connection_->transactionCookie(sqlite3_db_handle(sqliteStmt));
         if (const std::shared_ptr<const RecordShape> kept = connection_->recordShape(shapeKey);
-            kept && ((cookie >= 0 && kept->cookie == cookie) || sameColumns(sqliteStmt, *kept))) {
+            kept
+            && (sqliteStmt ? (cookie >= 0 && kept->cookie == cookie) || sameColumns(sqliteStmt, *kept)
+                           : sameColumns(pgResult, *kept))) {
             store_->table = kept->table;
             store_->fields = kept->fields;
             store_->fieldIndex = kept->fieldIndex;
@@ -465,15 +497,15 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
         }
     }
     describeColumns(query, statement, tableHint);
-    if (sqliteStmt) {
+    if (sqliteStmt || pgResult) {
         auto shape = std::make_shared<RecordShape>();
         shape->table = store_->table;
         shape->fields = store_->fields;
         shape->fieldIndex = store_->fieldIndex;
         shape->cookie = cookie;
-        const int n = sqlite3_column_count(sqliteStmt);
+        const int n = sqliteStmt ? sqlite3_column_count(sqliteStmt) : PQnfields(pgResult);
         for (int i = 0; i < n; ++i)
-            shape->columns.push_back(sqliteColumn(sqliteStmt, i));
+            shape->columns.push_back(sqliteStmt ? sqliteColumn(sqliteStmt, i) : pgColumn(pgResult, i));
         connection_->keepRecordShape(shapeKey, std::move(shape));
     }
 }

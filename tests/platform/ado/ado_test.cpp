@@ -151,6 +151,31 @@ TEST_P(AdoTest, NestedTransactionsInnerCommitUndoneByOuterRollback)
     EXPECT_EQ(count(QStringLiteral("CompanyName = 'Dropped'")), 0);
 }
 
+// The description of a statement's columns is kept with the connection: a
+// statement read again after another desk changed its table's columns is
+// described again, its new column named and its dropped one gone.
+TEST_P(AdoTest, AStatementReadAgainShowsTheColumnsAnotherDeskChanged)
+{
+    const QString sql = QStringLiteral("SELECT * FROM Companies WHERE CompanyID = 1");
+    for (int lock : {adLockReadOnly, adLockOptimistic}) {
+        SCOPED_TRACE(lock);
+        auto first = rs(sql, lock);
+        EXPECT_FALSE(first->hasField(QStringLiteral("Notes")));
+        EXPECT_TRUE(first->hasField(QStringLiteral("Hours")));
+        first->close();
+        auto other = openConnection();
+        other->execute(QStringLiteral("ALTER TABLE Companies ADD COLUMN Notes %1").arg(text()));
+        other->execute(QStringLiteral("ALTER TABLE Companies DROP COLUMN Hours"));
+        auto again = rs(sql, lock);
+        EXPECT_TRUE(again->hasField(QStringLiteral("Notes")));
+        EXPECT_FALSE(again->hasField(QStringLiteral("Hours")));
+        EXPECT_EQ(vb::CStr(again->value(QStringLiteral("CompanyName"))), QStringLiteral("Acme"));
+        again->close();
+        other->execute(QStringLiteral("ALTER TABLE Companies DROP COLUMN Notes"));
+        other->execute(QStringLiteral("ALTER TABLE Companies ADD COLUMN Hours %1").arg(number()));
+    }
+}
+
 TEST_P(AdoTest, SchemaChangesInsideATransactionRollBack)
 {
     EXPECT_EQ(conn->property(QStringLiteral("Transaction DDL")), vb::Value(8));
