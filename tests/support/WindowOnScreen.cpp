@@ -19,10 +19,13 @@ template <typename T> XReply<T> xReply(T* r) { return XReply<T>(r, &std::free); 
 
 WindowOnScreen windowOnScreen(const QWidget& window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window.internalWinId())
+    // Other platforms (offscreen among them) may offer an X11 interface of
+    // their own without the windows being X windows.
+    const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    auto* x11 = onX11 ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window.internalWinId())
         return {window.frameGeometry(), window.geometry()};
-    xcb_connection_t* c = x11->connection();
     const auto id = static_cast<xcb_window_t>(window.internalWinId());
     auto tree = xReply(xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr));
     auto geometry = xReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
