@@ -8,21 +8,77 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 namespace ui {
 
 namespace {
 
-// The window's frame thickness as the window system tells it, or none
-// while it cannot be believed: a window manager reparents a window into a
-// frame of 1 by 1 pixels and sizes that frame a moment later, and read in
-// between, the "frame" is smaller than the window inside it. Taken as it
-// came, such a frame puts the window's corner where its centre belongs.
+// The atom naming the property in which a window manager states the frame
+// it draws round a window (left, right, top, bottom), as the window manager
+// itself keeps it.
+xcb_atom_t frameExtentsAtom(xcb_connection_t* c)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE) {
+        static const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (r) {
+            atom = r->atom;
+            std::free(r);
+        }
+    }
+    return atom;
+}
+
+std::optional<QMargins> x11FrameExtents(const QWidget& w)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !w.testAttribute(Qt::WA_WState_Created) || !w.internalWinId())
+        return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const xcb_atom_t atom = c ? frameExtentsAtom(c) : XCB_ATOM_NONE;
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(w.internalWinId());
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (!r)
+        return std::nullopt;
+    std::optional<QMargins> m;
+    if (r->format == 32 && xcb_get_property_value_length(r) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(r);
+    return m;
+}
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The window's frame thickness, or none while it is not known. Under X11 it
+// is what the window manager states for the frame it draws, never Qt's own
+// reading of it: a window manager reparents a window into a frame of 1 by 1
+// pixels and sizes that frame a moment later, and Qt, reading the frame in
+// between, keeps a "frame" smaller than the window until something else
+// makes it read again. Taken as it came, such a frame puts the window's
+// corner where its centre belongs. Without a window manager there is no
+// frame. Elsewhere the window system's own frame is believed once it is
+// round the window.
 QMargins knownFrame(const QWidget* w)
 {
     if (!w || !w->isWindow() || !w->isVisible())
         return {};
+    if (onX11())
+        return x11FrameExtents(*w).value_or(QMargins());
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     if (!outer.contains(inner))
@@ -168,11 +224,17 @@ void placeWindow(QWidget& window, WindowStart where)
     // The owner's outer rectangle: its own frame once it can be believed.
     const QRect on = owner ? owner->geometry().marginsAdded(knownFrame(owner)) : area;
     const QPoint topLeft = centredTopLeft(outer, on, area);
-    // The frame's top-left corner goes there. A window already made but not
-    // yet framed takes a move as the place of its inside (the window manager
-    // then puts the title bar above it), so it is moved by the frame's guess.
-    const bool unframed = window.testAttribute(Qt::WA_WState_Created) && knownFrame(&window).isNull();
-    window.move(unframed ? topLeft + QPoint(frame.left(), frame.top()) : topLeft);
+    // The frame's top-left corner goes there. A window not yet made takes a
+    // move as the place of its frame. A made one is given the place of its
+    // inside, from the frame as known here: QWidget::move would subtract its
+    // own idea of the frame, which may be one read while the window manager
+    // was still sizing it (and for a window not yet framed is none at all).
+    if (!window.testAttribute(Qt::WA_WState_Created)) {
+        window.move(topLeft);
+        return;
+    }
+    const QPoint inside = topLeft + QPoint(frame.left(), frame.top());
+    window.move(inside + (window.pos() - window.geometry().topLeft()));
 }
 
 void setWindowStart(QWidget& window, WindowStart where)

@@ -11,6 +11,7 @@
 #include "platform/devices/SerialPort.h"
 #include "platform/ui/LockableControls.h"
 #include "platform/ui/Twips.h"
+#include "tests/support/WindowOnScreen.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -84,12 +85,14 @@ TEST_P(StationWindowTest, OpensCentredOnTheScreenWhateverElseIsOpen)
 
     frmGantroBC& w = station();
     w.show();
-    QRect frame = w.frameGeometry();
+    QRect frame = windowOnScreen(w).outer;
     if (onX11) {
         // The window manager frames the window a moment after it appears.
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         QTest::qWait(1000);
-        frame = w.frameGeometry();
+        const WindowOnScreen seen = windowOnScreen(w);
+        EXPECT_TRUE(seen.framed());
+        frame = seen.outer;
     }
     const QRect area = w.screen()->availableGeometry();
     const int slack = onX11 ? 12 : 1;

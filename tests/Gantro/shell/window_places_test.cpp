@@ -8,6 +8,7 @@
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowOnScreen.h"
 
 #include "Gantro/badges/mdlWyGTAppsCamUtils.h"
 #include "Gantro/editors/GantroLaunchers.h"
@@ -50,23 +51,23 @@ protected:
     static QRect settledFrame(QWidget& w)
     {
         if (!onX11())
-            return w.frameGeometry();
+            return windowOnScreen(w).outer;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         // Settled: framed (the window manager decorates every window; a
         // frame not yet sized round the window is no frame yet) and in the
         // same place for a while.
-        QRect last = w.frameGeometry();
+        WindowOnScreen last = windowOnScreen(w);
         QElapsedTimer t;
         t.start();
         int stable = 0;
         while (stable < 6 && t.elapsed() < 5000) {
             QTest::qWait(50);
-            const QRect now = w.frameGeometry();
-            const bool framed = now != w.geometry() && now.contains(w.geometry());
-            stable = framed && now == last ? stable + 1 : 0;
+            const WindowOnScreen now = windowOnScreen(w);
+            stable = now.framed() && now.outer == last.outer && now.inside == last.inside ? stable + 1 : 0;
             last = now;
         }
-        return last;
+        EXPECT_TRUE(last.framed()) << "the window manager never framed " << w.objectName().toStdString();
+        return last.outer;
     }
 
     // Every modal window is measured while it is open; `inside` then acts in
@@ -83,7 +84,7 @@ protected:
                 Seen s;
                 s.frame = settledFrame(d);
                 s.area = screen->availableGeometry();
-                s.on = toScreen || !owner ? s.area : owner->frameGeometry();
+                s.on = toScreen || !owner ? s.area : windowOnScreen(*owner).outer;
                 seen[d.objectName()] = s;
                 // Under the window manager, the screen as the operator sees it.
                 if (onX11())
@@ -191,8 +192,8 @@ TEST_P(WindowPlacesTest, DialogsOpenCentredOnTheirOwnerAndTheCameraAndAboutOnThe
     const QRect area = window->screen()->availableGeometry();
     ASSERT_TRUE(seen.count(QStringLiteral("frmGantroCompAE")));
     EXPECT_EQ(seen[QStringLiteral("frmGantroCompAE")].on, seen[QStringLiteral("frmGantroVisitAE")].frame);
-    EXPECT_EQ(seen[QStringLiteral("frmGantroBookingAE")].on, window->frameGeometry());
-    EXPECT_NE(window->frameGeometry().center(), area.center());
+    EXPECT_EQ(seen[QStringLiteral("frmGantroBookingAE")].on, windowOnScreen(*window).outer);
+    EXPECT_NE(windowOnScreen(*window).outer.center(), area.center());
 }
 
 GANTRO_DB_TEST_ENGINES(WindowPlacesTest);
