@@ -673,7 +673,8 @@ void frmGantroBC::tmrComms_Timer()
 void frmGantroBC::ProcessComms()
 {
     // No one is at the station: nothing it does for the reader may wait on a
-    // box, the replies to a flood and a reply the reader does not take
+    // box (a scan's would stop it, and inside a write transaction every desk
+    // with it), the replies to a flood and a reply the reader does not take
     // included. What would have been shown goes to the error log.
     ui::UnattendedPrompts unattended(logUnattendedBox);
     ErrTrap trap;
@@ -737,10 +738,8 @@ bool frmGantroBC::TransmitToScanner(const QString& text, bool addCrLf)
 
 void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
 {
-    // No one is at the station: a box would stop it, and inside a write
-    // transaction every desk with it. What would have been shown goes to the
-    // error log; the history line and the NAK tell the rest.
-    ui::UnattendedPrompts unattended(logUnattendedBox);
+    // Runs under ProcessComms's unattended guard: no box, what would have
+    // been shown goes to the error log; the history line and the NAK tell the rest.
     QString reply = ReplyNak;
     QString history;
     QString reason;

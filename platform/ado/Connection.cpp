@@ -36,11 +36,6 @@ namespace {
 const QString kJetProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
 const QByteArray kPgMagic = QByteArrayLiteral("GANTRO-PGSQL");
 const QByteArray kSqliteMagic = QByteArray("SQLite format 3\0", 16);
-// How long a statement waits for its reply before the server is asked
-// whether it still answers (StatementWatch): longer than a lock wait, so that
-// a lock held elsewhere is told by its own error.
-int serverAnswerBoundMs();
-
 // How long a writer waits for another desk's or the scanning station's lock
 // before its statement fails: SQLite's busy timeout and PostgreSQL's
 // lock_timeout alike. The installation may set it in whole seconds (1 to 600)
@@ -52,9 +47,12 @@ int lockWaitMs()
     return ok && seconds >= 1 && seconds <= 600 ? seconds * 1000 : 10000;
 }
 
-int serverAnswerBoundMs()
+// How long a statement waits for its reply before the server is asked
+// whether it still answers (StatementWatch): longer than a lock wait, so that
+// a lock held elsewhere is told by its own error.
+int serverAnswerBoundMs(int lockWaitMs)
 {
-    return lockWaitMs() * 3 / 2;
+    return lockWaitMs * 3 / 2;
 }
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
 constexpr long SQLITE_READONLY_CODE = 8;
@@ -212,14 +210,14 @@ private:
 // A statement's wait on the server, watched from its start to its end.
 class Connection::ServerWait {
 public:
-    ServerWait(Connection& c) : c_(c)
+    explicit ServerWait(Connection& c)
     {
         if (c.engine_ != Engine::PostgreSQL)
             return;
         PGconn* h = pgHandle(c.database());
         const int fd = h ? PQsocket(h) : -1;
         if (fd >= 0)
-            ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, serverAnswerBoundMs());
+            ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_);
     }
     ~ServerWait() { finish(); }
     // True when the watch gave the server up.
@@ -233,7 +231,6 @@ public:
     }
 
 private:
-    Connection& c_;
     quint64 ticket_ = 0;
     bool gaveUp_ = false;
 };
@@ -491,7 +488,7 @@ void Connection::recordServerGivenUp()
 {
     errors_ = {ProviderError{sqlStateNumber(QStringLiteral("08006")),
                              QStringLiteral("The database server did not answer within %1 seconds; the connection was given up.")
-                                 .arg(serverAnswerBoundMs() / 1000.0),
+                                 .arg(pgAnswerBoundMs_ / 1000.0),
                              sourceName(engine_), QStringLiteral("08006")}};
 }
 
@@ -714,6 +711,7 @@ void Connection::openPostgresSession(QSqlDatabase& db)
     db.setPassword(QString());
     pgHost_ = db.hostName().toUtf8();
     pgPort_ = db.port() > 0 ? db.port() : 5432;
+    pgAnswerBoundMs_ = serverAnswerBoundMs(lockWait);
     execPlain(QStringLiteral("SET client_min_messages TO error"));
     // Text literals are written with their quotes doubled and nothing else,
     // which is safe only while backslashes are ordinary characters in them;

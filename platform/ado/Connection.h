@@ -224,6 +224,7 @@ private:
     friend class ServerWait;
     QByteArray pgHost_; // where the watch asks whether the server still answers
     int pgPort_ = 0;
+    int pgAnswerBoundMs_ = 15000; // read with the lock bound when the session opens
     [[noreturn]] void throwLast();
     bool execPlain(const QString& sql);
     void noTransactionError();

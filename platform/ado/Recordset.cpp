@@ -464,7 +464,8 @@ static bool sameColumns(const PGresult* res, const RecordShape& shape)
     return true;
 }
 
-static const PGresult* pgResultHandle(const QSqlQuery& query)
+// The PostgreSQL result behind a query, or null on another engine.
+static const PGresult* pgResultOf(const QSqlQuery& query)
 {
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
     if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
@@ -479,7 +480,7 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
     // again while the statement has the same columns (on SQLite, inside a
     // transaction, while the schema version is the one it was made on).
     sqlite3_stmt* const sqliteStmt = sqliteStatementOf(query);
-    const PGresult* const pgResult = sqliteStmt ? nullptr : pgResultHandle(query);
+    const PGresult* const pgResult = sqliteStmt ? nullptr : pgResultOf(query);
     QString shapeKey;
     int cookie = -1;
     if (sqliteStmt || pgResult) {
@@ -529,7 +530,6 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
         QString column;
     };
     std::vector<Origin> cols;
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
     if (sqlite3_stmt* stmt = sqliteStatementOf(query)) {
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
@@ -551,9 +551,8 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
             }
             cols.push_back(o);
         }
-    } else if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0)) {
-        const PGresult* res = *static_cast<PGresult* const*>(h.constData());
-        const int n = res ? PQnfields(res) : 0;
+    } else if (const PGresult* res = pgResultOf(query)) {
+        const int n = PQnfields(res);
         for (int i = 0; i < n; ++i) {
             Origin o;
             o.name = QString::fromUtf8(PQfname(res, i));
@@ -644,15 +643,6 @@ void Recordset::describeTable(const TableInfo& table)
 }
 
 namespace {
-
-// The PostgreSQL result behind a query, or null on another engine.
-const PGresult* pgResultOf(const QSqlQuery& query)
-{
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (h.isValid() && (qstrcmp(h.typeName(), "PGresult*") == 0 || qstrcmp(h.typeName(), "pg_result*") == 0))
-        return *static_cast<PGresult* const*>(h.constData());
-    return nullptr;
-}
 
 // A column's value on the current row. QPSQL turns a timestamp into a
 // QDateTime read as the desk's local time: a stored wall-clock time in a
