@@ -64,6 +64,7 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace station_scan_bench {
 
@@ -318,6 +319,11 @@ inline bool stationPair(qint32 badgeId, const char** why = nullptr)
 {
     const QByteArray line = barcodeOf(badgeId);
     const QByteArray ack("\x06\r\n", 3);
+    // A pair never spans midnight: a visit still open then is booked out by
+    // the day's end rule, and the next scan of its badge signs it in again.
+    // The pairs of a long run go on at 08:00 of the next day.
+    if (ui::currentDateTime().time() >= QTime(20, 0))
+        setup->clock->set(QDateTime(ui::currentDateTime().date().addDays(1), QTime(8, 0)));
     setup->clock->advance(30);
     if (scanOnce(line) != ack) {
         if (why)
@@ -574,9 +580,16 @@ inline int run(int argc, char** argv, bool pg, const char* name)
     prepareBareStatements();
     countStatements(name);
     longHistoryFigure(name);
-    benchmark::RegisterBenchmark("BM_StationScanPair", BM_StationScanPair)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareStatementsPair", BM_BareStatementsPair)->Unit(benchmark::kMillisecond);
-    const int status = gantro_bench::runAndReport(argc, argv, {{name, "BM_StationScanPair", "BM_BareStatementsPair", 1.5}});
+    benchmark::RegisterBenchmark("BM_StationScanPair", BM_StationScanPair)->Unit(benchmark::kMillisecond)->Repetitions(9);
+    benchmark::RegisterBenchmark("BM_BareStatementsPair", BM_BareStatementsPair)->Unit(benchmark::kMillisecond)->Repetitions(9);
+    // The two sides' repetitions take turns, so a busy machine slows both
+    // alike rather than whichever ran while it was busy.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave);
+    int count = int(args.size());
+    const int status = gantro_bench::runAndReport(
+        count, args.data(), {{name, "BM_StationScanPair/repeats:9", "BM_BareStatementsPair/repeats:9", 1.5}});
     finish();
     return status;
 }

@@ -460,6 +460,7 @@ QVariant Connection::bindValue(const vb::Value& v)
 
 void Connection::recordError(const QSqlError& error)
 {
+    aliveSeen_.invalidate();
     ProviderError e;
     e.source = sourceName(engine_);
     QString text = error.databaseText().trimmed();
@@ -750,6 +751,7 @@ void Connection::openPostgresSession(QSqlDatabase& db)
 
 void Connection::close()
 {
+    aliveSeen_.invalidate();
     forgetStatements(); // they hold the driver's connection
     if (QSqlDatabase::contains(name_)) {
         {
@@ -792,9 +794,16 @@ int Connection::state()
         return adStateClosed;
     if (engine_ == Engine::Persist)
         return adStateOpen;
-    if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
-        close();
-        return adStateClosed;
+    if (engine_ == Engine::PostgreSQL) {
+        constexpr qint64 kAliveForNs = 1'000'000;
+        if (aliveSeen_.isValid() && aliveSeen_.nsecsElapsed() < kAliveForNs)
+            return adStateOpen;
+        if (!pgConnectionAlive()) {
+            close();
+            return adStateClosed;
+        }
+        aliveSeen_.start();
+        return adStateOpen;
     }
     return database().isOpen() ? adStateOpen : adStateClosed;
 }
@@ -1018,26 +1027,29 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     // Inside a transaction the version read once holds to its end: the
     // transaction reads one snapshot of the file.
     const bool star = sql.contains(QLatin1Char('*'));
-    const QString key = (forwardOnly ? QLatin1Char('F') : QLatin1Char('S')) + sql;
-    auto it = statements_.find(key);
+    QHash<QString, KeptStatement>& kept = statements_[forwardOnly ? 1 : 0];
+    auto it = kept.find(sql);
     int cookie = 0;
     if (star) {
-        cookie = it != statements_.end() ? transactionCookie(sqliteHandleOf(*it)) : -1;
+        cookie = it != kept.end() ? transactionCookie(sqliteHandleOf(it->query)) : -1;
         if (cookie < 0) {
             cookie = schemaCookie();
             if (level_ > 0)
                 txnCookie_ = cookie;
+            // Reading the version keeps a statement of its own, which may
+            // have grown or emptied the store.
+            it = kept.find(sql);
         }
     }
     // An active one is still being read by someone (or was left unfinished
     // by a failure): it is replaced, never reset under its reader.
-    if (it != statements_.end() && !it->isActive() && cookies_.value(key) == cookie) {
+    if (it != kept.end() && !it->query.isActive() && it->cookie == cookie) {
         prepared = true;
         // A copy shares the one prepared statement with the store: that
         // sharing is the point of keeping it.
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
-        return *it;
+        return it->query;
         QT_WARNING_POP
     }
     QSqlQuery query(database());
@@ -1045,10 +1057,9 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
     prepared = query.prepare(sql);
     if (!prepared || cookie < 0)
         return query;
-    if (it == statements_.end() && statements_.size() >= 64)
+    if (it == kept.end() && statements_[0].size() + statements_[1].size() >= 64)
         forgetStatements(); // a bound on statements built from changing texts
-    statements_.insert(key, query);
-    cookies_.insert(key, cookie);
+    kept.insert(sql, KeptStatement{query, cookie});
     return query;
 }
 
@@ -1083,8 +1094,8 @@ int Connection::schemaCookie()
 
 void Connection::forgetStatements()
 {
-    statements_.clear();
-    cookies_.clear();
+    statements_[0].clear();
+    statements_[1].clear();
     txnCookie_ = -1;
 }
 

@@ -64,6 +64,7 @@
 #include "platform/ado/Types.h"
 #include "platform/vb/Value.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 class QSqlDatabase;
@@ -229,6 +230,11 @@ private:
     bool execPlain(const QString& sql);
     void noTransactionError();
     bool pgConnectionAlive();
+    // When state() last found the PostgreSQL connection alive by asking its
+    // socket: a check that soon after again (the several an operation makes
+    // before its statement) is answered from it. A connection lost in
+    // between fails its next statement, which asks the socket itself.
+    QElapsedTimer aliveSeen_;
     // SQLite: true (and the levels dropped) when the engine has ended the
     // transaction this connection still counts as open.
     bool sqliteTransactionEnded();
@@ -253,12 +259,15 @@ private:
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
     std::map<QString, TableInfo> tables_;
-    // Prepared statements by text (with a mark for forward-only): every bound
-    // statement on SQLite, those without "*" on PostgreSQL.
-    QHash<QString, QSqlQuery> statements_;
-    // The schema version each was prepared on when it holds "*" (0 for the
-    // others, whose columns cannot change).
-    QHash<QString, int> cookies_;
+    // Prepared statements by text: every bound statement on SQLite, those
+    // without "*" on PostgreSQL; [1] the forward-only ones, [0] the others.
+    struct KeptStatement {
+        QSqlQuery query;
+        // The schema version it was prepared on when it holds "*" (0 for the
+        // others, whose columns cannot change).
+        int cookie = 0;
+    };
+    QHash<QString, KeptStatement> statements_[2];
     int txnCookie_ = -1;
     QHash<QString, std::shared_ptr<const RecordShape>> shapes_;
 };

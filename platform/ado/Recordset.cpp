@@ -46,11 +46,34 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
 // are Jet's quoting and are dropped.
 bool plainTableName(const QString& source, QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?\\s*$"));
-    const auto m = re.match(source);
-    if (!m.hasMatch())
+    // Blanks, an optional "[", a name of letters, digits and "_" (not led by
+    // a digit), an optional "]", blanks: read by hand, since every recordset
+    // asks this of its statement.
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+    };
+    const auto letter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    const qsizetype n = source.size();
+    qsizetype i = 0;
+    while (i < n && blank(source[i]))
+        ++i;
+    if (i < n && source[i] == u'[')
+        ++i;
+    const qsizetype from = i;
+    if (i >= n || !letter(source[i]))
         return false;
-    name = m.captured(1);
+    while (i < n && (letter(source[i]) || (source[i] >= u'0' && source[i] <= u'9')))
+        ++i;
+    const qsizetype to = i;
+    if (i < n && source[i] == u']')
+        ++i;
+    while (i < n && blank(source[i]))
+        ++i;
+    if (i != n)
+        return false;
+    name = source.mid(from, to - from);
     return true;
 }
 
@@ -258,9 +281,58 @@ int FieldInfo::attributes() const
     return a;
 }
 
+namespace {
+
+// The name in lower case into `out` when it is plain ASCII and fits; false
+// otherwise (the caller then lower-cases it the general way).
+bool asciiLower(const QString& name, char16_t* out, qsizetype room)
+{
+    if (name.size() > room)
+        return false;
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80)
+            return false;
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return true;
+}
+
+constexpr qsizetype kShortName = 64;
+
+} // namespace
+
+bool operator==(const FieldName& a, const FieldName& b)
+{
+    const qsizetype n = a.name.size();
+    if (n == b.name.size()) {
+        const char16_t* x = reinterpret_cast<const char16_t*>(a.name.constData());
+        const char16_t* y = reinterpret_cast<const char16_t*>(b.name.constData());
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        qsizetype i = 0;
+        for (; i < n && x[i] < 0x80 && y[i] < 0x80; ++i)
+            if (lower(x[i]) != lower(y[i]))
+                return false;
+        if (i == n)
+            return true;
+    }
+    return a.name.toLower() == b.name.toLower();
+}
+
+size_t qHash(const FieldName& key, size_t seed)
+{
+    // The hash of the lower-case form, whichever way it is made, so that
+    // equal keys hash alike.
+    char16_t lower[kShortName];
+    if (asciiLower(key.name, lower, kShortName))
+        return qHash(QStringView(lower, key.name.size()), seed);
+    return qHash(key.name.toLower(), seed);
+}
+
 int RowStore::indexOf(const QString& name) const
 {
-    return fieldIndex.value(name.toLower(), -1);
+    return fieldIndex.value(FieldName(name), -1);
 }
 
 StoredRow& RowStore::append(std::vector<vb::Value> values)
@@ -456,11 +528,14 @@ static std::array<QByteArray, 4> pgColumn(const PGresult* res, int i)
 static bool sameColumns(const PGresult* res, const RecordShape& shape)
 {
     const int n = PQnfields(res);
-    if (size_t(n) != shape.columns.size())
+    if (size_t(n) != shape.columns.size() || size_t(n) != shape.pgColumns.size())
         return false;
-    for (int i = 0; i < n; ++i)
-        if (pgColumn(res, i) != shape.columns[size_t(i)])
+    for (int i = 0; i < n; ++i) {
+        const std::array<quint32, 3>& ids = shape.pgColumns[size_t(i)];
+        if (PQftype(res, i) != ids[0] || PQftable(res, i) != ids[1] || quint32(PQftablecol(res, i)) != ids[2]
+            || qstrcmp(PQfname(res, i), shape.columns[size_t(i)][0]) != 0)
             return false;
+    }
     return true;
 }
 
@@ -505,8 +580,12 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
         shape->fieldIndex = store_->fieldIndex;
         shape->cookie = cookie;
         const int n = sqliteStmt ? sqlite3_column_count(sqliteStmt) : PQnfields(pgResult);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             shape->columns.push_back(sqliteStmt ? sqliteColumn(sqliteStmt, i) : pgColumn(pgResult, i));
+            if (pgResult)
+                shape->pgColumns.push_back({quint32(PQftype(pgResult, i)), quint32(PQftable(pgResult, i)),
+                                            quint32(PQftablecol(pgResult, i))});
+        }
         connection_->keepRecordShape(shapeKey, std::move(shape));
     }
 }
@@ -625,7 +704,15 @@ void Recordset::describeTable(const TableInfo& table)
 {
     // What describeColumns makes of "SELECT * FROM table" for an updatable
     // recordset: every column a plain, updatable column of the table (its
-    // AutoNumber key excepted), typed by its declared type.
+    // AutoNumber key excepted), typed by its declared type. Kept with the
+    // connection as long as the table's shape it was made from.
+    const QString shapeKey = QChar(0x1E) + table.name + (lockType_ != adLockReadOnly ? u'W' : u'R');
+    if (const std::shared_ptr<const RecordShape> kept = connection_->recordShape(shapeKey)) {
+        store_->table = kept->table;
+        store_->fields = kept->fields;
+        store_->fieldIndex = kept->fieldIndex;
+        return;
+    }
     store_->table = table.name;
     store_->fields.clear();
     store_->fieldIndex.clear();
@@ -640,6 +727,11 @@ void Recordset::describeTable(const TableInfo& table)
         store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
         store_->fields.push_back(f);
     }
+    auto shape = std::make_shared<RecordShape>();
+    shape->table = store_->table;
+    shape->fields = store_->fields;
+    shape->fieldIndex = store_->fieldIndex;
+    connection_->keepRecordShape(shapeKey, std::move(shape));
 }
 
 namespace {

@@ -74,6 +74,18 @@ struct FieldInfo {
     int attributes() const; // adFldUpdatable / adFldUnknownUpdatable / adFldKeyColumn / adFldMayBeNull
 };
 
+// A field's name as a key that ignores letter case, as field names are
+// looked up: two names are the same key when their lower-case forms are
+// equal. A name in plain ASCII (every column's) is hashed and compared
+// without making its lower-case copy.
+struct FieldName {
+    QString name;
+    FieldName(const QString& n) : name(n) {} // NOLINT: any name is a key
+    friend bool operator==(const FieldName& a, const FieldName& b);
+    friend size_t qHash(const FieldName& key, size_t seed);
+};
+using FieldNameIndex = QHash<FieldName, int>;
+
 // What describe made of a statement's columns, kept by the connection so
 // that the next run of the same statement need not make it again; columns
 // holds each column's name, declared type, table and origin as the engine
@@ -82,8 +94,9 @@ struct FieldInfo {
 struct RecordShape {
     QString table;
     std::vector<FieldInfo> fields;
-    QHash<QString, int> fieldIndex;
+    FieldNameIndex fieldIndex;
     std::vector<std::array<QByteArray, 4>> columns;
+    std::vector<std::array<quint32, 3>> pgColumns; // PostgreSQL: each column's type, table and attribute number
     int cookie = -1; // the schema version it was made on inside a transaction, else -1
 };
 
@@ -100,7 +113,7 @@ struct StoredRow {
 // The rows of a snapshot, shared by a recordset and its clones.
 struct RowStore {
     std::vector<FieldInfo> fields;
-    QHash<QString, int> fieldIndex;     // lower-cased name -> field index
+    FieldNameIndex fieldIndex;          // name, in any letter case -> field index
     std::vector<StoredRow> rows;        // row index = id - 1
     QString source;                     // the statement (or table) the rows came from
     std::vector<vb::Value> params;      // the values bound to the statement's '?' places, in order

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -74,6 +75,33 @@ constexpr int kIdleConnectionMs = 5000;
 // How long a new receiver waits to learn whether an existing socket is served.
 constexpr int kProbeTimeoutMs = 500;
 
+// The socket's name in the folder. A station sends a notice at every good
+// scan, always for the same caption and notice: the last name made is kept.
+QString socketName(const QString& windowTitle, const QString& noticeName, uid_t uid)
+{
+    struct Made {
+        QString title, notice, name;
+        uid_t uid;
+    };
+    static QMutex lock;
+    static std::optional<Made> last;
+    {
+        QMutexLocker guard(&lock);
+        if (last && last->uid == uid && last->title == windowTitle && last->notice == noticeName)
+            return last->name;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(windowTitle.toUtf8());
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData(noticeName.toUtf8());
+    const QString digest = QString::fromLatin1(hash.result().toHex().left(16));
+    const QString name = readablePart(windowTitle) + QLatin1Char('-') + readablePart(noticeName) +
+                         QLatin1Char('-') + digest + QLatin1Char('-') + QString::number(uid);
+    QMutexLocker guard(&lock);
+    last = Made{windowTitle, noticeName, name, uid};
+    return name;
+}
+
 } // namespace
 
 qint32 registerNotice(const QString& name)
@@ -117,14 +145,7 @@ QString noticeSocketPath(const QString& windowTitle, const QString& noticeName, 
     const QString folder = noticeFolder(createFolder);
     if (folder.isEmpty())
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(windowTitle.toUtf8());
-    hash.addData(QByteArray(1, '\0'));
-    hash.addData(noticeName.toUtf8());
-    const QString digest = QString::fromLatin1(hash.result().toHex().left(16));
-    const QString name = readablePart(windowTitle) + QLatin1Char('-') + readablePart(noticeName) +
-                         QLatin1Char('-') + digest + QLatin1Char('-') + QString::number(geteuid());
-    const QString path = folder + QLatin1Char('/') + name;
+    const QString path = folder + QLatin1Char('/') + socketName(windowTitle, noticeName, geteuid());
     if (QFile::encodeName(path).size() > kMaxSocketPath)
         return QString();
     return path;

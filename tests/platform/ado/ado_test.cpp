@@ -382,6 +382,28 @@ TEST_P(AdoTest, AppendOnlyLoadsNoRowsAndReturnsTheStoredRowAndKey)
     EXPECT_EQ(r->recordCount(), 1);
 }
 
+TEST_P(AdoTest, ATableNameAloneOpensTheWholeTableAndOnlyAPlainNameAppends)
+{
+    // A plain name, bracketed or not, between blanks: the whole table.
+    for (const char* source : {"Companies", "  [Companies]  ", "\tCompanies\r\n", "[Companies", "companies]"}) {
+        auto r = rs(QString::fromLatin1(source));
+        EXPECT_EQ(r->recordCount(), 1) << source;
+        EXPECT_TRUE(r->hasField(QStringLiteral("CompTel"))) << source;
+        EXPECT_TRUE(r->field(r->fieldIndex(QStringLiteral("CompTel"))).updatable) << source;
+    }
+    // Anything else is no table name for an append.
+    for (const char* source : {"", "   ", "[]", "1Companies", "Companies x", "Companies;", "[[Companies]]",
+                               "Compa\u00f1ias", "Companies WHERE 1 = 1"}) {
+        Recordset r;
+        try {
+            r.openAppendOnly(QString::fromUtf8(source), conn);
+            ADD_FAILURE() << "accepted: " << source;
+        } catch (const vb::RuntimeError& e) {
+            EXPECT_EQ(e.number, long(adErrInvalidArgument)) << source;
+        }
+    }
+}
+
 TEST_P(AdoTest, SecondDeskUpdatingTheSameRowFails)
 {
     auto conn2 = openConnection();
@@ -468,6 +490,31 @@ TEST_P(AdoTest, FieldLookupIgnoresCaseAndUnknownNamesRaise)
     r->moveNext();
     EXPECT_TRUE(r->eof());
     EXPECT_THROW(r->value(0), vb::RuntimeError);
+}
+
+TEST_P(AdoTest, FieldLookupMatchesNamesByTheirLowerCaseForms)
+{
+    // Names out of plain ASCII are matched as their lower-case forms are,
+    // whichever way the lookup is made.
+    auto r = rs(QString::fromUtf8(
+        "SELECT CompanyName AS \"Ärger\", CompanyID AS \"k\", CompanyID AS \"Grüße\" FROM Companies"));
+    const struct {
+        QString name;
+        int index;
+    } cases[] = {
+        {QStringLiteral("companyname"), -1},
+        {QString::fromUtf8("Ärger"), 0},
+        {QString::fromUtf8("ÄRGER"), 0},
+        {QString::fromUtf8("ärger"), 0},
+        {QStringLiteral("Arger"), -1},
+        {QStringLiteral("K"), 1},
+        {QString(QChar(0x212A)), 1}, // the Kelvin sign, whose lower case is "k"
+        {QString::fromUtf8("GRÜSSE"), -1},
+        {QString::fromUtf8("GRÜßE"), 2},
+        {QStringLiteral("k "), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r->fieldIndex(c.name), c.index) << qPrintable(c.name);
 }
 
 GANTRO_DB_TEST_ENGINES(AdoTest);
