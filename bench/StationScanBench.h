@@ -561,6 +561,25 @@ inline void longHistoryFigure(const char* name)
                  double(shortRead) / reads / 1e3);
 }
 
+// Empty when every visit the station's pairs made was booked out by the
+// pair's own scan and none is left open: otherwise the figure timed other
+// work than a sign-in and a sign-out (a visit booked out by the day's end
+// rule, say, and the next scan signing its holder in again).
+inline QString pairsBookedOutByTheirScans()
+{
+    QSqlQuery q(setup->bare);
+    if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM VisitsHistory WHERE "
+                               "BookoutMode <> 'S'), (SELECT COUNT(*) FROM Visits)"))
+        || !q.next())
+        return QStringLiteral("the visits could not be checked: ") + q.lastError().text();
+    const int otherwise = q.value(0).toInt(), open = q.value(1).toInt();
+    if (otherwise > 0 || open > 0)
+        return QStringLiteral("visits booked out otherwise than by their pair's scan: %1; visits left open: %2")
+            .arg(otherwise)
+            .arg(open);
+    return QString();
+}
+
 // The program's main: the pair and its reference side by side, the figure
 // printed as `name`.
 inline int run(int argc, char** argv, bool pg, const char* name)
@@ -588,8 +607,12 @@ inline int run(int argc, char** argv, bool pg, const char* name)
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.push_back(interleave);
     int count = int(args.size());
-    const int status = gantro_bench::runAndReport(
+    int status = gantro_bench::runAndReport(
         count, args.data(), {{name, "BM_StationScanPair/repeats:9", "BM_BareStatementsPair/repeats:9", 1.5}});
+    if (const QString why = pairsBookedOutByTheirScans(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(why));
+        status = 1;
+    }
     finish();
     return status;
 }
