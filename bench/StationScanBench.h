@@ -226,17 +226,19 @@ inline void prepare(bool pg)
     exec(s.bare, QStringLiteral("INSERT INTO EmployeeSecurity (EmployeeID, NTLogin, CanChangeSite, SecLevel) "
                                 "VALUES (1, '%1', 0, 90)")
                      .arg(QString(login).replace(QLatin1Char('\''), QStringLiteral("''"))));
-    exec(s.bare, QStringLiteral("INSERT INTO Visitors (VisitorName, CompanyID) VALUES ('Ann Example', 1)"));
-    exec(s.bare, QStringLiteral("INSERT INTO Badges (VisitorID, VTID, BadgeSiteID, ValidFrom, IsExpired, UsageCount, "
-                                "BadgePrinted, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (1, 1, 1, "
-                                "'2026-12-01 00:00:00', 0, 0, 0, '2026-12-01 09:00:00', 'desk1', "
-                                "'2026-12-01 09:00:00', 'desk1')"));
+    // A visitor and a badge of theirs, valid from the day given, used so often.
+    const auto visitorWithBadge = [&](const char* name, const char* validFrom, int uses) {
+        exec(s.bare, QStringLiteral("INSERT INTO Visitors (VisitorName, CompanyID) VALUES ('%1', 1)").arg(QLatin1String(name)));
+        exec(s.bare, QStringLiteral("INSERT INTO Badges (VisitorID, VTID, BadgeSiteID, ValidFrom, IsExpired, UsageCount, "
+                                    "BadgePrinted, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES ((SELECT MAX(VisitorID) "
+                                    "FROM Visitors), 1, 1, '%1 00:00:00', 0, %2, 0, '%1 09:00:00', 'desk1', "
+                                    "'%1 09:00:00', 'desk1')")
+                         .arg(QLatin1String(validFrom))
+                         .arg(uses));
+    };
+    visitorWithBadge("Ann Example", "2026-12-01", 0);
     s.badgeId = 1;
-    exec(s.bare, QStringLiteral("INSERT INTO Visitors (VisitorName, CompanyID) VALUES ('Bea Longstay', 1)"));
-    exec(s.bare, QStringLiteral("INSERT INTO Badges (VisitorID, VTID, BadgeSiteID, ValidFrom, IsExpired, UsageCount, "
-                                "BadgePrinted, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (2, 1, 1, "
-                                "'2016-01-04 00:00:00', 0, 10000, 0, '2016-01-04 09:00:00', 'desk1', "
-                                "'2016-01-04 09:00:00', 'desk1')"));
+    visitorWithBadge("Bea Longstay", "2016-01-04", 10000);
     s.longBadgeId = 2;
     // Ten thousand finished visits, one a working day or so since 2016.
     const QString days = pg ? QStringLiteral("SELECT n FROM generate_series(1, 10000) AS g(n)")

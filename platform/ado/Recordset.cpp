@@ -517,23 +517,20 @@ bool sameColumns(sqlite3_stmt* stmt, const RecordShape& shape)
 
 } // namespace
 
-// A PostgreSQL result's columns as a shape keeps them: name, type, table
-// and attribute number.
-static std::array<QByteArray, 4> pgColumn(const PGresult* res, int i)
+static PgColumnId pgColumn(const PGresult* res, int i)
 {
-    return {QByteArray(PQfname(res, i)), QByteArray::number(PQftype(res, i)), QByteArray::number(PQftable(res, i)),
-            QByteArray::number(PQftablecol(res, i))};
+    return {QByteArray(PQfname(res, i)), quint32(PQftype(res, i)), quint32(PQftable(res, i)), PQftablecol(res, i)};
 }
 
 static bool sameColumns(const PGresult* res, const RecordShape& shape)
 {
     const int n = PQnfields(res);
-    if (size_t(n) != shape.columns.size() || size_t(n) != shape.pgColumns.size())
+    if (size_t(n) != shape.pgColumns.size())
         return false;
     for (int i = 0; i < n; ++i) {
-        const std::array<quint32, 3>& ids = shape.pgColumns[size_t(i)];
-        if (PQftype(res, i) != ids[0] || PQftable(res, i) != ids[1] || quint32(PQftablecol(res, i)) != ids[2]
-            || qstrcmp(PQfname(res, i), shape.columns[size_t(i)][0]) != 0)
+        const PgColumnId& c = shape.pgColumns[size_t(i)];
+        if (PQftype(res, i) != c.type || PQftable(res, i) != c.table || PQftablecol(res, i) != c.column
+            || qstrcmp(PQfname(res, i), c.name) != 0)
             return false;
     }
     return true;
@@ -581,10 +578,10 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
         shape->cookie = cookie;
         const int n = sqliteStmt ? sqlite3_column_count(sqliteStmt) : PQnfields(pgResult);
         for (int i = 0; i < n; ++i) {
-            shape->columns.push_back(sqliteStmt ? sqliteColumn(sqliteStmt, i) : pgColumn(pgResult, i));
-            if (pgResult)
-                shape->pgColumns.push_back({quint32(PQftype(pgResult, i)), quint32(PQftable(pgResult, i)),
-                                            quint32(PQftablecol(pgResult, i))});
+            if (sqliteStmt)
+                shape->columns.push_back(sqliteColumn(sqliteStmt, i));
+            else
+                shape->pgColumns.push_back(pgColumn(pgResult, i));
         }
         connection_->keepRecordShape(shapeKey, std::move(shape));
     }

@@ -86,17 +86,25 @@ struct FieldName {
 };
 using FieldNameIndex = QHash<FieldName, int>;
 
+// A PostgreSQL result's column as a shape keeps it.
+struct PgColumnId {
+    QByteArray name;
+    quint32 type = 0;   // the type's oid
+    quint32 table = 0;  // the table's oid, 0 for none
+    int column = 0;     // the attribute number in that table
+};
+
 // What describe made of a statement's columns, kept by the connection so
-// that the next run of the same statement need not make it again; columns
-// holds each column's name, declared type, table and origin as the engine
-// reported them, to tell that the statement still has that shape (which
-// a transaction that read the same schema version need not ask).
+// that the next run of the same statement need not make it again. The
+// columns as the engine reported them (on SQLite each one's name, declared
+// type, table and origin) tell that the statement still has that shape
+// (which a transaction that read the same schema version need not ask).
 struct RecordShape {
     QString table;
     std::vector<FieldInfo> fields;
     FieldNameIndex fieldIndex;
-    std::vector<std::array<QByteArray, 4>> columns;
-    std::vector<std::array<quint32, 3>> pgColumns; // PostgreSQL: each column's type, table and attribute number
+    std::vector<std::array<QByteArray, 4>> columns; // SQLite
+    std::vector<PgColumnId> pgColumns;              // PostgreSQL
     int cookie = -1; // the schema version it was made on inside a transaction, else -1
 };
 

@@ -27,7 +27,19 @@ using vb::Value;
 
 namespace {
 
-class StationProcessTest : public StationFixture {};
+class StationProcessTest : public StationFixture {
+protected:
+    // The built station on the test's data folder (and its password on
+    // PostgreSQL).
+    StationOptions builtStation() const
+    {
+        StationOptions options;
+        options.dataFolder = dataFolder();
+        if (isPg())
+            options.databasePassword = password();
+        return options;
+    }
+};
 
 // An X server of the test's own (Xvfb), on which a box of the built program
 // is seen and closed as its close box would close it. No name when Xvfb is
@@ -118,10 +130,7 @@ TEST_P(StationProcessTest, ARefusedAccountGetsItsBoxOnceAndTheStationEnds)
     sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
     addOperator(Value(QStringLiteral("someone.else")), 90);
 
-    StationOptions options;
-    options.dataFolder = dataFolder();
-    if (isPg())
-        options.databasePassword = password();
+    StationOptions options = builtStation();
     options.startTimeoutMs = 3000;
     options.environment = {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + display.name()};
     StationProcess station(options);
@@ -161,10 +170,7 @@ TEST_P(StationProcessTest, ARefusedAccountIsLoggedOnceAndSigtermEndsTheStationWh
     sql(QStringLiteral("DELETE FROM EmployeeSecurity"));
     addOperator(Value(QStringLiteral("someone.else")), 90);
 
-    StationOptions options;
-    options.dataFolder = dataFolder();
-    if (isPg())
-        options.databasePassword = password();
+    StationOptions options = builtStation();
     options.startTimeoutMs = 3000;
     StationProcess station(options);
     EXPECT_FALSE(station.start()) << "a refused account must not start scanning";
@@ -201,10 +207,7 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     addVisit(out, vb::makeDate(minuteAgo.date().year(), minuteAgo.date().month(), minuteAgo.date().day()),
              minuteAgo.time().hour(), minuteAgo.time().minute());
 
-    StationOptions options;
-    options.dataFolder = dataFolder();
-    if (isPg())
-        options.databasePassword = password();
+    StationOptions options = builtStation();
     StationProcess station(options);
     ASSERT_TRUE(station.start()) << station.error().toStdString();
     EXPECT_GT(station.pid(), 0);
@@ -242,11 +245,7 @@ TEST_P(StationProcessTest, SeveralStationsShareOneDataFile)
 
     std::vector<std::unique_ptr<StationProcess>> stations;
     for (int i = 0; i < 3; ++i) {
-        StationOptions options;
-        options.dataFolder = dataFolder();
-        if (isPg())
-            options.databasePassword = password();
-        stations.push_back(std::make_unique<StationProcess>(options));
+        stations.push_back(std::make_unique<StationProcess>(builtStation()));
         ASSERT_TRUE(stations.back()->start()) << stations.back()->error().toStdString();
     }
     EXPECT_NE(stations[0]->folder(), stations[1]->folder());

@@ -136,6 +136,20 @@ protected:
         return f.readAll();
     }
 
+    // The sample layout with its badge barcode 600 twips wide (modules of
+    // two dots at 1200 dots an inch, none at 300), chosen as the machine's
+    // custom layout "narrow.rpx".
+    void useNarrowBarcodeLayout()
+    {
+        QByteArray narrow = sample();
+        ASSERT_TRUE(narrow.contains("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\""));
+        narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
+                       "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
+        write(rpx(QStringLiteral("narrow.rpx")), narrow);
+        CurrentSettings.BadgeFormat = BadgeLayoutCustom;
+        CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+    }
+
     static QString lit(const Value& v) { return QStringLiteral("'") + vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss")) + QStringLiteral("'"); }
 
     qint32 addVisitor(const QString& name, qint32 companyId)
@@ -507,14 +521,9 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndIsToldOnceWithThePrinterAndThe
 TEST_P(BadgePrintTest, ABarcodeTooNarrowForItsBoxPrintsNothingAndMarksNothing)
 {
     const qint32 visit = annVisiting();
-    QByteArray narrow = sample();
-    ASSERT_TRUE(narrow.contains("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\""));
-    // 600 twips: modules of two dots at 1200 dots an inch, none at 300.
-    narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
-                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
-    write(rpx(QStringLiteral("narrow.rpx")), narrow);
-    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
-    CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+    useNarrowBarcodeLayout();
+    if (HasFatalFailure())
+        return;
     for (bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "print");
         prompts.clear();
@@ -639,12 +648,9 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
 
     // A barcode box of 600 twips: no module fits a dot at 300 dots an inch
     // (a queue that names no resolution counts as 300); at 1200 it prints.
-    QByteArray narrow = sample();
-    narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
-                   "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
-    write(rpx(QStringLiteral("narrow.rpx")), narrow);
-    CurrentSettings.BadgeFormat = BadgeLayoutCustom;
-    CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+    useNarrowBarcodeLayout();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Office")}));
     for (bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "print");

@@ -35,6 +35,14 @@ protected:
         return w;
     }
     static bool lockedList(frmGantroVisitAE& w, int i) { return list(w, i)->locked(); }
+    // A visit of the visitor, signed in and booked out at the desk today.
+    HistoricEntity finishedVisitOf(qint32 visitorId)
+    {
+        const VisitEntity open =
+            VisitEntityGet(conn, addVisit(addBadge(visitorId, at(2026, 12, 17), at(2026, 12, 17))), false);
+        return VisitEntityBookout(conn, open, BadgeEntityGet(conn, open.BadgeID, false),
+                                  BookoutInfo{false, BookoutModeNormal}, deskStamp());
+    }
 };
 GANTRO_DB_TEST_ENGINES(VisitWindowTest);
 
@@ -81,11 +89,9 @@ TEST_P(VisitWindowTest, OpensWideForAnotherSiteAnExpiredBadgeOrMessagesWithTheWi
     // A finished visit whose badge has expired since.
     {
         const qint32 visitor = addVisitor(QStringLiteral("Exp Ired"), acme);
-        const VisitEntity open = VisitEntityGet(conn, addVisit(addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17))), false);
-        const HistoricEntity h = VisitEntityBookout(conn, open, BadgeEntityGet(conn, open.BadgeID, false),
-                                                    BookoutInfo{false, BookoutModeNormal}, deskStamp());
+        const HistoricEntity h = finishedVisitOf(visitor);
         ASSERT_FALSE(h.Failed);
-        sql(QStringLiteral("UPDATE Badges SET IsExpired = -1 WHERE BadgeID = %1").arg(open.BadgeID));
+        sql(QStringLiteral("UPDATE Badges SET IsExpired = -1 WHERE BadgeID = %1").arg(h.BadgeID));
         frmGantroVisitAE& w = historicWindow(vb::Value(h.HistoricID));
         EXPECT_TRUE(w.ExtraDetailsShown());
         EXPECT_FALSE(w.strip()->NewEnabled());
@@ -104,9 +110,7 @@ TEST_P(VisitWindowTest, OpensWideForAnotherSiteAnExpiredBadgeOrMessagesWithTheWi
 TEST_P(VisitWindowTest, ViewModeLocksEverythingButTheCompanyAndVisitorEditButtons)
 {
     const qint32 visitor = addVisitor(QStringLiteral("Ann Smith"), acme);
-    const VisitEntity open = VisitEntityGet(conn, addVisit(addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17))), false);
-    const HistoricEntity h = VisitEntityBookout(conn, open, BadgeEntityGet(conn, open.BadgeID, false),
-                                                BookoutInfo{false, BookoutModeNormal}, deskStamp());
+    const HistoricEntity h = finishedVisitOf(visitor);
     ASSERT_FALSE(h.Failed);
 
     frmGantroVisitAE& w = historicWindow(vb::Value(h.HistoricID));
@@ -157,9 +161,7 @@ TEST_P(VisitWindowTest, ViewModeShowsThePictureAndOffersNoClear)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     ASSERT_FALSE(before.isEmpty());
-    const VisitEntity open = VisitEntityGet(conn, addVisit(addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17))), false);
-    const HistoricEntity h = VisitEntityBookout(conn, open, BadgeEntityGet(conn, open.BadgeID, false),
-                                                BookoutInfo{false, BookoutModeNormal}, deskStamp());
+    const HistoricEntity h = finishedVisitOf(visitor);
     ASSERT_FALSE(h.Failed);
 
     frmGantroVisitAE& w = historicWindow(vb::Value(h.HistoricID));

@@ -234,16 +234,22 @@ TEST(ReportDocument, ABarcodeThatCannotBePaintedPrintsNoPageAndIsNamed)
 
 namespace {
 
-ReportControl textControl(const QString& text, int left, int top, int width, int height, double points, bool bold,
-                          bool wrap)
+ReportControl placed(const QString& name, ReportControlKind kind, int left, int top, int width, int height)
 {
     ReportControl c;
-    c.name = QStringLiteral("txtField");
-    c.kind = ReportControlKind::Field;
+    c.name = name;
+    c.kind = kind;
     c.left = left;
     c.top = top;
     c.width = width;
     c.height = height;
+    return c;
+}
+
+ReportControl textControl(const QString& text, int left, int top, int width, int height, double points, bool bold,
+                          bool wrap)
+{
+    ReportControl c = placed(QStringLiteral("txtField"), ReportControlKind::Field, left, top, width, height);
     c.text = text;
     c.font.pointSize = points;
     c.font.bold = bold;
@@ -253,14 +259,7 @@ ReportControl textControl(const QString& text, int left, int top, int width, int
 
 ReportControl imageControl(int left, int top, int width, int height)
 {
-    ReportControl c;
-    c.name = QStringLiteral("imgPicture");
-    c.kind = ReportControlKind::Image;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
-    return c;
+    return placed(QStringLiteral("imgPicture"), ReportControlKind::Image, left, top, width, height);
 }
 
 } // namespace
