@@ -14,14 +14,16 @@
 //                      transaction, takes the holder's row, asks "already
 //                      signed in", takes the badge row, inserts the visit
 //                      (returning its key) and counts the badge's use. The
-//                      sign-out reads the badge and its open visit; then, in
-//                      one transaction, takes the badge row, inserts the
-//                      history row and deletes the visit. SQLite takes no row
-//                      locks: its transactions begin IMMEDIATE, as the
-//                      station's do.
+//                      sign-out reads the badge, its open visit and that
+//                      visit as the overstay check reads it; then, in one
+//                      transaction, takes the badge row, inserts the history
+//                      row and deletes the visit; then reads the holder's
+//                      badges that are due to expire, as every book-out does.
+//                      SQLite takes no row locks: its transactions begin
+//                      IMMEDIATE, as the station's do.
 // limit 1.5: what the station adds to the work it must do (its line handling,
-// recordsets, the visit check, the settings the new visit's times come from,
-// the badges' expiry check) may cost at most half of that work again.
+// recordsets, the settings the new visit's times come from, its history and
+// replies) may cost at most half of that work again.
 //
 // The statements each side sends per pair are counted once, outside the
 // timed runs, and printed on stderr. So is the cost of a scan pair on a badge
@@ -44,18 +46,19 @@
 #include "entities/mdlGantroSchema.h"
 #include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
-#include "platform/ui/DoEvents.h"
 #include "platform/vb/Conversions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +100,8 @@ struct Setup {
     qint32 badgeId = 0;
     std::unique_ptr<ui::ScopedFixedClock> clock;
     std::unique_ptr<mdlGantroBCMain::frmGantroBC> window;
+    // The reader's side of the pseudo-terminal, watched while a reply is due.
+    std::unique_ptr<QSocketNotifier> replies;
     QSqlDatabase bare;
     // A second badge, of another visitor, with a long history.
     qint32 longBadgeId = 0;
@@ -105,7 +110,7 @@ struct Setup {
 // The reference's statements, prepared once on the bare connection.
 struct BareStatements {
     QSqlQuery begin, commit, badge, openVisit, booking, latest, lockVisitor, otherOpen, lockBadge, insertVisit,
-        countUse, insertHistory, deleteVisit;
+        countUse, logoutCheck, insertHistory, deleteVisit, dueToExpire;
 };
 
 inline std::unique_ptr<BareStatements> bareStatements;
@@ -261,6 +266,8 @@ inline void prepare(bool pg)
     ::tcsetattr(s.slaveFd, TCSANOW, &raw);
     ::fcntl(s.master, F_SETFL, ::fcntl(s.master, F_GETFL) | O_NONBLOCK);
     s.slave = QString::fromLocal8Bit(name);
+    s.replies = std::make_unique<QSocketNotifier>(s.master, QSocketNotifier::Read);
+    s.replies->setEnabled(false);
 
     mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(s.dir.path()));
     setMachine(QStringLiteral("COMPort"), QStringLiteral("2"));
@@ -279,6 +286,7 @@ inline void prepare(bool pg)
 inline void finish()
 {
     bareStatements.reset();
+    setup->replies.reset();
     setup->window.reset();
     if (setup->pg) {
         setup->bare.close();
@@ -288,7 +296,10 @@ inline void finish()
     }
 }
 
-// One line to the station and its reply back.
+// One line to the station and its reply back. The reply is waited for in
+// the event loop, which also runs the station, so the wait ends as soon as
+// the reply's bytes reach the reader's side, as a reader blocked on its line
+// would see them.
 inline QByteArray scanOnce(const QByteArray& line)
 {
     Setup& s = *setup;
@@ -296,17 +307,23 @@ inline QByteArray scanOnce(const QByteArray& line)
     if (::write(s.master, out.constData(), size_t(out.size())) != out.size())
         fail(QStringLiteral("write to the pseudo-terminal failed"));
     QByteArray reply;
-    QElapsedTimer t;
-    t.start();
-    while (reply.size() < 3 && t.elapsed() < 10000) {
-        ui::DoEvents();
+    QEventLoop loop;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection taken = QObject::connect(s.replies.get(), &QSocketNotifier::activated, &loop, [&] {
         char buffer[16];
-        const ssize_t n = ::read(s.master, buffer, sizeof buffer);
-        if (n > 0)
+        ssize_t n;
+        while ((n = ::read(s.master, buffer, sizeof buffer)) > 0)
             reply.append(buffer, n);
-        else
-            QThread::usleep(50);
-    }
+        if (reply.size() >= 3)
+            loop.quit();
+    });
+    giveUp.start(10000);
+    s.replies->setEnabled(true);
+    loop.exec();
+    s.replies->setEnabled(false);
+    QObject::disconnect(taken);
     return reply;
 }
 
@@ -368,7 +385,8 @@ inline void prepareBareStatements()
     bareStatements = std::make_unique<BareStatements>();
     BareStatements& b = *bareStatements;
     for (QSqlQuery* q : {&b.begin, &b.commit, &b.badge, &b.openVisit, &b.booking, &b.latest, &b.lockVisitor, &b.otherOpen,
-                         &b.lockBadge, &b.insertVisit, &b.countUse, &b.insertHistory, &b.deleteVisit})
+                         &b.lockBadge, &b.insertVisit, &b.countUse, &b.logoutCheck, &b.insertHistory, &b.deleteVisit,
+                         &b.dueToExpire})
         *q = QSqlQuery(db);
     // PostgreSQL prepares no BEGIN: the driver sends it as the station's does.
     if (!pg) {
@@ -403,11 +421,17 @@ inline void prepareBareStatements()
         "INSERT INTO Visits (BadgeID, DateIn, TimeIn, AlertAt, LogoutAt, VisitSiteID, HostID, FuncID, VehicleReg, "
         "CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING VisitID"));
     prepareOrFail(b.countUse, QStringLiteral("UPDATE Badges SET UsageCount = UsageCount+1 WHERE (BadgeID=?)"));
+    prepareOrFail(b.logoutCheck, QStringLiteral(
+        "SELECT VisitID, BadgeID, VisitorID, EmployeeID, DateIn, TimeIn, AlertAt, LogoutAt, HrsInBldPerDay, "
+        "EmpAutoLogout FROM vwVisitsLogoutCheck WHERE (BadgeID=?) ORDER BY VisitID"));
     prepareOrFail(b.insertHistory, QStringLiteral(
         "INSERT INTO VisitsHistory (VisitID, BadgeID, DateIn, TimeIn, DateOut, TimeOut, AdminBookOut, BookoutMode, "
         "VisitSiteID, HostID, FuncID, VehicleReg, CreatedAt, CreatedBy, UpdatedAt, UpdatedBy) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING HistoricID"));
     prepareOrFail(b.deleteVisit, QStringLiteral("DELETE FROM Visits WHERE (VisitID=?)"));
+    prepareOrFail(b.dueToExpire, QStringLiteral(
+        "SELECT BadgeID FROM Badges WHERE (IsExpired=0 AND (ExpiresAt < ? OR ToBeExpired=-1) AND VisitorID=?) "
+        "ORDER BY BadgeID"));
 }
 
 // Runs the statement with the values bound and takes every value of every
@@ -476,7 +500,7 @@ inline QString barePair()
         return refused(b.commit, "commit");
 
     // Sign-out.
-    if (!run(b.badge, {badge}) || !run(b.openVisit, {badge}))
+    if (!run(b.badge, {badge}) || !run(b.openVisit, {badge}) || !run(b.logoutCheck, {badge}))
         return QStringLiteral("a sign-out read failed: ") + setup->bare.lastError().text();
     if (!begin())
         return refused(b.begin, "begin");
@@ -491,6 +515,8 @@ inline QString barePair()
         return refused(b.deleteVisit, "the visit's deletion");
     if (!commit())
         return refused(b.commit, "commit");
+    if (!run(b.dueToExpire, {day, visitor}))
+        return QStringLiteral("the badges due to expire could not be read: ") + b.dueToExpire.lastError().text();
     return QString();
 }
 

@@ -204,8 +204,12 @@ vb::Value EntityRowReader::value(const QString& column)
 {
     // A column the statement does not read (a row as an insert returned it
     // lacks what the view joins in) is Null without raising first.
-    if (rs_ && rs_->isOpen() && !rs_->hasField(column))
-        return vb::Value::null();
+    if (rs_ && rs_->isOpen()) {
+        const int index = rs_->fieldIndex(column);
+        if (index < 0)
+            return vb::Value::null();
+        return trap_.value([&] { return rs_->value(index); }, vb::Value::null());
+    }
     return trap_.value([&] { return rs_->value(column); }, vb::Value::null());
 }
 

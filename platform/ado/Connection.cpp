@@ -509,9 +509,20 @@ void Connection::fail(long number, const QString& description, const QString& sq
 
 bool Connection::execPlain(const QString& sql)
 {
-    QSqlQuery q(database());
+    // On SQLite the statements that begin and end transactions run at every
+    // write: kept prepared, as every statement with values is, they are not
+    // parsed again each time.
     ServerWait wait(*this);
-    if (!q.exec(sql)) {
+    bool ok = true;
+    QSqlQuery q;
+    if (engine_ == Engine::SQLite && !sql.contains(QLatin1Char('*'))) {
+        q = preparedQuery(sql, true, ok);
+        ok = ok && q.exec();
+    } else {
+        q = QSqlQuery(database());
+        ok = q.exec(sql);
+    }
+    if (!ok) {
         recordError(q.lastError());
         if (wait.finish())
             recordServerGivenUp();
@@ -1006,6 +1017,7 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
         forgetStatements();
     }
     QSqlQuery q(database());
+    q.setForwardOnly(engine_ == Engine::SQLite); // no rows to cache
     runQuery(q, sql, params);
     const long affected = q.numRowsAffected();
     q.finish();

@@ -87,11 +87,28 @@ QString firstFromName(const QString& statement)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// Appends the name as a quoted identifier.
+void appendQuoted(QString& out, const QString& name)
+{
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"'))) {
+        for (const QChar c : name) {
+            out += c;
+            if (c == QLatin1Char('"'))
+                out += c;
+        }
+    } else {
+        out += name;
+    }
+    out += QLatin1Char('"');
+}
+
 QString quoteIdent(const QString& name)
 {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    QString q;
+    q.reserve(name.size() + 2);
+    appendQuoted(q, name);
+    return q;
 }
 
 DataType typeFromPgOid(Oid oid)
@@ -306,6 +323,12 @@ constexpr qsizetype kShortName = 64;
 bool operator==(const FieldName& a, const FieldName& b)
 {
     const qsizetype n = a.name.size();
+    const auto ascii = [](const QString& s) {
+        for (const QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    };
     if (n == b.name.size()) {
         const char16_t* x = reinterpret_cast<const char16_t*>(a.name.constData());
         const char16_t* y = reinterpret_cast<const char16_t*>(b.name.constData());
@@ -316,6 +339,9 @@ bool operator==(const FieldName& a, const FieldName& b)
                 return false;
         if (i == n)
             return true;
+    } else if (ascii(a.name) && ascii(b.name)) {
+        // Lower-casing keeps an ASCII name's length.
+        return false;
     }
     return a.name.toLower() == b.name.toLower();
 }
@@ -490,12 +516,25 @@ void Recordset::openAppendOnly(const QString& table, std::shared_ptr<Connection>
 
 namespace {
 
+QString sqliteText16(const void* text)
+{
+    return text ? QString(static_cast<const QChar*>(text)) : QString();
+}
+
+// Whether the engine's UTF-16 text is the kept one (null for null).
+bool sameText16(const void* text, const QString& kept)
+{
+    if (!text)
+        return kept.isNull();
+    return !kept.isNull() && QStringView(static_cast<const char16_t*>(text)) == kept;
+}
+
 // A column of an SQLite statement as the engine reports it: name, declared
 // type, table and origin column.
-std::array<QByteArray, 4> sqliteColumn(sqlite3_stmt* stmt, int i)
+SqliteColumnId sqliteColumn(sqlite3_stmt* stmt, int i)
 {
-    return {QByteArray(sqlite3_column_name(stmt, i)), QByteArray(sqlite3_column_decltype(stmt, i)),
-            QByteArray(sqlite3_column_table_name(stmt, i)), QByteArray(sqlite3_column_origin_name(stmt, i))};
+    return {sqliteText16(sqlite3_column_name16(stmt, i)), sqliteText16(sqlite3_column_decltype16(stmt, i)),
+            sqliteText16(sqlite3_column_table_name16(stmt, i)), QByteArray(sqlite3_column_origin_name(stmt, i))};
 }
 
 // Whether the statement's columns are still those the shape was made from
@@ -506,10 +545,11 @@ bool sameColumns(sqlite3_stmt* stmt, const RecordShape& shape)
     if (size_t(n) != shape.columns.size())
         return false;
     for (int i = 0; i < n; ++i) {
-        const std::array<QByteArray, 4>& c = shape.columns[size_t(i)];
-        if (qstrcmp(sqlite3_column_name(stmt, i), c[0]) != 0 || qstrcmp(sqlite3_column_decltype(stmt, i), c[1]) != 0
-            || qstrcmp(sqlite3_column_table_name(stmt, i), c[2]) != 0
-            || qstrcmp(sqlite3_column_origin_name(stmt, i), c[3]) != 0)
+        const SqliteColumnId& c = shape.columns[size_t(i)];
+        if (!sameText16(sqlite3_column_name16(stmt, i), c.name)
+            || !sameText16(sqlite3_column_decltype16(stmt, i), c.declared)
+            || !sameText16(sqlite3_column_table_name16(stmt, i), c.table)
+            || qstrcmp(sqlite3_column_origin_name(stmt, i), c.origin) != 0)
             return false;
     }
     return true;
@@ -610,15 +650,15 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
             Origin o;
-            o.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            if (const char* d = sqlite3_column_decltype(stmt, i)) {
-                o.declared = Connection::typeFromDeclared(QString::fromUtf8(d));
+            const SqliteColumnId id = sqliteColumn(stmt, i);
+            o.name = id.name;
+            if (!id.declared.isNull()) {
+                o.declared = Connection::typeFromDeclared(id.declared);
                 o.hasDeclared = true;
             }
-            const char* t = sqlite3_column_table_name(stmt, i);
             const char* c = sqlite3_column_origin_name(stmt, i);
-            if (t && c) {
-                if (table && QString::fromUtf8(t).compare(table->name, Qt::CaseInsensitive) == 0) {
+            if (!id.table.isNull() && c) {
+                if (table && id.table.compare(table->name, Qt::CaseInsensitive) == 0) {
                     o.ofTable = true;
                     o.column = QString::fromUtf8(c);
                 } else {
@@ -1018,41 +1058,60 @@ void Recordset::applyReturned(QSqlQuery& query, std::vector<vb::Value>& values)
     }
 }
 
-QString Recordset::returningColumns() const
+void Recordset::appendReturning(QString& sql) const
 {
     // The table's columns this recordset holds, named: a statement with "*"
     // would have to be prepared afresh at every run (another desk may add a
     // column), while this text stays the same and is kept prepared.
-    QStringList columns;
-    for (const FieldInfo& f : store_->fields)
-        if (!f.column.isEmpty())
-            columns << quoteIdent(f.column);
-    if (columns.isEmpty())
-        return QStringLiteral(" RETURNING *");
-    return QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", "));
+    bool any = false;
+    for (const FieldInfo& f : store_->fields) {
+        if (f.column.isEmpty())
+            continue;
+        sql += any ? QLatin1String(", ") : QLatin1String(" RETURNING ");
+        appendQuoted(sql, f.column);
+        any = true;
+    }
+    if (!any)
+        sql += QLatin1String(" RETURNING *");
+}
+
+// A statement that writes and reads back at most one row: on SQLite the
+// driver then keeps one row's values, not a cache sized for a long result.
+static QSqlQuery writingQuery(Connection& connection)
+{
+    QSqlQuery q(connection.database());
+    if (connection.engine() == Engine::SQLite)
+        q.setForwardOnly(true);
+    return q;
 }
 
 void Recordset::writeInsert()
 {
     const auto& fields = store_->fields;
-    QStringList columns, marks;
     std::vector<vb::Value> params;
+    QString columns, marks;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!assigned_[i] || !fields[i].updatable || fields[i].column.isEmpty())
             continue;
-        columns << quoteIdent(fields[i].column);
-        marks << QStringLiteral("?");
+        if (!params.empty()) {
+            columns += QLatin1String(", ");
+            marks += QLatin1String(", ");
+        }
+        appendQuoted(columns, fields[i].column);
+        marks += QLatin1Char('?');
         params.push_back(pending_[i]);
     }
-    QString sql = QStringLiteral("INSERT INTO ") + quoteIdent(store_->table);
-    if (columns.isEmpty())
-        sql += QStringLiteral(" DEFAULT VALUES");
+    QString sql;
+    sql.reserve(64 + 2 * columns.size() + marks.size());
+    sql += QLatin1String("INSERT INTO ");
+    appendQuoted(sql, store_->table);
+    if (params.empty())
+        sql += QLatin1String(" DEFAULT VALUES");
     else
-        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    sql += returningColumns();
+        sql += QLatin1String(" (") + columns + QLatin1String(") VALUES (") + marks + QLatin1Char(')');
+    appendReturning(sql);
 
-    QSqlQuery q(connection_->database());
+    QSqlQuery q = writingQuery(*connection_);
     connection_->runQuery(q, sql, params);
     const FinishOnExit finishing(q);
     std::vector<vb::Value> values = pending_;
@@ -1102,13 +1161,13 @@ void Recordset::writeUpdate(StoredRow& row)
     if (!hasKey)
         connection_->fail(adErrFeatureNotAvailable,
                           QStringLiteral("Insufficient key column information for updating or refreshing."));
-    const QString sql = QStringLiteral("UPDATE ") + quoteIdent(store_->table) + QStringLiteral(" SET ")
-        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))
-        + returningColumns();
+    QString sql = QStringLiteral("UPDATE ") + quoteIdent(store_->table) + QStringLiteral(" SET ")
+        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    appendReturning(sql);
     std::vector<vb::Value> params = std::move(setParams);
     params.insert(params.end(), whereParams.begin(), whereParams.end());
 
-    QSqlQuery q(connection_->database());
+    QSqlQuery q = writingQuery(*connection_);
     connection_->runQuery(q, sql, params);
     const FinishOnExit finishing(q);
     if (!q.next()) {

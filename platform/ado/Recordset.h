@@ -87,6 +87,17 @@ struct FieldName {
 using FieldNameIndex = QHash<FieldName, int>;
 
 // A PostgreSQL result's column as a shape keeps it.
+// An SQLite column as the engine reports it. The name, declared type and
+// table are asked for in UTF-16, as the Qt driver asks for them after every
+// run: asked for in UTF-8 as well, the engine would convert them back and
+// forth on each run of the statement.
+struct SqliteColumnId {
+    QString name;
+    QString declared; // null for an expression
+    QString table;    // null for an expression
+    QByteArray origin;
+};
+
 struct PgColumnId {
     QByteArray name;
     quint32 type = 0;   // the type's oid
@@ -103,7 +114,7 @@ struct RecordShape {
     QString table;
     std::vector<FieldInfo> fields;
     FieldNameIndex fieldIndex;
-    std::vector<std::array<QByteArray, 4>> columns; // SQLite
+    std::vector<SqliteColumnId> columns;            // SQLite
     std::vector<PgColumnId> pgColumns;              // PostgreSQL
     int cookie = -1; // the schema version it was made on inside a transaction, else -1
 };
@@ -260,7 +271,7 @@ private:
     void writeUpdate(StoredRow& row);
     void applyReturned(QSqlQuery& query, std::vector<vb::Value>& values);
     // " RETURNING " and the table's columns the fields read.
-    QString returningColumns() const;
+    void appendReturning(QString& sql) const; // " RETURNING " and the columns it holds
     void endEdit();
 
     // RecordsetClientCursor.cpp

@@ -352,7 +352,8 @@ Date fromQDateTime(const QDateTime& dt)
     if (!dt.isValid())
         return Date{};
     const QTime t = dt.time();
-    return makeDate(dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(), t.second());
+    const QDate d = dt.date();
+    return makeDate(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
 Date fromQDate(const QDate& d)

@@ -4,10 +4,12 @@
 #include "platform/vb/Regional.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -359,7 +361,18 @@ QString renderDateTokens(Date d, const std::vector<DateToken>& toks, FormatOptio
 
 QString renderDate(Date d, const QString& pattern, FormatOptions opt)
 {
-    return renderDateTokens(d, tokenizeDate(pattern), opt);
+    // The same few patterns come back at every stamp and history line: each
+    // is taken apart once. Held by a shared pointer, a pattern's tokens
+    // outlive a clearing of the table by a pattern nested in them.
+    thread_local QHash<QString, std::shared_ptr<const std::vector<DateToken>>> kept;
+    std::shared_ptr<const std::vector<DateToken>> toks = kept.value(pattern);
+    if (!toks) {
+        if (kept.size() >= 32)
+            kept.clear();
+        toks = std::make_shared<const std::vector<DateToken>>(tokenizeDate(pattern));
+        kept.insert(pattern, toks);
+    }
+    return renderDateTokens(d, *toks, opt);
 }
 
 // Named formats are compared without regard to case.
