@@ -322,27 +322,9 @@ constexpr qsizetype kShortName = 64;
 
 bool operator==(const FieldName& a, const FieldName& b)
 {
-    const qsizetype n = a.name.size();
-    const auto ascii = [](const QString& s) {
-        for (const QChar c : s)
-            if (c.unicode() >= 0x80)
-                return false;
-        return true;
-    };
-    if (n == b.name.size()) {
-        const char16_t* x = reinterpret_cast<const char16_t*>(a.name.constData());
-        const char16_t* y = reinterpret_cast<const char16_t*>(b.name.constData());
-        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-        qsizetype i = 0;
-        for (; i < n && x[i] < 0x80 && y[i] < 0x80; ++i)
-            if (lower(x[i]) != lower(y[i]))
-                return false;
-        if (i == n)
-            return true;
-    } else if (ascii(a.name) && ascii(b.name)) {
-        // Lower-casing keeps an ASCII name's length.
-        return false;
-    }
+    char16_t x[kShortName], y[kShortName];
+    if (asciiLower(a.name, x, kShortName) && asciiLower(b.name, y, kShortName))
+        return QStringView(x, a.name.size()) == QStringView(y, b.name.size());
     return a.name.toLower() == b.name.toLower();
 }
 
@@ -603,18 +585,13 @@ void Recordset::describe(QSqlQuery& query, const QString& statement, const QStri
             kept
             && (sqliteStmt ? (cookie >= 0 && kept->cookie == cookie) || sameColumns(sqliteStmt, *kept)
                            : sameColumns(pgResult, *kept))) {
-            store_->table = kept->table;
-            store_->fields = kept->fields;
-            store_->fieldIndex = kept->fieldIndex;
+            takeShape(*kept);
             return;
         }
     }
     describeColumns(query, statement, tableHint);
     if (sqliteStmt || pgResult) {
-        auto shape = std::make_shared<RecordShape>();
-        shape->table = store_->table;
-        shape->fields = store_->fields;
-        shape->fieldIndex = store_->fieldIndex;
+        std::shared_ptr<RecordShape> shape = storeShape();
         shape->cookie = cookie;
         const int n = sqliteStmt ? sqlite3_column_count(sqliteStmt) : PQnfields(pgResult);
         for (int i = 0; i < n; ++i) {
@@ -745,9 +722,7 @@ void Recordset::describeTable(const TableInfo& table)
     // connection as long as the table's shape it was made from.
     const QString shapeKey = QChar(0x1E) + table.name + (lockType_ != adLockReadOnly ? u'W' : u'R');
     if (const std::shared_ptr<const RecordShape> kept = connection_->recordShape(shapeKey)) {
-        store_->table = kept->table;
-        store_->fields = kept->fields;
-        store_->fieldIndex = kept->fieldIndex;
+        takeShape(*kept);
         return;
     }
     store_->table = table.name;
@@ -764,11 +739,23 @@ void Recordset::describeTable(const TableInfo& table)
         store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
         store_->fields.push_back(f);
     }
+    connection_->keepRecordShape(shapeKey, storeShape());
+}
+
+void Recordset::takeShape(const RecordShape& shape)
+{
+    store_->table = shape.table;
+    store_->fields = shape.fields;
+    store_->fieldIndex = shape.fieldIndex;
+}
+
+std::shared_ptr<RecordShape> Recordset::storeShape() const
+{
     auto shape = std::make_shared<RecordShape>();
     shape->table = store_->table;
     shape->fields = store_->fields;
     shape->fieldIndex = store_->fieldIndex;
-    connection_->keepRecordShape(shapeKey, std::move(shape));
+    return shape;
 }
 
 namespace {

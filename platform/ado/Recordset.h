@@ -86,7 +86,6 @@ struct FieldName {
 };
 using FieldNameIndex = QHash<FieldName, int>;
 
-// A PostgreSQL result's column as a shape keeps it.
 // An SQLite column as the engine reports it. The name, declared type and
 // table are asked for in UTF-16, as the Qt driver asks for them after every
 // run: asked for in UTF-8 as well, the engine would convert them back and
@@ -98,6 +97,7 @@ struct SqliteColumnId {
     QByteArray origin;
 };
 
+// A PostgreSQL result's column as a shape keeps it.
 struct PgColumnId {
     QByteArray name;
     quint32 type = 0;   // the type's oid
@@ -265,13 +265,16 @@ private:
     // The fields of every column of a table, from the shape the connection
     // keeps of it (the append-only open).
     void describeTable(const TableInfo& table);
+    // The store's table and fields from a kept shape, and a shape of them to keep.
+    void takeShape(const RecordShape& shape);
+    std::shared_ptr<RecordShape> storeShape() const;
     std::vector<vb::Value> readRow(QSqlQuery& query) const;
     void resetView();          // every live row of the store, in store order
     void writeInsert();
     void writeUpdate(StoredRow& row);
     void applyReturned(QSqlQuery& query, std::vector<vb::Value>& values);
     // " RETURNING " and the table's columns the fields read.
-    void appendReturning(QString& sql) const; // " RETURNING " and the columns it holds
+    void appendReturning(QString& sql) const;
     void endEdit();
 
     // RecordsetClientCursor.cpp
