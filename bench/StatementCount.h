@@ -143,9 +143,9 @@ private:
 
 // "<side>: N statements (M round trips)" on stderr, each statement on a line
 // of its own when GANTRO_BENCH_STATEMENTS is set.
-inline void printTally(const char* figure, const char* side, const StatementTally& t)
+inline void printTally(const char* figure, const char* side, const StatementTally& t, const char* per = "pair")
 {
-    std::fprintf(stderr, "%s: %s: %d statements per pair (%d round trips)\n", figure, side, t.statements,
+    std::fprintf(stderr, "%s: %s: %d statements per %s (%d round trips)\n", figure, side, t.statements, per,
                  t.roundTrips);
     if (qEnvironmentVariableIsSet("GANTRO_BENCH_STATEMENTS"))
         for (const QString& s : t.texts)
