@@ -246,6 +246,7 @@ struct DeskSignIn {
     BadgeEntity badge;
     VisitEntity loadedVisit;
     BadgeEntity loadedBadge;
+    ui::PromptRecorder boxes; // a box would mean a failure: it must not wait for a click
 
     bool open()
     {
@@ -276,7 +277,6 @@ struct DeskSignIn {
     // One save; the reason it failed, or empty.
     QString once()
     {
-        ui::PromptRecorder boxes; // a box would mean a failure: it must not wait for a click
         logic->WorkVisit = visit;
         logic->WorkBadge = badge;
         logic->LoadedVisit = loadedVisit;

@@ -299,6 +299,14 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(name_, false);
 }
 
+QSqlQuery Connection::writingQuery() const
+{
+    QSqlQuery q(database());
+    if (engine_ == Engine::SQLite)
+        q.setForwardOnly(true);
+    return q;
+}
+
 namespace {
 
 // One "name=value" piece of a connection string, with where its value stands.
@@ -1016,8 +1024,7 @@ long Connection::execute(const QString& sql, const std::vector<vb::Value>& param
         forgetShapes();
         forgetStatements();
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(engine_ == Engine::SQLite); // no rows to cache
+    QSqlQuery q = writingQuery();
     runQuery(q, sql, params);
     const long affected = q.numRowsAffected();
     q.finish();

@@ -175,6 +175,10 @@ public:
     // or an unknown name.
     const TableInfo& tableInfo(const QString& table);
     QSqlDatabase database() const;
+    // A query for a statement that writes and reads back at most one row: on
+    // SQLite the driver then keeps one row's values, not a cache sized for a
+    // long result.
+    QSqlQuery writingQuery() const;
     // SQLite: the field descriptions last made for a statement (see
     // Recordset::describe), kept until the schema may have changed; null
     // when there are none.

@@ -709,7 +709,7 @@ void Recordset::describeColumns(QSqlQuery& query, const QString& statement, cons
             }
             f.updatable = writable && !f.autoNumber;
         }
-        store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
+        store_->fieldIndex.insert(f.name, int(store_->fields.size()));
         store_->fields.push_back(f);
     }
 }
@@ -736,7 +736,7 @@ void Recordset::describeTable(const TableInfo& table)
         f.key = tc.primaryKey;
         f.autoNumber = tc.autoNumber;
         f.updatable = lockType_ != adLockReadOnly && !f.autoNumber;
-        store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
+        store_->fieldIndex.insert(f.name, int(store_->fields.size()));
         store_->fields.push_back(f);
     }
     connection_->keepRecordShape(shapeKey, storeShape());
@@ -1062,16 +1062,6 @@ void Recordset::appendReturning(QString& sql) const
         sql += QLatin1String(" RETURNING *");
 }
 
-// A statement that writes and reads back at most one row: on SQLite the
-// driver then keeps one row's values, not a cache sized for a long result.
-static QSqlQuery writingQuery(Connection& connection)
-{
-    QSqlQuery q(connection.database());
-    if (connection.engine() == Engine::SQLite)
-        q.setForwardOnly(true);
-    return q;
-}
-
 void Recordset::writeInsert()
 {
     const auto& fields = store_->fields;
@@ -1098,7 +1088,7 @@ void Recordset::writeInsert()
         sql += QLatin1String(" (") + columns + QLatin1String(") VALUES (") + marks + QLatin1Char(')');
     appendReturning(sql);
 
-    QSqlQuery q = writingQuery(*connection_);
+    QSqlQuery q = connection_->writingQuery();
     connection_->runQuery(q, sql, params);
     const FinishOnExit finishing(q);
     std::vector<vb::Value> values = pending_;
@@ -1154,7 +1144,7 @@ void Recordset::writeUpdate(StoredRow& row)
     std::vector<vb::Value> params = std::move(setParams);
     params.insert(params.end(), whereParams.begin(), whereParams.end());
 
-    QSqlQuery q = writingQuery(*connection_);
+    QSqlQuery q = connection_->writingQuery();
     connection_->runQuery(q, sql, params);
     const FinishOnExit finishing(q);
     if (!q.next()) {

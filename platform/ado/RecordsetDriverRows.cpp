@@ -107,7 +107,7 @@ void Recordset::describeDriverColumns(QSqlQuery& query)
         FieldInfo f;
         f.name = rec.fieldName(i);
         f.type = typeFromOdbc(rec.field(i).typeID());
-        store_->fieldIndex.insert(f.name.toLower(), int(store_->fields.size()));
+        store_->fieldIndex.insert(f.name, int(store_->fields.size()));
         store_->fields.push_back(f);
     }
 }

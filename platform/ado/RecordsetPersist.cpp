@@ -302,7 +302,7 @@ void Recordset::openPersisted(const QString& path, const std::vector<vb::Value>&
         FieldInfo fi;
         fi.name = c.name;
         fi.type = c.type;
-        store_->fieldIndex.insert(fi.name.toLower(), int(store_->fields.size()));
+        store_->fieldIndex.insert(fi.name, int(store_->fields.size()));
         store_->fields.push_back(fi);
     }
     for (auto& r : rows)
