@@ -27,7 +27,8 @@
 //
 // The statements each side sends per pair are counted once, outside the
 // timed runs, and printed on stderr. So is the cost of a scan pair on a badge
-// with 10,000 finished visits, whose latest one the sign-in looks up.
+// with 10,000 finished visits, whose latest one the sign-in looks up, and
+// that of two lines the station refuses before reading any data.
 //
 // The PostgreSQL figure uses the throw-away cluster of scripts/pg-cluster
 // (GANTRO_PG_HOST, _PORT, _USER, _PASSWORD, _DB): a database of its own is
@@ -589,6 +590,32 @@ inline void longHistoryFigure(const char* name)
                  double(shortRead) / reads / 1e3);
 }
 
+// What the line alone costs: two lines the station refuses before it reads
+// any data (it answers NAK and writes the history line) against a scan pair,
+// taking turns. No work on the data can make a pair cheaper than that.
+inline void lineHandlingFigure(const char* name)
+{
+    const int pairs = gantro_bench::smokeRun() ? 3 : 300;
+    const QByteArray nak("\x15\r\n", 3);
+    QElapsedTimer t;
+    qint64 refusedNs = 0, pairNs = 0;
+    for (int i = 0; i < pairs; ++i) {
+        t.start();
+        for (const char* line : {"GTOX", "GTOY"}) {
+            setup->clock->advance(30);
+            if (scanOnce(line) != nak)
+                fail(QStringLiteral("an illegal line was not answered NAK"));
+        }
+        refusedNs += t.nsecsElapsed();
+        t.start();
+        if (!stationPair(setup->badgeId))
+            fail(QStringLiteral("a scan pair was not answered ACK"));
+        pairNs += t.nsecsElapsed();
+    }
+    std::fprintf(stderr, "%s: two lines refused before any data is read: %.3f ms against %.3f ms for a scan pair\n", name,
+                 double(refusedNs) / pairs / 1e6, double(pairNs) / pairs / 1e6);
+}
+
 // Empty when every visit the station's pairs made was booked out by the
 // pair's own scan and none is left open: otherwise the figure timed other
 // work than a sign-in and a sign-out (a visit booked out by the day's end
@@ -627,6 +654,7 @@ inline int run(int argc, char** argv, bool pg, const char* name)
     prepareBareStatements();
     countStatements(name);
     longHistoryFigure(name);
+    lineHandlingFigure(name);
     benchmark::RegisterBenchmark("BM_StationScanPair", BM_StationScanPair)->Unit(benchmark::kMillisecond)->Repetitions(9);
     benchmark::RegisterBenchmark("BM_BareStatementsPair", BM_BareStatementsPair)->Unit(benchmark::kMillisecond)->Repetitions(9);
     // The two sides' repetitions take turns, so a busy machine slows both
