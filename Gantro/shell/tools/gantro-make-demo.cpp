@@ -5,7 +5,8 @@
 // When FOLDER holds no data file yet, makes a new SQLite "GantroDAT.MDB" in it
 // and fills it through the entity procedures with a desk's day: a few
 // companies, visitors (one of them an employee), hosts, two sites, a booking
-// for later today, a visit signed in an hour ago with its badge, one booked
+// for later today, a visit signed in an hour ago (or at midnight, when made
+// in the day's first hour) with its badge, one booked
 // out earlier (each visit's badge use counted as a sign-in counts it), and an
 // administrator's rights row (level 90) for the account running the command,
 // so the program starts without the first-start warning. The visitors get
@@ -177,8 +178,11 @@ public:
         picture(chloe, {QColor(236, 222, 222), QColor(250, 220, 196), QColor(214, 170, 90), QColor(150, 50, 70), true, true});
         picture(tomVisitor, {QColor(220, 220, 230), QColor(156, 108, 80), QColor(60, 60, 64), QColor(90, 90, 100), false, false});
 
-        // In the building since an hour ago.
-        const QDateTime signedIn = now.addSecs(-3600);
+        // In the building since an hour ago (at the earliest since midnight:
+        // a visit still open from yesterday is one the day's end books out).
+        QDateTime signedIn = now.addSecs(-3600);
+        if (signedIn.date() != now.date())
+            signedIn = QDateTime(now.date(), QTime(0, 0));
         const qint32 aliceBadge = badge(alice, signedIn);
         visit(aliceBadge, signedIn, helenHost);
 

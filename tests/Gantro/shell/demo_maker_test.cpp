@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -44,11 +45,13 @@ struct DemoRun {
     QByteArray output;
 };
 
-DemoRun makeDemo(const QString& folder, const QString& settingsRoot)
+DemoRun makeDemo(const QString& folder, const QString& settingsRoot, const QString& timeZone = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WYNDLE_MACHINE_SETTINGS"), settingsRoot);
+    if (!timeZone.isEmpty())
+        env.insert(QStringLiteral("TZ"), timeZone);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(GANTRO_MAKE_DEMO), {folder});
@@ -111,6 +114,46 @@ TEST(DemoMaker, MakesADesksDayOnceAndStoresTheSettingsEveryRun)
     ASSERT_EQ(second.status, 0) << second.output.toStdString();
     EXPECT_EQ(digest(file), before);
     EXPECT_TRUE(QFile::exists(ini.fileName()));
+}
+
+// Made in the day's first hour, the visit signed in "an hour ago" is signed
+// in at midnight: one open since yesterday would be past its book-out time
+// the moment the program starts. The demo maker's local time is set to 00:20
+// by a time zone of its own.
+TEST(DemoMaker, MadeJustAfterMidnightItsVisitBeganToday)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    // local = UTC + offset, in whole minutes, within half a day either way.
+    int offset = (20 - utc.time().msecsSinceStartOfDay() / 60000) % (24 * 60);
+    if (offset > 12 * 60)
+        offset -= 24 * 60;
+    else if (offset <= -12 * 60)
+        offset += 24 * 60;
+    // POSIX names the offset the other way round: what local time adds to reach UTC.
+    const QString zone = QStringLiteral("DMO%1%2:%3")
+                             .arg(offset >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+    const QDateTime local = utc.addSecs(offset * 60);
+    const QString folder = dir.filePath(QStringLiteral("demo"));
+    const DemoRun made = makeDemo(folder, dir.filePath(QStringLiteral("settings")), zone);
+    ASSERT_EQ(made.status, 0) << made.output.toStdString();
+
+    ado::Connection c;
+    c.open(DbFixture::jetConnectionString(folder + QStringLiteral("/GantroDAT.MDB")));
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT DateIn, TimeIn, LogoutAt FROM Visits")));
+    ASSERT_TRUE(q.next());
+    const QString today = local.date().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(q.value(0).toString(), today + QStringLiteral(" 00:00:00")) << qPrintable(zone);
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("1899-12-30 00:00:00"));
+    const QString logoutAt = q.value(2).toString();
+    EXPECT_TRUE(logoutAt.isEmpty() || logoutAt > local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        << "past its book-out time: " << qPrintable(logoutAt);
+    EXPECT_FALSE(q.next());
+    q.finish();
 }
 
 // The picture files of a folder and their contents, by path under it.
