@@ -202,8 +202,12 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     const qint32 out = addBadge(addVisitor(QStringLiteral("Oscar Out")));
     // The program runs on the real clock: badges valid from long ago.
     sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2020-01-01 00:00:00'"));
-    // Signed in a minute ago: not yet due for the automatic logout.
-    const QDateTime minuteAgo = QDateTime::currentDateTime().addSecs(-60);
+    // Signed in a minute ago (at midnight in the day's first minute): not
+    // yet due for the automatic logout, which yesterday's visits are.
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime minuteAgo = now.addSecs(-60);
+    if (minuteAgo.date() != now.date())
+        minuteAgo = QDateTime(now.date(), QTime(0, 0));
     addVisit(out, vb::makeDate(minuteAgo.date().year(), minuteAgo.date().month(), minuteAgo.date().day()),
              minuteAgo.time().hour(), minuteAgo.time().minute());
 

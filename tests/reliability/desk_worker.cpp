@@ -176,7 +176,9 @@ public:
         }
         if (leavePast) {
             // Came two hours ago, meant to leave an hour ago: due for the
-            // automatic booking-out at the next housekeeping.
+            // automatic booking-out at the next housekeeping. In the day's
+            // first two hours that spans midnight, and the leave falls on the
+            // next day, as a desk would tick it.
             const QDateTime cameIn = ui::currentDateTime().addSecs(-2 * 3600);
             const QDateTime leave = cameIn.addSecs(3600);
             const QDate day = cameIn.date();
@@ -184,7 +186,7 @@ public:
             view.values.TimeIn = vb::Value(vb::makeDate(1899, 12, 30, cameIn.time().hour(), cameIn.time().minute(), 0));
             view.values.ExpectedLeave = vb::Value(vb::makeDate(leave.date().year(), leave.date().month(), leave.date().day(),
                                                                leave.time().hour(), leave.time().minute(), 0));
-            view.values.NextDay = false;
+            view.values.NextDay = leave.date() != day;
         }
         d.VisitFormClose(true, true);
         SignIn out;
