@@ -68,6 +68,7 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace station_scan_bench {
@@ -359,6 +360,13 @@ inline bool stationPair(qint32 badgeId, const char** why = nullptr)
     return true;
 }
 
+// A scan pair of the badge, or the program ends naming `what`.
+inline void pairOrFail(qint32 badgeId, const char* what)
+{
+    if (!stationPair(badgeId))
+        fail(QStringLiteral("%1 was not answered ACK").arg(QLatin1String(what)));
+}
+
 inline void BM_StationScanPair(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -536,15 +544,13 @@ inline void BM_BareStatementsPair(benchmark::State& state)
 // (which fills the station's caches of table shapes).
 inline void countStatements(const char* name)
 {
-    if (!stationPair(setup->badgeId))
-        fail(QStringLiteral("the first scan pair was not answered ACK"));
+    pairOrFail(setup->badgeId, "the first scan pair");
     const QString bareWhy = barePair();
     if (!bareWhy.isEmpty())
         fail(bareWhy);
     gantro_bench::StatementCounter station(
         [](const QString& connection) { return connection != QLatin1String("bench_bare"); });
-    if (!stationPair(setup->badgeId))
-        fail(QStringLiteral("the counted scan pair was not answered ACK"));
+    pairOrFail(setup->badgeId, "the counted scan pair");
     gantro_bench::printTally(name, "station", station.stop());
     gantro_bench::StatementCounter bare(
         [](const QString& connection) { return connection == QLatin1String("bench_bare"); });
@@ -554,40 +560,41 @@ inline void countStatements(const char* name)
     gantro_bench::printTally(name, "reference", bare.stop());
 }
 
+// Two steps run `times` times each, taking turns, so that a machine busy for
+// a while slows both alike; the mean of each in nanoseconds.
+template <typename First, typename Second>
+std::pair<double, double> timeInTurns(int times, First first, Second second)
+{
+    QElapsedTimer t;
+    qint64 firstNs = 0, secondNs = 0;
+    for (int i = 0; i < times; ++i) {
+        t.start();
+        first();
+        firstNs += t.nsecsElapsed();
+        t.start();
+        second();
+        secondNs += t.nsecsElapsed();
+    }
+    return {double(firstNs) / times, double(secondNs) / times};
+}
+
 // A scan pair on the badge with 10,000 finished visits against one on the
 // benchmark's badge, taking turns; and the latest finished visit of each
 // read alone, bare.
 inline void longHistoryFigure(const char* name)
 {
-    const int pairs = gantro_bench::smokeRun() ? 3 : 50;
-    QElapsedTimer t;
-    qint64 longNs = 0, shortNs = 0;
-    for (int i = 0; i < pairs; ++i) {
-        t.start();
-        if (!stationPair(setup->longBadgeId))
-            fail(QStringLiteral("a scan pair of the badge with 10,000 finished visits was not answered ACK"));
-        longNs += t.nsecsElapsed();
-        t.start();
-        if (!stationPair(setup->badgeId))
-            fail(QStringLiteral("a scan pair was not answered ACK"));
-        shortNs += t.nsecsElapsed();
-    }
-    const int reads = gantro_bench::smokeRun() ? 10 : 1000;
-    qint64 longRead = 0, shortRead = 0;
-    for (int i = 0; i < reads; ++i) {
-        t.start();
-        run(bareStatements->latest, {setup->longBadgeId});
-        longRead += t.nsecsElapsed();
-        t.start();
-        run(bareStatements->latest, {setup->badgeId});
-        shortRead += t.nsecsElapsed();
-    }
+    const auto [longPair, shortPair] = timeInTurns(
+        gantro_bench::smokeRun() ? 3 : 50,
+        [] { pairOrFail(setup->longBadgeId, "a scan pair of the badge with 10,000 finished visits"); },
+        [] { pairOrFail(setup->badgeId, "a scan pair"); });
+    const auto [longRead, shortRead] = timeInTurns(
+        gantro_bench::smokeRun() ? 10 : 1000, [] { run(bareStatements->latest, {setup->longBadgeId}); },
+        [] { run(bareStatements->latest, {setup->badgeId}); });
     std::fprintf(stderr,
                  "%s: a badge with 10,000 finished visits: %.3f ms per scan pair against %.3f ms for a badge with "
                  "few (x%.2f); its latest finished visit read alone %.1f us against %.1f us\n",
-                 name, double(longNs) / pairs / 1e6, double(shortNs) / pairs / 1e6,
-                 shortNs > 0 ? double(longNs) / double(shortNs) : 0.0, double(longRead) / reads / 1e3,
-                 double(shortRead) / reads / 1e3);
+                 name, longPair / 1e6, shortPair / 1e6, shortPair > 0 ? longPair / shortPair : 0.0, longRead / 1e3,
+                 shortRead / 1e3);
 }
 
 // What the line alone costs: two lines the station refuses before it reads
@@ -595,25 +602,18 @@ inline void longHistoryFigure(const char* name)
 // taking turns. No work on the data can make a pair cheaper than that.
 inline void lineHandlingFigure(const char* name)
 {
-    const int pairs = gantro_bench::smokeRun() ? 3 : 300;
-    const QByteArray nak("\x15\r\n", 3);
-    QElapsedTimer t;
-    qint64 refusedNs = 0, pairNs = 0;
-    for (int i = 0; i < pairs; ++i) {
-        t.start();
-        for (const char* line : {"GTOX", "GTOY"}) {
-            setup->clock->advance(30);
-            if (scanOnce(line) != nak)
-                fail(QStringLiteral("an illegal line was not answered NAK"));
-        }
-        refusedNs += t.nsecsElapsed();
-        t.start();
-        if (!stationPair(setup->badgeId))
-            fail(QStringLiteral("a scan pair was not answered ACK"));
-        pairNs += t.nsecsElapsed();
-    }
+    const auto [refused, pair] = timeInTurns(
+        gantro_bench::smokeRun() ? 3 : 300,
+        [] {
+            for (const char* line : {"GTOX", "GTOY"}) {
+                setup->clock->advance(30);
+                if (scanOnce(line) != QByteArray("\x15\r\n", 3))
+                    fail(QStringLiteral("an illegal line was not answered NAK"));
+            }
+        },
+        [] { pairOrFail(setup->badgeId, "a scan pair"); });
     std::fprintf(stderr, "%s: two lines refused before any data is read: %.3f ms against %.3f ms for a scan pair\n", name,
-                 double(refusedNs) / pairs / 1e6, double(pairNs) / pairs / 1e6);
+                 refused / 1e6, pair / 1e6);
 }
 
 // Empty when every visit the station's pairs made was booked out by the

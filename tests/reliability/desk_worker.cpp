@@ -176,9 +176,9 @@ public:
         }
         if (leavePast) {
             // Came two hours ago, meant to leave an hour ago: due for the
-            // automatic booking-out at the next housekeeping. In the day's
-            // first two hours that spans midnight, and the leave falls on the
-            // next day, as a desk would tick it.
+            // automatic booking-out at the next housekeeping. Between 01:00
+            // and 02:00 the two fall either side of midnight: the leave is on
+            // the next day, as a desk would tick it.
             const QDateTime cameIn = ui::currentDateTime().addSecs(-2 * 3600);
             const QDateTime leave = cameIn.addSecs(3600);
             const QDate day = cameIn.date();
