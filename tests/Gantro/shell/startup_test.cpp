@@ -5,7 +5,10 @@
 
 #include "tests/Gantro/common/ShellDbFixture.h"
 #include "tests/Gantro/shell/OlderDataFile.h"
+#include "tests/Gantro/shell/StrayDataFiles.h"
+#include "tests/support/TestSupport.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroPictureFolder.h"
@@ -18,7 +21,9 @@
 #include "platform/ui/Twips.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -218,6 +223,88 @@ TEST_P(Startup, AFileThatIsNoDatabaseShowsTheOpensBoxOnly)
     ASSERT_EQ(prompts.count(), 1u) << "no further message after the open's own box";
     EXPECT_NE(prompts.last().text, DATAConnectFailedText());
     EXPECT_NE(prompts.last().text, DATACheckSchemaWarningText());
+}
+
+// "GantroDAT.MDB" stands in the data folder, where every operator may write:
+// a link planted at its name, to another account's private data file or
+// dangling, is refused by the open with one clear box, and nothing is
+// written through it. The desk runs as root in CI, where no mode stops a
+// write: what counts is that the file the link points to, and its folder,
+// stay byte for byte as they were, with nothing made beside the file.
+TEST_P(Startup, ALinkAtTheDataFileIsRefusedWithOneBoxAndNothingWritten)
+{
+    operatorAt(90);
+    QTemporaryDir outsideDir; // another account's
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString privateFolder = outsideDir.path() + QStringLiteral("/private");
+    makeOtherDataFolder(privateFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString privateFile = privateFolder + QLatin1Char('/') + DataFileName();
+    if (!isPg())
+        ASSERT_TRUE(strayfiles::rollbackJournalMode(privateFile));
+    ASSERT_EQ(chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+    const QString folder = shell.scratch() + QStringLiteral("/Planted/");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
+    storeDataFolder(folder);
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's data file");
+        QFile::remove(folder + DataFileName());
+        ASSERT_TRUE(QFile::link(dangling ? privateFolder + QStringLiteral("/gone.MDB") : privateFile, folder + DataFileName()));
+        const QStringList before = folderState(outsideDir.path());
+        prompts.clear();
+        EXPECT_FALSE(Main());
+        EXPECT_FALSE(windowShown());
+        EXPECT_EQ(boxes(), std::vector<QString>{titled(DATAConnectRefusedText(folder))});
+        EXPECT_EQ(DATAConnectRefusedText(folder), QStringLiteral("Cannot connect to the data in '") + folder + QStringLiteral("'."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Critical);
+        EXPECT_EQ(folderState(outsideDir.path()), before) << "nothing written there, nothing made beside the file";
+        EXPECT_TRUE(QFileInfo(folder + DataFileName()).isSymLink()) << "the link stays for the keeper to see";
+        EXPECT_TRUE(errorLogText(programFolder()).contains(QStringLiteral("is a symbolic link"))) << "the reason, in the log";
+        EXPECT_FALSE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection));
+    }
+}
+
+// A data file whose rights cannot be read (another program's SQLite file, or
+// a data file a disk error damaged) gives the login rule's refusal alone,
+// naming the folder, with the engine's own words in the error log: no raw
+// box of the data layer before it, and no schema upgrade after it.
+TEST_P(Startup, AForeignOrDamagedFileGivesTheRefusalAlone)
+{
+    if (isPg())
+        GTEST_SKIP() << "files of the embedded engine";
+    operatorAt(90);
+    const struct {
+        const char* what;
+        const char* folder;
+        bool foreign;
+        const char* engineSays;
+    } cases[] = {
+        {"another program's SQLite file", "/Foreign/", true, "no such table"},
+        {"a data file with its rights table damaged", "/Damaged/", false, "malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = shell.scratch() + QLatin1String(c.folder);
+        const QString file = folder + DataFileName();
+        if (c.foreign) {
+            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
+            ASSERT_TRUE(strayfiles::makeForeignFile(file));
+        } else {
+            makeOtherDataFolder(folder);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(strayfiles::damageRightsTable(file));
+        }
+        storeDataFolder(folder);
+        prompts.clear();
+        EXPECT_FALSE(Main());
+        EXPECT_FALSE(windowShown());
+        EXPECT_EQ(boxes(), std::vector<QString>{titled(LoginReadFailedText(folder))});
+        EXPECT_EQ(LoginReadFailedText(folder),
+                  QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_TRUE(errorLogText(programFolder()).contains(QLatin1String(c.engineSays))) << "the engine's words, in the log";
+        MainDBConnectionReset(MainConnection);
+    }
 }
 
 TEST_P(Startup, AnEmptyRightsTableWarnsAndOpensTheWindowAsAdministrator)
