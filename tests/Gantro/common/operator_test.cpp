@@ -210,6 +210,7 @@ TEST_P(OperatorTest, ARightsTableThatCannotBeReadGrantsNothingAndARecheckKeepsWh
     // boxes go to the error log.
     const QString folder = dataFile().left(dataFile().lastIndexOf(QLatin1Char('/')) + 1);
     EXPECT_EQ(boxes(), QStringList{LoginReadFailedText(folder)}) << "an unreadable table is no empty one";
+    EXPECT_EQ(prompts.count(), 1u) << "no raw box of the data layer before it";
     EXPECT_EQ(LoginReadFailedText(folder),
               QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'."));
 
