@@ -4,7 +4,9 @@
 // a disk error damaged. Both are left in rollback-journal mode, so that any
 // write of an open (the switch to WAL) changes their bytes.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -72,6 +74,54 @@ inline bool damageRightsTable(const QString& path)
     if (!f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * pageSize))
         return false;
     return f.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
+}
+
+// The two kinds, each in a folder of its own under a scratch folder, with
+// what the engine says when the rights are read.
+struct StrayCase {
+    const char* what;
+    const char* folder;
+    bool foreign;
+    const char* engineSays;
+};
+inline const StrayCase kStrayCases[] = {
+    {"another program's SQLite file", "/Foreign/", true, "no such table"},
+    {"a data file with its rights table damaged", "/Damaged/", false, "malformed"},
+};
+
+// Makes the case's data folder (its file and picture folder); a damaged data
+// file is first made whole by makeDataFolder (the fixture's maker of another
+// installation's folder).
+inline bool makeStrayFolder(const StrayCase& c, const QString& folder,
+                            const std::function<void(const QString&)>& makeDataFolder)
+{
+    const QString file = folder + QStringLiteral("GantroDAT.MDB");
+    if (c.foreign)
+        return QDir().mkpath(folder + QStringLiteral("Cache.PIC")) && makeForeignFile(file);
+    makeDataFolder(folder);
+    return damageRightsTable(file);
+}
+
+// Another account's data file, in its private folder (mode 0700) under
+// base: made whole by makeDataFolder, and on SQLite left in rollback-journal
+// mode. Its path, or "" when it could not be made.
+inline QString makePrivateDataFile(const QString& base, bool sqlite,
+                                   const std::function<void(const QString&)>& makeDataFolder)
+{
+    const QString folder = base + QStringLiteral("/private");
+    makeDataFolder(folder);
+    const QString file = folder + QStringLiteral("/GantroDAT.MDB");
+    if (!QFile::exists(file) || (sqlite && !rollbackJournalMode(file))
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return file;
+}
+
+// Where a link planted at a data file's name points: another account's data
+// file, or a name in its folder where nothing is (dangling).
+inline QString linkTarget(const QString& privateFile, bool dangling)
+{
+    return dangling ? QFileInfo(privateFile).path() + QStringLiteral("/gone.MDB") : privateFile;
 }
 
 } // namespace strayfiles

@@ -50,7 +50,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace mdlGantroCommon;
 
@@ -759,20 +758,16 @@ TEST_P(DataFolderChangeTest, ALinkAtTheDataFileOfAFolderTriedIsRefusedWithOneBox
     deskOn(90);
     QTemporaryDir outsideDir; // another account's
     ASSERT_TRUE(outsideDir.isValid());
-    const QString privateFolder = outsideDir.path() + QStringLiteral("/private");
-    makeOtherDataFolder(privateFolder);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString privateFile = privateFolder + QLatin1Char('/') + DataFileName();
-    if (!isPg())
-        ASSERT_TRUE(strayfiles::rollbackJournalMode(privateFile));
-    ASSERT_EQ(::chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+    const QString privateFile =
+        strayfiles::makePrivateDataFile(outsideDir.path(), !isPg(), [&](const QString& f) { makeOtherDataFolder(f); });
+    ASSERT_FALSE(privateFile.isEmpty());
     const QString tried = shell.scratch() + QStringLiteral("/Tried/");
     ASSERT_TRUE(QDir().mkpath(tried + QStringLiteral("Cache.PIC")));
     const QString old = dataFolder() + QLatin1Char('/');
     for (bool dangling : {false, true}) {
         SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's data file");
         QFile::remove(tried + DataFileName());
-        ASSERT_TRUE(QFile::link(dangling ? privateFolder + QStringLiteral("/gone.MDB") : privateFile, tried + DataFileName()));
+        ASSERT_TRUE(QFile::link(strayfiles::linkTarget(privateFile, dangling), tried + DataFileName()));
         const QStringList before = folderState(outsideDir.path());
         prompts.clear();
         changeFolderTo(tried);
@@ -799,27 +794,11 @@ TEST_P(DataFolderChangeTest, AForeignOrDamagedFileTriedGivesTheRefusalAlone)
     QTemporaryDir logs;
     ASSERT_TRUE(logs.isValid());
     mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs.path()));
-    const struct {
-        const char* what;
-        const char* folder;
-        bool foreign;
-        const char* engineSays;
-    } cases[] = {
-        {"another program's SQLite file", "/Foreign/", true, "no such table"},
-        {"a data file with its rights table damaged", "/Damaged/", false, "malformed"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : strayfiles::kStrayCases) {
         SCOPED_TRACE(c.what);
         const QString folder = shell.scratch() + QLatin1String(c.folder);
-        const QString file = folder + DataFileName();
-        if (c.foreign) {
-            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
-            ASSERT_TRUE(strayfiles::makeForeignFile(file));
-        } else {
-            makeOtherDataFolder(folder);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(strayfiles::damageRightsTable(file));
-        }
+        ASSERT_TRUE(strayfiles::makeStrayFolder(c, folder, [&](const QString& f) { makeOtherDataFolder(f); }));
+        ASSERT_FALSE(HasFatalFailure());
         const QStringList before = folderState(folder);
         prompts.clear();
         changeFolderTo(folder);

@@ -236,20 +236,16 @@ TEST_P(Startup, ALinkAtTheDataFileIsRefusedWithOneBoxAndNothingWritten)
     operatorAt(90);
     QTemporaryDir outsideDir; // another account's
     ASSERT_TRUE(outsideDir.isValid());
-    const QString privateFolder = outsideDir.path() + QStringLiteral("/private");
-    makeOtherDataFolder(privateFolder);
-    ASSERT_FALSE(HasFatalFailure());
-    const QString privateFile = privateFolder + QLatin1Char('/') + DataFileName();
-    if (!isPg())
-        ASSERT_TRUE(strayfiles::rollbackJournalMode(privateFile));
-    ASSERT_EQ(chmod(QFile::encodeName(privateFolder).constData(), 0700), 0);
+    const QString privateFile =
+        strayfiles::makePrivateDataFile(outsideDir.path(), !isPg(), [&](const QString& f) { makeOtherDataFolder(f); });
+    ASSERT_FALSE(privateFile.isEmpty());
     const QString folder = shell.scratch() + QStringLiteral("/Planted/");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
     storeDataFolder(folder);
     for (bool dangling : {false, true}) {
         SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's data file");
         QFile::remove(folder + DataFileName());
-        ASSERT_TRUE(QFile::link(dangling ? privateFolder + QStringLiteral("/gone.MDB") : privateFile, folder + DataFileName()));
+        ASSERT_TRUE(QFile::link(strayfiles::linkTarget(privateFile, dangling), folder + DataFileName()));
         const QStringList before = folderState(outsideDir.path());
         prompts.clear();
         EXPECT_FALSE(Main());
@@ -273,27 +269,11 @@ TEST_P(Startup, AForeignOrDamagedFileGivesTheRefusalAlone)
     if (isPg())
         GTEST_SKIP() << "files of the embedded engine";
     operatorAt(90);
-    const struct {
-        const char* what;
-        const char* folder;
-        bool foreign;
-        const char* engineSays;
-    } cases[] = {
-        {"another program's SQLite file", "/Foreign/", true, "no such table"},
-        {"a data file with its rights table damaged", "/Damaged/", false, "malformed"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : strayfiles::kStrayCases) {
         SCOPED_TRACE(c.what);
         const QString folder = shell.scratch() + QLatin1String(c.folder);
-        const QString file = folder + DataFileName();
-        if (c.foreign) {
-            ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
-            ASSERT_TRUE(strayfiles::makeForeignFile(file));
-        } else {
-            makeOtherDataFolder(folder);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(strayfiles::damageRightsTable(file));
-        }
+        ASSERT_TRUE(strayfiles::makeStrayFolder(c, folder, [&](const QString& f) { makeOtherDataFolder(f); }));
+        ASSERT_FALSE(HasFatalFailure());
         storeDataFolder(folder);
         prompts.clear();
         EXPECT_FALSE(Main());
