@@ -353,8 +353,6 @@ void drawHeadAndShoulders(QPainter& p, const QRectF& r)
     p.drawEllipse(QRectF(r.center().x() - headW / 2, r.top() + r.height() * 0.14, headW, headH));
 }
 
-// Writes the picture as a JPEG of that name into the (picture) folder; path
-// names it in the message.
 // Why the picture folder at that path takes no stock pictures: the reason a
 // step to it failed (error).
 QString pictureFolderRefused(const QString& cache, int error)
@@ -369,6 +367,8 @@ QString pictureFolderRefused(const QString& cache, int error)
     }
 }
 
+// Writes the picture as a JPEG of that name into the (picture) folder; path
+// names it in the message.
 bool writeStockPicture(os::NoFollowFolder& folder, const QString& name, const QString& path, const QImage& image,
                        QString* error)
 {

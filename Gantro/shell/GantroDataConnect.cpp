@@ -17,7 +17,6 @@
 #include "base/mdlWyBaseFileUtils.h"
 #include "platform/ui/Prompt.h"
 
-
 namespace mdlGantroMain {
 
 using namespace mdlWyADOUtils;

@@ -113,14 +113,14 @@ sqlite3* sqliteHandleOf(const QSqlQuery& query)
 const char* noFollowVfsName()
 {
     static sqlite3_vfs vfs;
-    static sqlite3_vfs* unix = nullptr;
+    static sqlite3_vfs* system = nullptr;
     static const char* registered = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        unix = sqlite3_vfs_find(nullptr);
-        if (!unix)
+        system = sqlite3_vfs_find(nullptr);
+        if (!system)
             return;
-        vfs = *unix;
+        vfs = *system;
         vfs.pNext = nullptr;
         vfs.zName = "gantro-nofollow";
         vfs.xFullPathname = [](sqlite3_vfs*, const char* path, int size, char* out) -> int {
@@ -128,7 +128,7 @@ const char* noFollowVfsName()
             const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/")
                                                                                  : std::string(path, slash);
             const char* name = slash ? slash + 1 : path;
-            const int rc = unix->xFullPathname(unix, folder.c_str(), size, out);
+            const int rc = system->xFullPathname(system, folder.c_str(), size, out);
             if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK)
                 return rc;
             std::size_t length = std::strlen(out);
