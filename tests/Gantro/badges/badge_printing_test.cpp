@@ -947,10 +947,12 @@ struct PaperQueues {
 // What a queue printed, against the layout: the job was handed over on the
 // queue's paper (so the server scales nothing), and on the page that came
 // out the badge's outline has the layout's size, 84 by 68 mm, at 10 mm from
-// the left and 22 mm from the top plus the offsets. keep: the name under
-// which the printed page stays in test-output/badges ("" for none).
-static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& queues, const QString& queue,
-                                 const QSizeF& paperPt, double leftMM, double topMM, const QString& keep)
+// the left and 22 mm from the top plus the offsets, and its barcode reads
+// back at the queue's dots. keep: the name under which the printed page
+// stays in test-output/badges ("" for none).
+static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& queues, const QString& queue, int dpi,
+                                 const QSizeF& paperPt, double leftMM, double topMM, const QString& barcode,
+                                 const QString& keep)
 {
     ASSERT_TRUE(cups.waitUntilDone(queue)) << "the job did not finish";
     const QString job = cups.lastJobDocument(queue);
@@ -980,6 +982,7 @@ static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& 
     EXPECT_NEAR(ink.top() * mmPerDot, topMM, 0.5);
     EXPECT_NEAR((ink.right() + 1) * mmPerDot - ink.left() * mmPerDot, 4762 / 56.7, 0.5) << "the badge's width";
     EXPECT_NEAR((ink.bottom() + 1) * mmPerDot - ink.top() * mmPerDot, 3855 / 56.7, 0.5) << "the badge's height";
+    EXPECT_EQ(scan(pdfPage(printed, dpi)), QStringList{barcode});
 }
 
 // A badge printed directly comes out on the paper the queue states as its
@@ -997,15 +1000,17 @@ TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAn
     print::QtPrintHandler machine;
     print::PrintHandler* recorder = print::installPrintHandler(&machine);
     const qint32 visit = annVisiting();
+    const QString barcode = mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge));
     const struct {
         const char* queue;
+        int dpi;
         qint16 adjustX, adjustY;
         QSizeF paperPt;
         const char* keep;
     } cases[] = {
-        {"A4", 0, 0, {595.28, 841.89}, "printed-by-the-A4-queue.pdf"},
-        {"A4", -5, 3, {595.28, 841.89}, ""},
-        {"Label", 0, 0, {288, 432}, "printed-by-the-label-queue.pdf"},
+        {"A4", 300, 0, 0, {595.28, 841.89}, "printed-by-the-A4-queue.pdf"},
+        {"A4", 300, -5, 3, {595.28, 841.89}, ""},
+        {"Label", 203, 0, 0, {288, 432}, "printed-by-the-label-queue.pdf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
@@ -1018,8 +1023,8 @@ TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAn
         EXPECT_TRUE(print(visit, BadgeModeVisit)) << boxes();
         EXPECT_TRUE(prompts.records().empty()) << boxes();
         EXPECT_NE(printed(annBadge), 0);
-        expectBadgeAsLaidOut(cups, queues, QString::fromLatin1(c.queue), c.paperPt, 10 + c.adjustX, 22 + c.adjustY,
-                             QString::fromLatin1(c.keep));
+        expectBadgeAsLaidOut(cups, queues, QString::fromLatin1(c.queue), c.dpi, c.paperPt, 10 + c.adjustX,
+                             22 + c.adjustY, barcode, QString::fromLatin1(c.keep));
     }
 
     // The operator's own paper for the queue, set with lpoptions, is the
@@ -1037,9 +1042,9 @@ TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAn
     const ChildResult r = runChild(child);
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
     EXPECT_TRUE(r.output.contains("[  PASSED  ] 1 test")) << r.output.toStdString();
-    expectBadgeAsLaidOut(cups, queues, QStringLiteral("Label"), {288, 288}, 10, 22,
+    expectBadgeAsLaidOut(cups, queues, QStringLiteral("Label"), 203, {288, 288}, 10, 22, barcode,
                          QStringLiteral("printed-by-the-label-queue-on-the-operators-4x4-labels.pdf"));
-    expectBadgeAsLaidOut(cups, queues, QStringLiteral("A4"), {419.53, 595.28}, 10, 22, QString());
+    expectBadgeAsLaidOut(cups, queues, QStringLiteral("A4"), 300, {419.53, 595.28}, 10, 22, barcode, QString());
     print::installPrintHandler(recorder);
 }
 
