@@ -295,6 +295,20 @@ protected:
 
     bool print(qint32 id, qint32 mode, bool preview = false) { return PrintBadge(conn, id, mode, preview); }
 
+    // The visit's badge is refused with the narrow-barcode warning alone and
+    // stays unprinted.
+    void expectRefusedForANarrowBarcode(qint32 visit, bool preview)
+    {
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
+                                 "Correct the badge layout, and try again."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(printed(annBadge), 0);
+    }
+
     QTemporaryDir folder;
     print::PrintRecorder printer;
     qint32 acme = 0, ann = 0, host = 0, function = 0, annBadge = 0;
@@ -631,16 +645,9 @@ TEST_P(BadgePrintTest, ABarcodeWithTooLittleRoomBesideOtherFieldsPrintsNothingAn
         printer.setResolution(QStringLiteral("Reception Desk Printer"), 300);
         for (bool preview : {false, true}) {
             SCOPED_TRACE(preview ? "preview" : "print");
-            prompts.clear();
-            EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
-            ASSERT_EQ(prompts.count(), 1u) << boxes();
-            EXPECT_EQ(prompts.last().text,
-                      QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
-                                     "Correct the badge layout, and try again."));
-            EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+            expectRefusedForANarrowBarcode(visit, preview);
             ASSERT_FALSE(printer.records().empty());
             EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
-            EXPECT_EQ(printed(annBadge), 0);
         }
         printer.setResolution(QStringLiteral("Reception Desk Printer"), 1200);
         prompts.clear();
@@ -779,13 +786,7 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
         SCOPED_TRACE(preview ? "preview" : "print");
         CurrentSettings.BadgesDeviceName = QStringLiteral("Office");
         sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
-        prompts.clear();
-        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
-        ASSERT_EQ(prompts.count(), 1u) << boxes();
-        EXPECT_EQ(prompts.last().text,
-                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
-                                 "Correct the badge layout, and try again."));
-        EXPECT_EQ(printed(annBadge), 0);
+        expectRefusedForANarrowBarcode(visit, preview);
         EXPECT_EQ(cups.activeJobs(QStringLiteral("Office")), 0) << "nothing handed to the server";
     }
     CurrentSettings.BadgesDeviceName = QStringLiteral("Fine");
