@@ -178,9 +178,9 @@ Paper mediaColPaper(ipp_attribute_t* attr)
     return p;
 }
 
-// The message the queue's keeper left when making it refuse jobs; empty while
-// it takes jobs, or when none was given ("Rejecting Jobs" is the server's
-// own word for that).
+// The message the printer's administrator left when making the queue refuse
+// jobs; empty while it takes jobs, or when none was given ("Rejecting Jobs"
+// is the server's own word for that).
 QString refusalMessage(cups_dest_t* dest)
 {
     const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);

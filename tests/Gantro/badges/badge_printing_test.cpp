@@ -697,7 +697,7 @@ TEST_P(BadgePrintTest, WithNoPrinterOnTheMachineTheBadgeIsNotPrintedAndTheOperat
 // Through a real print server the test starts for itself: a badge is marked
 // printed only once the server took its job. A queue that refuses jobs
 // (cupsreject) is told once with the server's reason, and the reason its
-// keeper gave when there is one; a queue that is gone, with no default
+// administrator gave when there is one; a queue that is gone, with no default
 // printer to go on with, is told once naming it; each failure is logged as a
 // printer error naming the printer and the reason. A stopped queue
 // (cupsdisable) takes the job and holds it, which is a print; and a barcode
@@ -725,7 +725,7 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
     };
     const qint32 visit = annVisiting();
     const QString notAccepting = QStringLiteral("Destination \"Badge\" is not accepting jobs.");
-    const QString keeper = QStringLiteral("Card stock empty - refill the hopper");
+    const QString given = QStringLiteral("Card stock empty - refill the hopper");
     const QString gone = QStringLiteral("No printer of that name is installed.");
     const struct {
         const char* what;
@@ -737,8 +737,8 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
         {"taken", {}, true, {}, 0},
         {"refused", {{QStringLiteral("cupsreject"), QStringLiteral("Badge")}}, false, notAccepting, 0},
         {"refused with a reason",
-         {{QStringLiteral("cupsreject"), QStringLiteral("-r"), keeper, QStringLiteral("Badge")}},
-         false, notAccepting + QStringLiteral("\r\nReason given: ") + keeper, 0},
+         {{QStringLiteral("cupsreject"), QStringLiteral("-r"), given, QStringLiteral("Badge")}},
+         false, notAccepting + QStringLiteral("\r\nReason given: ") + given, 0},
         {"stopped, taking jobs",
          {{QStringLiteral("cupsaccept"), QStringLiteral("Badge")}, {QStringLiteral("cupsdisable"), QStringLiteral("Badge")}},
          true, {}, 1},
