@@ -455,9 +455,17 @@ void PrnDevSetForAR(BadgeReport& report, const QString& printerName)
         || printerName.compare(QStringLiteral("<Default>"), Qt::CaseInsensitive) == 0)
         return;
     const QString chosen = print::selectPrinter(report.pageSettings(), printerName);
-    if (chosen.compare(printerName, Qt::CaseInsensitive) != 0)
-        warn(QStringLiteral("WARNING: Unable to use printer called '") + printerName + QStringLiteral("'.") + CRLF()
-             + QStringLiteral("Continuing, using the default printer!"));
+    if (chosen.compare(printerName, Qt::CaseInsensitive) == 0)
+        return;
+    // With no default printer to go on with either, the print names the
+    // printer asked for and why it failed, once; a warning that promises the
+    // default printer would be followed by a failure naming none.
+    if (chosen.isEmpty()) {
+        report.pageSettings().printerName = printerName;
+        return;
+    }
+    warn(QStringLiteral("WARNING: Unable to use printer called '") + printerName + QStringLiteral("'.") + CRLF()
+         + QStringLiteral("Continuing, using the default printer!"));
 }
 
 } // namespace mdlGantroBadges

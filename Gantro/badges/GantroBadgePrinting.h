@@ -11,12 +11,18 @@
 //
 // Any other mode prints nothing and answers False. A badge is marked printed
 // once its page was printed or shown in the preview (a preview counts); a
-// print that fails marks nothing and answers False without a box, as a
-// printer error always did. A barcode whose bars do not fit its box on the
-// printer (or cannot carry its text) stops the print before any page comes
-// out: the warning "The badge cannot be printed: the barcode '<name>' is too
-// narrow for its text." (or the other reason) names the control, nothing is
-// marked and the answer is False.
+// print that fails marks nothing, answers False and is told once, naming the
+// printer and the reason (a box and a printer-error line in the error log).
+// A barcode whose bars and quiet zones do not fit the part of its box that no
+// other field prints on, at the printer's resolution (or that cannot carry
+// its text), stops the print before any page comes out: the warning "The
+// badge cannot be printed: the barcode '<name>' is too narrow for its text."
+// (or the other reason) names the control, nothing is marked and the answer
+// is False.
+//
+// A badge printed directly lies on the paper the badge printer states as its
+// own (the print server's paper for the queue), so the server never scales
+// it: it comes out at the layout's size, at the margins plus the offsets.
 //
 // Layout files: the machine's custom layout (BadgeRPXFile) and a visit
 // type's own (DefBadgeFormat) are bare file names, found in the data
@@ -65,7 +71,8 @@ bool LaunchBadgeReportFormatCustom(ADOConnectionInfo& connection, const QString&
 
 // Points the report at the named printer; "<Default>" keeps the default
 // printer. A printer that does not exist is warned about and the default
-// printer used.
+// printer used; when there is no default printer either, the report keeps
+// the name, so that the print fails naming the printer asked for.
 void PrnDevSetForAR(BadgeReport& report, const QString& printerName);
 
 // ---- layout files ---------------------------------------------------------------

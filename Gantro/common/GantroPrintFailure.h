@@ -1,7 +1,8 @@
 #pragma once
 // A print that could not start (no printer of that name, no print server, a
 // printer that would not open) is told to the operator once, naming the
-// printer and the reason, and goes to the error log as a printer error.
+// printer and the reason, and goes to the error log as a printer error that
+// names them too.
 
 #include "platform/print/Printer.h"
 

@@ -23,9 +23,11 @@ void frmGantroMain::HelpDocumentShow()
 {
     const QString path = HelpDocumentPath();
     // The desktop reports success for a missing file and shows its own
-    // error later, so a missing guide is caught here.
+    // error later, so a missing guide is caught here. It is told as the
+    // missing file it is: a document viewer would not help.
     if (!QFileInfo(path).isFile()) {
-        ui::MsgBox(QStringLiteral("Unable to load help document\r\n") + mdlGantroMain::DocumentViewerHint(),
+        ui::MsgBox(QStringLiteral("Unable to load help document\r\nThe file '") + path
+                       + QStringLiteral("' is missing.\r\nAsk your administrator to install it again."),
                    ui::vbExclamation);
         return;
     }

@@ -42,6 +42,57 @@ double twipsToDots(double twips, double dpi)
     return twips * dpi / 1440.0;
 }
 
+QRectF areaBeside(const QRectF& area, const QRectF& obstacle)
+{
+    if (!area.intersects(obstacle))
+        return area;
+    const QRectF sides[] = {
+        QRectF(QPointF(area.left(), area.top()), QPointF(std::min(area.right(), obstacle.left()), area.bottom())),
+        QRectF(QPointF(std::max(area.left(), obstacle.right()), area.top()), QPointF(area.right(), area.bottom())),
+        QRectF(QPointF(area.left(), area.top()), QPointF(area.right(), std::min(area.bottom(), obstacle.top()))),
+        QRectF(QPointF(area.left(), std::max(area.top(), obstacle.bottom())), QPointF(area.right(), area.bottom())),
+    };
+    QRectF best;
+    for (const QRectF& side : sides)
+        if (side.isValid() && side.width() * side.height() > best.width() * best.height())
+            best = side;
+    return best;
+}
+
+QRectF barcodeAreaTwips(const ReportLayout& layout, const ReportControl& barcode)
+{
+    QRectF area(barcode.left, barcode.top, barcode.width, barcode.height);
+    for (const ReportControl& other : layout.controls) {
+        if (&other == &barcode || !other.visible || other.width <= 0 || other.height <= 0)
+            continue;
+        QRectF printed;
+        switch (other.kind) {
+        case ReportControlKind::Label:
+        case ReportControlKind::Field:
+            if (!other.text.isEmpty())
+                printed = textAreaTwips(layout, other);
+            break;
+        case ReportControlKind::Image:
+            if (!other.picture.isNull())
+                printed = QRectF(other.left, other.top, other.width, other.height);
+            break;
+        case ReportControlKind::Barcode:
+            if (!other.text.isEmpty())
+                printed = QRectF(other.left, other.top, other.width, other.height);
+            break;
+        case ReportControlKind::Shape:       // an outline around the others
+        case ReportControlKind::DataControl: // never printed
+            break;
+        }
+        if (printed.isEmpty())
+            continue;
+        area = areaBeside(area, printed);
+        if (!area.isValid())
+            return QRectF();
+    }
+    return area;
+}
+
 QFont qfontOf(const ReportFont& f)
 {
     QFont font(f.family);
@@ -95,7 +146,18 @@ void paintControl(QPainter& painter, const ReportControl& c, const QRectF& r)
     }
 }
 
-// Each painted control with its rectangle in whole dots of the device.
+// A rectangle in twips as whole dots of the device: edges rounded, not
+// sizes, so that boxes that meet in twips meet on the same dot.
+QRectF dotsOf(const QRectF& twips, double dpiX, double dpiY, const QPointF& origin)
+{
+    return QRectF(QPointF(std::round(origin.x() + twipsToDots(twips.left(), dpiX)),
+                          std::round(origin.y() + twipsToDots(twips.top(), dpiY))),
+                  QPointF(std::round(origin.x() + twipsToDots(twips.right(), dpiX)),
+                          std::round(origin.y() + twipsToDots(twips.bottom(), dpiY))));
+}
+
+// Each painted control with its rectangle in whole dots of the device; a
+// barcode's is the part of its box clear of other fields.
 template <typename Visit>
 void forEachPainted(const ReportLayout& layout, const QPaintDevice* device, const QPointF& origin, Visit visit)
 {
@@ -104,6 +166,10 @@ void forEachPainted(const ReportLayout& layout, const QPaintDevice* device, cons
     for (const ReportControl& c : layout.controls) {
         if (!c.visible || c.width <= 0 || c.height <= 0)
             continue;
+        if (c.kind == ReportControlKind::Barcode) {
+            visit(c, dotsOf(barcodeAreaTwips(layout, c), dpiX, dpiY, origin));
+            continue;
+        }
         const QRectF r(std::round(origin.x() + twipsToDots(c.left, dpiX)), std::round(origin.y() + twipsToDots(c.top, dpiY)),
                        std::round(twipsToDots(c.width, dpiX)), std::round(twipsToDots(c.height, dpiY)));
         visit(c, r);
@@ -119,13 +185,9 @@ void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& o
             paintControl(painter, c, r);
             return;
         }
-        const QRectF area = textAreaTwips(layout, c);
-        const double dpiX = painter.device()->logicalDpiX(), dpiY = painter.device()->logicalDpiY();
-        // Edges rounded, not sizes: the text's box ends on the dot where a picture beside it begins.
-        const QRectF box(QPointF(std::round(origin.x() + twipsToDots(area.left(), dpiX)),
-                                 std::round(origin.y() + twipsToDots(area.top(), dpiY))),
-                         QPointF(std::round(origin.x() + twipsToDots(area.right(), dpiX)),
-                                 std::round(origin.y() + twipsToDots(area.bottom(), dpiY))));
+        // The text's box ends on the dot where a picture beside it begins.
+        const QRectF box = dotsOf(textAreaTwips(layout, c), painter.device()->logicalDpiX(),
+                                  painter.device()->logicalDpiY(), origin);
         paintText(painter, c, box, r);
     });
 }

@@ -8,13 +8,15 @@
 // kind, a rectangle, a font, an alignment, a text, an optional bound column
 // (its value becomes the text for each record) and, for images, a picture.
 // Shapes paint their outline, data controls are never painted, barcodes paint
-// Code 128 bars with their text below (Barcode.h).
+// Code 128 bars with their text below (Barcode.h), in the part of their box
+// that no other field prints on.
 
 #include "platform/print/Printer.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -69,6 +71,18 @@ QFont qfontOf(const ReportFont& font);
 // Twips to device dots at a resolution.
 double twipsToDots(double twips, double dpi);
 
+// What is left of area beside obstacle: of the four ways to step aside from
+// it, the one that keeps the most of the area; an invalid rectangle when the
+// obstacle covers the whole area.
+QRectF areaBeside(const QRectF& area, const QRectF& obstacle);
+
+// The part of a barcode's box (twips) where its bars, their quiet zones and
+// its text go: the box less every other control that prints there (a label
+// or field with text, an image with a picture, another barcode with text),
+// each stepped aside from as above. Empty when nothing is left, so that a
+// barcode is never drawn under another field.
+QRectF barcodeAreaTwips(const ReportLayout& layout, const ReportControl& barcode);
+
 // Paints one filled layout with its top left corner at origin (device dots
 // of the painter, which must not scale).
 void paintLayout(QPainter& painter, const ReportLayout& layout, const QPointF& origin);
@@ -80,7 +94,8 @@ struct UnpaintableControl {
     QString reason;
 };
 // The visible barcodes of the layout (with text) whose bars cannot be painted
-// on the device: text Code 128 cannot carry, or a box too small for the bars.
+// on the device: text Code 128 cannot carry, or too little of the box clear
+// of other fields (barcodeAreaTwips) for the bars at the device's resolution.
 std::vector<UnpaintableControl> unpaintableBarcodes(const ReportLayout& layout, const QPaintDevice& device);
 
 // The layout on a white image of its section's size at dpi dots an inch.

@@ -154,23 +154,10 @@ QRectF textAreaTwips(const ReportLayout& layout, const ReportControl& control)
     for (const ReportControl& image : layout.controls) {
         if (image.kind != ReportControlKind::Image || !image.visible || image.width <= 0 || image.height <= 0)
             continue;
-        const QRectF place(image.left, image.top, image.width, image.height);
-        if (!area.intersects(place))
-            continue;
-        // The four ways to step aside; the one keeping the most of the box wins.
-        const QRectF sides[] = {
-            QRectF(QPointF(area.left(), area.top()), QPointF(std::min(area.right(), place.left()), area.bottom())),
-            QRectF(QPointF(std::max(area.left(), place.right()), area.top()), QPointF(area.right(), area.bottom())),
-            QRectF(QPointF(area.left(), area.top()), QPointF(area.right(), std::min(area.bottom(), place.top()))),
-            QRectF(QPointF(area.left(), std::max(area.top(), place.bottom())), QPointF(area.right(), area.bottom())),
-        };
-        QRectF best;
-        for (const QRectF& side : sides)
-            if (side.isValid() && side.width() * side.height() > best.width() * best.height())
-                best = side;
+        const QRectF beside = areaBeside(area, QRectF(image.left, image.top, image.width, image.height));
         // A picture covering the whole box leaves the text where it was.
-        if (best.isValid())
-            area = best;
+        if (beside.isValid())
+            area = beside;
     }
     return area;
 }

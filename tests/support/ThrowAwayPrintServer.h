@@ -18,6 +18,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <cups/cups.h>
+#include <algorithm>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -106,17 +109,78 @@ public:
     QString toolOutput() const { return output_; }
 
     // A queue printing to /dev/null. dpi > 0: its driver names that
-    // resolution (and takes PDF as it is); 0: a raw queue, which names none.
+    // resolution (and takes PDF as it is, on A4); 0: a raw queue, which names
+    // none.
     bool addQueue(const QString& name, int dpi)
     {
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:/dev/null"),
                          QStringLiteral("-E")};
         if (dpi > 0) {
             const QString ppd = dir_.filePath(name + QStringLiteral(".ppd"));
-            write(name + QStringLiteral(".ppd"), driver(dpi));
+            write(name + QStringLiteral(".ppd"), driver(dpi, {{QStringLiteral("A4"), 595, 842}}, QStringLiteral("A4"),
+                                                        QStringLiteral("*cupsFilter: \"application/pdf 0 -\"")));
             args << QStringLiteral("-P") << ppd;
         }
         return tool(QStringLiteral("lpadmin"), args);
+    }
+
+    // A paper a queue offers: the driver's name for it and its size in points.
+    struct Paper {
+        QString name;
+        int width, height;
+    };
+
+    // A queue that prints as a PDF printer does: the print server's own PDF
+    // filter (pdftopdf, from cups-filters) fits each page to the queue's
+    // paper, as the filters of a real queue do, and the page that comes out
+    // is written to output (each job over the last). It offers the papers in
+    // the order given, defaultPaper being its default, at dpi.
+    bool addPdfQueue(const QString& name, int dpi, const QList<Paper>& papers, const QString& defaultPaper,
+                     const QString& output)
+    {
+        const QString ppd = dir_.filePath(name + QStringLiteral(".ppd"));
+        write(name + QStringLiteral(".ppd"),
+              driver(dpi, papers, defaultPaper,
+                     QStringLiteral("*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"")));
+        return tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"),
+                                                QStringLiteral("file:") + output, QStringLiteral("-E"),
+                                                QStringLiteral("-P"), ppd});
+    }
+
+    // Whether this machine has the print server's PDF filter that
+    // addPdfQueue's queues need.
+    static bool hasPdfFilter()
+    {
+        return QFileInfo(QStringLiteral("/usr/lib/cups/filter/pdftopdf")).isExecutable();
+    }
+
+    // Waits (at most twenty seconds) until the queue has no unfinished job.
+    bool waitUntilDone(const QString& queue)
+    {
+        QDeadlineTimer deadline(20000);
+        while (activeJobs(queue) > 0) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // The document of the queue's latest job as it was handed to the server
+    // (the server keeps it in its spool); empty when there is none.
+    QString lastJobDocument(const QString& queue)
+    {
+        cups_job_t* jobs = nullptr;
+        const QByteArray q = queue.toUtf8();
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, q.constData(), 0, CUPS_WHICHJOBS_ALL);
+        int last = 0;
+        for (int i = 0; i < n; ++i)
+            last = std::max(last, jobs[i].id);
+        cupsFreeJobs(n, jobs);
+        if (last == 0)
+            return QString();
+        const QString file = dir_.filePath(QStringLiteral("spool/d%1-001").arg(last, 5, 10, QLatin1Char('0')));
+        return QFileInfo::exists(file) ? file : QString();
     }
 
     // Runs a CUPS tool (lpadmin, cupsreject, cupsdisable, lpstat, ...) on this server.
@@ -185,25 +249,44 @@ private:
             f.write(text.toUtf8());
     }
 
-    // A driver for a printer that takes PDF as it is, on A4, at dpi.
-    static QString driver(int dpi)
+    // A driver for a printer at dpi with the papers given, taking PDF as the
+    // filter line says.
+    static QString driver(int dpi, const QList<Paper>& papers, const QString& defaultPaper, const QString& filter)
     {
-        return QStringLiteral(
-                   "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-                   "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n*Manufacturer: \"Test\"\n"
-                   "*Product: \"(Test)\"\n*ModelName: \"Test %1 dpi\"\n*ShortNickName: \"Test %1 dpi\"\n"
-                   "*NickName: \"Test %1 dpi\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                   "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*cupsVersion: 2.4\n"
-                   "*cupsFilter: \"application/pdf 0 -\"\n"
-                   "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                   "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                   "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: A4\n"
-                   "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
-                   "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
-                   "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
-                   "*OpenUI *Resolution: PickOne\n*DefaultResolution: %1dpi\n"
-                   "*Resolution %1dpi/%1 dpi: \"<</HWResolution[%1 %1]>>setpagedevice\"\n*CloseUI: *Resolution\n")
-            .arg(dpi);
+        QString text = QStringLiteral(
+                           "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                           "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n*Manufacturer: \"Test\"\n"
+                           "*Product: \"(Test)\"\n*ModelName: \"Test %1 dpi\"\n*ShortNickName: \"Test %1 dpi\"\n"
+                           "*NickName: \"Test %1 dpi\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                           "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*cupsVersion: 2.4\n")
+                           .arg(dpi)
+            + filter + QLatin1Char('\n');
+        // Each paper is named by the page-size keywords a driver carries.
+        const struct {
+            const char* keyword;
+            const char* value; // %1 width, %2 height in points
+        } parts[] = {
+            {"PageSize", "\"<</PageSize[%1 %2]>>setpagedevice\""},
+            {"PageRegion", "\"<</PageSize[%1 %2]>>setpagedevice\""},
+            {"ImageableArea", "\"0 0 %1 %2\""},
+            {"PaperDimension", "\"%1 %2\""},
+        };
+        for (const auto& part : parts) {
+            const QString keyword = QString::fromLatin1(part.keyword);
+            const bool ui = keyword == u"PageSize" || keyword == u"PageRegion";
+            if (ui)
+                text += QStringLiteral("*OpenUI *%1: PickOne\n").arg(keyword);
+            text += QStringLiteral("*Default%1: %2\n").arg(keyword, defaultPaper);
+            for (const Paper& p : papers)
+                text += QStringLiteral("*%1 %2/%2: %3\n")
+                            .arg(keyword, p.name, QString::fromLatin1(part.value).arg(p.width).arg(p.height));
+            if (ui)
+                text += QStringLiteral("*CloseUI: *%1\n").arg(keyword);
+        }
+        return text
+            + QStringLiteral("*OpenUI *Resolution: PickOne\n*DefaultResolution: %1dpi\n"
+                             "*Resolution %1dpi/%1 dpi: \"<</HWResolution[%1 %1]>>setpagedevice\"\n*CloseUI: *Resolution\n")
+                  .arg(dpi);
     }
 
     QTemporaryDir dir_;
@@ -263,4 +346,14 @@ private:
                 FAIL() << "no print server of the test's own: " << (server).error().toStdString();   \
             GTEST_SKIP() << "no print server of the test's own: " << (server).error().toStdString(); \
         }                                                                                             \
+    } while (false)
+
+// The same for the print server's PDF filter that addPdfQueue's queues need.
+#define PDF_FILTER_OR_SKIP()                                                                          \
+    do {                                                                                             \
+        if (!ThrowAwayPrintServer::hasPdfFilter()) {                                                 \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                 \
+                FAIL() << "no PDF filter for the print server (package cups-filters)";               \
+            GTEST_SKIP() << "no PDF filter for the print server (package cups-filters)";             \
+        }                                                                                            \
     } while (false)

@@ -7,6 +7,7 @@
 #include "tests/entities/EntityDbFixture.h"
 #include "tests/support/ShellTestSupport.h"
 #include "tests/support/ThrowAwayPrintServer.h"
+#include "tests/Gantro/badges/ChildRun.h"
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
 #include "Gantro/badges/GantroBadgePrinting.h"
@@ -15,6 +16,7 @@
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "base/mdlWyBaseErrorReport.h"
+#include "platform/print/Barcode.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ReportLayout.h"
 #include "platform/vb/Format.h"
@@ -23,9 +25,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 using namespace mdlGantroBadges;
 using mdlGantroCommon::CurrentSettings;
@@ -58,6 +63,55 @@ QString pdfText(const QString& pdf)
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The box around the dark dots of a picture (grey below 200), within the
+// given part of it (the whole picture when none); null when there are none.
+QRect inkBox(const QImage& picture, QRect within = QRect())
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    within = within.isNull() ? grey.rect() : within.intersected(grey.rect());
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (line[x] < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The narrowest dark run along a row of a picture, in dots.
+int narrowestRun(const QImage& picture, int y)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const uchar* line = grey.constScanLine(y);
+    int narrowest = INT_MAX, run = 0;
+    for (int x = 0; x <= grey.width(); ++x) {
+        if (x < grey.width() && line[x] < 128) {
+            ++run;
+        } else if (run > 0) {
+            narrowest = std::min(narrowest, run);
+            run = 0;
+        }
+    }
+    return narrowest == INT_MAX ? 0 : narrowest;
+}
+
+// The size of a PDF's first page, in points.
+QSizeF pdfPageSize(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
 QString engineName()
@@ -136,19 +190,22 @@ protected:
         return f.readAll();
     }
 
-    // The sample layout with its badge barcode 600 twips wide (modules of
-    // two dots at 1200 dots an inch, none at 300), chosen as the machine's
-    // custom layout "narrow.rpx".
-    void useNarrowBarcodeLayout()
+    // The sample layout with one control's attributes changed, chosen as the
+    // machine's custom layout "changed.rpx".
+    void useSampleChanged(const QByteArray& from, const QByteArray& to)
     {
-        QByteArray narrow = sample();
-        ASSERT_TRUE(narrow.contains("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\""));
-        narrow.replace("Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"",
-                       "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"");
-        write(rpx(QStringLiteral("narrow.rpx")), narrow);
+        QByteArray changed = sample();
+        ASSERT_TRUE(changed.contains(from));
+        changed.replace(from, to);
+        write(rpx(QStringLiteral("changed.rpx")), changed);
         CurrentSettings.BadgeFormat = BadgeLayoutCustom;
-        CurrentSettings.BadgeRPXFile = QStringLiteral("narrow.rpx");
+        CurrentSettings.BadgeRPXFile = QStringLiteral("changed.rpx");
     }
+    // The sample's badge barcode 600 twips wide: modules of two dots at 1200
+    // dots an inch, none at 300.
+    static constexpr const char* kBarcodeBox = "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"";
+    static constexpr const char* kNarrowBarcodeBox = "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"";
+    void useNarrowBarcodeLayout() { useSampleChanged(kBarcodeBox, kNarrowBarcodeBox); }
 
     static QString lit(const Value& v) { return QStringLiteral("'") + vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss")) + QStringLiteral("'"); }
 
@@ -238,6 +295,20 @@ protected:
 
     bool print(qint32 id, qint32 mode, bool preview = false) { return PrintBadge(conn, id, mode, preview); }
 
+    // The visit's badge is refused with the narrow-barcode warning alone and
+    // stays unprinted.
+    void expectRefusedForANarrowBarcode(qint32 visit, bool preview)
+    {
+        prompts.clear();
+        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
+        ASSERT_EQ(prompts.count(), 1u) << boxes();
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
+                                 "Correct the badge layout, and try again."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(printed(annBadge), 0);
+    }
+
     QTemporaryDir folder;
     print::PrintRecorder printer;
     qint32 acme = 0, ann = 0, host = 0, function = 0, annBadge = 0;
@@ -279,7 +350,7 @@ TEST_P(BadgePrintTest, ModesPreviewWithTheirCaptionAndOtherModesPrintNothing)
     EXPECT_TRUE(prompts.records().empty()) << boxes();
 }
 
-TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
+TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackClearOfEveryOtherField)
 {
     const qint32 visit = annVisiting();
     write(rpx(QStringLiteral("Sample.rpx")), sample());
@@ -312,6 +383,34 @@ TEST_P(BadgePrintTest, LayoutsRenderAndTheBarcodeReadsBackFromPictureAndPdf)
                                     .filePath(QStringLiteral("badge-%1-%2-%3dpi.png").arg(QLatin1String(c.name), engineName()).arg(dpi));
             ASSERT_TRUE(print::renderLayoutImage(badge, dpi).save(png));
             EXPECT_EQ(scan(png), QStringList{expected});
+
+            // The bars, their text and a quiet zone of ten modules either
+            // side meet no other field: the barcode alone (everything else
+            // painted white, so that it stays where it is) against everything
+            // else without it.
+            print::ReportLayout barcodeAlone = badge, others = badge;
+            for (print::ReportControl& control : barcodeAlone.controls) {
+                if (control.name == u"bcBadge")
+                    continue;
+                control.foreColor = Qt::white;
+                if (!control.picture.isNull())
+                    control.picture.fill(Qt::white);
+            }
+            for (print::ReportControl& control : others.controls)
+                control.visible = control.kind != print::ReportControlKind::Barcode
+                    && control.kind != print::ReportControlKind::Shape;
+            const QImage bars = print::renderLayoutImage(barcodeAlone, dpi);
+            const QImage rest = print::renderLayoutImage(others, dpi);
+            const QRect code = inkBox(bars);
+            ASSERT_FALSE(code.isNull());
+            ASSERT_FALSE(inkBox(rest).isNull());
+            const int module = narrowestRun(bars, code.top() + 1);
+            ASSERT_GT(module, 0);
+            const QRect clear = code.adjusted(-print::kBarcodeQuietModules * module, 0,
+                                              print::kBarcodeQuietModules * module, 0);
+            EXPECT_TRUE(inkBox(rest, clear).isNull())
+                << "another field prints at dots " << inkBox(rest, clear).left() << ".." << inkBox(rest, clear).right()
+                << " across, where the barcode needs " << clear.left() << ".." << clear.right();
 
             // Printed through the seam to PDF, read back from the page at the printer's dots.
             sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
@@ -509,8 +608,10 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndIsToldOnceWithThePrinterAndThe
     QFile log(QDir(logs.path()).filePath(logFiles.first()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logText = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(logText.count(QStringLiteral("482")), 2) << logText.toStdString();
+    EXPECT_EQ(logText.count(QStringLiteral(";Error=482;")), 2) << logText.toStdString();
     EXPECT_EQ(logText.count(QStringLiteral("LaunchBadgeReport")), 2) << logText.toStdString();
+    EXPECT_EQ(logText.count(QStringLiteral("Printer=<Reception Desk Printer> Reason=<The printer is out of paper.>")), 2)
+        << "the log names the printer and the reason: " << logText.toStdString();
     mdlWyBaseErrorReport::ErrReportResetForTesting();
 
     printer.setFailing(false);
@@ -518,31 +619,43 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndIsToldOnceWithThePrinterAndThe
     EXPECT_NE(printed(annBadge), 0);
 }
 
-TEST_P(BadgePrintTest, ABarcodeTooNarrowForItsBoxPrintsNothingAndMarksNothing)
+// Too little room for the bars and their quiet zones at the printer's
+// resolution, whether the box itself is narrow or another field takes most
+// of it, refuses the badge before anything is printed or marked; a printer
+// fine enough prints it.
+TEST_P(BadgePrintTest, ABarcodeWithTooLittleRoomBesideOtherFieldsPrintsNothingAndMarksNothing)
 {
     const qint32 visit = annVisiting();
-    useNarrowBarcodeLayout();
-    if (HasFatalFailure())
-        return;
-    for (bool preview : {false, true}) {
-        SCOPED_TRACE(preview ? "preview" : "print");
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"a narrow box", kBarcodeBox, kNarrowBarcodeBox},
+        // The "Expiry Date" label laid across all but the first 687 twips of
+        // the barcode's box, from above its bars to below its text.
+        {"a box mostly under another field", "Name=\"lblExpiryDate\" Left=\"1530\" Top=\"2150\" Width=\"1400\" Height=\"240\"",
+         "Name=\"lblExpiryDate\" Left=\"800\" Top=\"2850\" Width=\"3849\" Height=\"600\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        useSampleChanged(c.from, c.to);
+        if (HasFatalFailure())
+            return;
+        printer.setResolution(QStringLiteral("Reception Desk Printer"), 300);
+        for (bool preview : {false, true}) {
+            SCOPED_TRACE(preview ? "preview" : "print");
+            expectRefusedForANarrowBarcode(visit, preview);
+            ASSERT_FALSE(printer.records().empty());
+            EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
+        }
+        printer.setResolution(QStringLiteral("Reception Desk Printer"), 1200);
         prompts.clear();
-        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
-        ASSERT_EQ(prompts.count(), 1u) << boxes();
-        EXPECT_EQ(prompts.last().text,
-                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
-                                 "Correct the badge layout, and try again."));
-        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
-        ASSERT_FALSE(printer.records().empty());
-        EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
-        EXPECT_EQ(printed(annBadge), 0);
+        EXPECT_TRUE(print(visit, BadgeModeVisit));
+        EXPECT_TRUE(prompts.records().empty()) << boxes();
+        EXPECT_NE(printed(annBadge), 0);
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
     }
-    // The layout's own width prints and marks.
-    write(rpx(QStringLiteral("narrow.rpx")), sample());
-    prompts.clear();
-    EXPECT_TRUE(print(visit, BadgeModeVisit));
-    EXPECT_TRUE(prompts.records().empty()) << boxes();
-    EXPECT_NE(printed(annBadge), 0);
 }
 
 // The printers of the machine itself: with none installed (no print server)
@@ -561,9 +674,10 @@ TEST_P(BadgePrintTest, WithNoPrinterOnTheMachineTheBadgeIsNotPrintedAndTheOperat
         {"<Default>",
          {QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\n"
                          "No printer is installed, or the print server does not answer.")}},
+        // No default printer to go on with: one box, naming the printer
+        // asked for.
         {"Badge Printer Gone",
-         {QStringLiteral("WARNING: Unable to use printer called 'Badge Printer Gone'.\r\nContinuing, using the default printer!"),
-          QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\n"
+         {QStringLiteral("Unable to print the badge on the printer 'Badge Printer Gone'.\r\n"
                          "No printer is installed, or the print server does not answer.")}},
     };
     for (const auto& c : cases) {
@@ -582,9 +696,12 @@ TEST_P(BadgePrintTest, WithNoPrinterOnTheMachineTheBadgeIsNotPrintedAndTheOperat
 
 // Through a real print server the test starts for itself: a badge is marked
 // printed only once the server took its job. A queue that refuses jobs
-// (cupsreject) is told once with the server's reason and logged; a stopped
-// queue (cupsdisable) takes the job and holds it, which is a print; and a
-// barcode is judged at the resolution of the queue that prints it.
+// (cupsreject) is told once with the server's reason, and the reason its
+// administrator gave when there is one; a queue that is gone, with no default
+// printer to go on with, is told once naming it; each failure is logged as a
+// printer error naming the printer and the reason. A stopped queue
+// (cupsdisable) takes the job and holds it, which is a print; and a barcode
+// is judged at the resolution of the queue that prints it.
 TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
 {
     ThrowAwayPrintServer cups;
@@ -597,51 +714,64 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
     print::PrintHandler* recorder = print::installPrintHandler(&machine);
     QTemporaryDir logs;
     mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
-    auto logText = [&] {
-        QString text;
+    auto logLines = [&] {
+        QStringList lines;
         for (const QString& f : QDir(logs.path()).entryList({QStringLiteral("Err-*.log")}, QDir::Files)) {
             QFile log(QDir(logs.path()).filePath(f));
             if (log.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(log.readAll());
+                lines << QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         }
-        return text;
+        return lines;
     };
     const qint32 visit = annVisiting();
-    const QString refused = QStringLiteral("Unable to print the badge on the printer 'Badge'.\r\n"
-                                           "Destination \"Badge\" is not accepting jobs.");
+    const QString notAccepting = QStringLiteral("Destination \"Badge\" is not accepting jobs.");
+    const QString given = QStringLiteral("Card stock empty - refill the hopper");
+    const QString gone = QStringLiteral("No printer of that name is installed.");
     const struct {
         const char* what;
-        QStringList tools; // each "tool arg..." run before the print
+        std::vector<QStringList> tools; // run before the print
         bool printed;
-        QStringList boxes;
-        int held;          // jobs waiting on Badge afterwards
+        QString reason;                 // the box's second part, when not printed
+        int held;                       // jobs waiting on Badge afterwards
     } cases[] = {
         {"taken", {}, true, {}, 0},
-        {"refused", {QStringLiteral("cupsreject Badge")}, false, {refused}, 0},
-        {"stopped, taking jobs", {QStringLiteral("cupsaccept Badge"), QStringLiteral("cupsdisable Badge")}, true, {}, 1},
-        {"queue gone", {QStringLiteral("lpadmin -x Badge")}, false,
-         {QStringLiteral("WARNING: Unable to use printer called 'Badge'.\r\nContinuing, using the default printer!"),
-          QStringLiteral("Unable to print the badge on the printer '<Default>'.\r\nNo default printer is set.")}, 0},
+        {"refused", {{QStringLiteral("cupsreject"), QStringLiteral("Badge")}}, false, notAccepting, 0},
+        {"refused with a reason",
+         {{QStringLiteral("cupsreject"), QStringLiteral("-r"), given, QStringLiteral("Badge")}},
+         false, notAccepting + QStringLiteral("\r\nReason given: ") + given, 0},
+        {"stopped, taking jobs",
+         {{QStringLiteral("cupsaccept"), QStringLiteral("Badge")}, {QStringLiteral("cupsdisable"), QStringLiteral("Badge")}},
+         true, {}, 1},
+        {"queue gone", {{QStringLiteral("lpadmin"), QStringLiteral("-x"), QStringLiteral("Badge")}}, false, gone, 0},
     };
     CurrentSettings.BadgesDeviceName = QStringLiteral("Badge");
     int logged = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& t : c.tools) {
-            const QStringList words = t.split(QLatin1Char(' '));
-            ASSERT_TRUE(cups.tool(words.first(), words.mid(1))) << cups.toolOutput().toStdString();
-        }
+        for (const QStringList& t : c.tools)
+            ASSERT_TRUE(cups.tool(t.first(), t.mid(1))) << cups.toolOutput().toStdString();
         sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
         prompts.clear();
         EXPECT_EQ(print(visit, BadgeModeVisit), c.printed);
         QStringList texts;
         for (const auto& r : prompts.records())
             texts << r.text;
-        EXPECT_EQ(texts, c.boxes);
+        if (c.printed)
+            EXPECT_EQ(texts, QStringList{});
+        else
+            EXPECT_EQ(texts, QStringList{QStringLiteral("Unable to print the badge on the printer 'Badge'.\r\n") + c.reason});
         EXPECT_EQ(printed(annBadge) != 0, c.printed);
         if (!c.printed)
             ++logged;
-        EXPECT_EQ(logText().count(QStringLiteral("482")), logged) << logText().toStdString();
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), logged) << lines.join(QLatin1Char('\n')).toStdString();
+        if (!c.printed) {
+            QString reason = c.reason;
+            reason.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            EXPECT_TRUE(lines.last().contains(QStringLiteral(";Error=482;")));
+            EXPECT_TRUE(lines.last().contains(QStringLiteral("Printer=<Badge> Reason=<") + reason + QLatin1Char('>')))
+                << lines.last().toStdString();
+        }
         if (c.held)
             EXPECT_EQ(cups.activeJobs(QStringLiteral("Badge")), c.held);
     }
@@ -656,13 +786,7 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
         SCOPED_TRACE(preview ? "preview" : "print");
         CurrentSettings.BadgesDeviceName = QStringLiteral("Office");
         sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
-        prompts.clear();
-        EXPECT_FALSE(print(visit, BadgeModeVisit, preview));
-        ASSERT_EQ(prompts.count(), 1u) << boxes();
-        EXPECT_EQ(prompts.last().text,
-                  QStringLiteral("The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.\r\n\r\n"
-                                 "Correct the badge layout, and try again."));
-        EXPECT_EQ(printed(annBadge), 0);
+        expectRefusedForANarrowBarcode(visit, preview);
         EXPECT_EQ(cups.activeJobs(QStringLiteral("Office")), 0) << "nothing handed to the server";
     }
     CurrentSettings.BadgesDeviceName = QStringLiteral("Fine");
@@ -792,6 +916,156 @@ TEST_P(BadgePrintTest, PrinterByNameOrTheDefaultWithAWarning)
         }
     }
 }
+
+// ---- the badge printer's own paper ------------------------------------------------
+// Where the print server puts the badge has nothing to do with the data file:
+// these run on SQLite only.
+#ifndef GANTRO_TEST_POSTGRESQL
+
+namespace {
+
+constexpr double kPointsPerMM = 72.0 / 25.4;
+
+// Queues whose default paper is not the first size they list, as the print
+// server's own PDF filter prints them, each into a file of its own.
+struct PaperQueues {
+    QTemporaryDir out;
+    QString file(const QString& queue) const { return out.filePath(queue + QStringLiteral(".pdf")); }
+    bool add(ThrowAwayPrintServer& cups)
+    {
+        return cups.addPdfQueue(QStringLiteral("A4"), 300,
+                                {{QStringLiteral("Letter"), 612, 792}, {QStringLiteral("A4"), 595, 842},
+                                 {QStringLiteral("A5"), 420, 595}},
+                                QStringLiteral("A4"), file(QStringLiteral("A4")))
+            && cups.addPdfQueue(QStringLiteral("Label"), 203,
+                                {{QStringLiteral("w288h288"), 288, 288}, {QStringLiteral("w288h432"), 288, 432}},
+                                QStringLiteral("w288h432"), file(QStringLiteral("Label")));
+    }
+};
+
+} // namespace
+
+// What a queue printed, against the layout: the job was handed over on the
+// queue's paper (so the server scales nothing), and on the page that came
+// out the badge's outline has the layout's size, 84 by 68 mm, at 10 mm from
+// the left and 22 mm from the top plus the offsets, and its barcode reads
+// back at the queue's dots. keep: the name under which the printed page
+// stays in test-output/badges ("" for none).
+static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& queues, const QString& queue, int dpi,
+                                 const QSizeF& paperPt, double leftMM, double topMM, const QString& barcode,
+                                 const QString& keep)
+{
+    ASSERT_TRUE(cups.waitUntilDone(queue)) << "the job did not finish";
+    const QString job = cups.lastJobDocument(queue);
+    ASSERT_FALSE(job.isEmpty()) << "the server kept no document of the job";
+    const QSizeF handed = pdfPageSize(job);
+    EXPECT_NEAR(handed.width(), paperPt.width(), 1.0) << "the job's page is not the queue's paper";
+    EXPECT_NEAR(handed.height(), paperPt.height(), 1.0) << "the job's page is not the queue's paper";
+
+    QString printed = queues.file(queue);
+    if (!keep.isEmpty()) {
+        const QString kept = QDir(testOutputDir(QStringLiteral("badges"))).filePath(keep);
+        QFile::remove(kept);
+        ASSERT_TRUE(QFile::copy(printed, kept));
+        printed = kept;
+    }
+    const QSizeF page = pdfPageSize(printed);
+    EXPECT_NEAR(page.width(), paperPt.width(), 1.0);
+    EXPECT_NEAR(page.height(), paperPt.height(), 1.0);
+    const QImage picture(pdfPage(printed, 300));
+    ASSERT_FALSE(picture.isNull());
+    const QRect ink = inkBox(picture);
+    ASSERT_FALSE(ink.isNull()) << "a blank page";
+    const double mmPerDot = 25.4 / 300;
+    // The margins reach the PDF in whole points (0.35 mm), the outline is a
+    // dot wide: half a millimetre either way.
+    EXPECT_NEAR(ink.left() * mmPerDot, leftMM, 0.5);
+    EXPECT_NEAR(ink.top() * mmPerDot, topMM, 0.5);
+    EXPECT_NEAR((ink.right() + 1) * mmPerDot - ink.left() * mmPerDot, 4762 / 56.7, 0.5) << "the badge's width";
+    EXPECT_NEAR((ink.bottom() + 1) * mmPerDot - ink.top() * mmPerDot, 3855 / 56.7, 0.5) << "the badge's height";
+    EXPECT_EQ(scan(pdfPage(printed, dpi)), QStringList{barcode});
+}
+
+// A badge printed directly comes out on the paper the queue states as its
+// default, not the first it lists nor Letter: A4 among Letter and A5, a 4 by
+// 6 in label among 4 by 4 and 4 by 6; at its size and place, offsets
+// included (5 mm to the left, which the slider allows, cuts nothing off).
+TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace)
+{
+    ThrowAwayPrintServer cups;
+    START_PRINT_SERVER_OR_SKIP(cups);
+    PDF_FILTER_OR_SKIP();
+    PaperQueues queues;
+    ASSERT_TRUE(queues.add(cups)) << cups.toolOutput().toStdString();
+    ThrowAwayPrintServer::ServerInUse use(cups);
+    print::QtPrintHandler machine;
+    print::PrintHandler* recorder = print::installPrintHandler(&machine);
+    const qint32 visit = annVisiting();
+    const QString barcode = mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge));
+    const struct {
+        const char* queue;
+        int dpi;
+        qint16 adjustX, adjustY;
+        QSizeF paperPt;
+        const char* keep;
+    } cases[] = {
+        {"A4", 300, 0, 0, {595.28, 841.89}, "printed-by-the-A4-queue.pdf"},
+        {"A4", 300, -5, 3, {595.28, 841.89}, ""},
+        {"Label", 203, 0, 0, {288, 432}, "printed-by-the-label-queue.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        SCOPED_TRACE(c.adjustX);
+        CurrentSettings.BadgesDeviceName = QString::fromLatin1(c.queue);
+        CurrentSettings.AdjustX = c.adjustX;
+        CurrentSettings.AdjustY = c.adjustY;
+        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+        prompts.clear();
+        EXPECT_TRUE(print(visit, BadgeModeVisit)) << boxes();
+        EXPECT_TRUE(prompts.records().empty()) << boxes();
+        EXPECT_NE(printed(annBadge), 0);
+        expectBadgeAsLaidOut(cups, queues, QString::fromLatin1(c.queue), c.dpi, c.paperPt, 10 + c.adjustX,
+                             22 + c.adjustY, barcode, QString::fromLatin1(c.keep));
+    }
+
+    // The operator's own paper for the queue, set with lpoptions, is the
+    // page: 4 by 4 in labels loaded (a media option), and an instance of the
+    // A4 queue for A5 card (a driver's page size). The print server's client
+    // reads the operator's options from the home folder it found at its first
+    // call, so a child with a home of its own prints on both.
+    QTemporaryDir home;
+    write(home.filePath(QStringLiteral(".cups/lpoptions")),
+          "Dest Label media=w288h288\nDest A4/card PageSize=A5\n");
+    ChildOptions child;
+    child.role = QStringLiteral("operator-paper");
+    child.filter = QStringLiteral("*BadgePrintTest.ChildPrintsTheBadgeOnTheOperatorsPaper*");
+    child.environment << QStringLiteral("HOME=") + home.path() << QStringLiteral("CUPS_SERVER=") + cups.socket();
+    const ChildResult r = runChild(child);
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains("[  PASSED  ] 1 test")) << r.output.toStdString();
+    expectBadgeAsLaidOut(cups, queues, QStringLiteral("Label"), 203, {288, 288}, 10, 22, barcode,
+                         QStringLiteral("printed-by-the-label-queue-on-the-operators-4x4-labels.pdf"));
+    expectBadgeAsLaidOut(cups, queues, QStringLiteral("A4"), 300, {419.53, 595.28}, 10, 22, barcode, QString());
+    print::installPrintHandler(recorder);
+}
+
+TEST_P(BadgePrintTest, ChildPrintsTheBadgeOnTheOperatorsPaper)
+{
+    if (!inChildRole("operator-paper"))
+        GTEST_SKIP() << "runs only as a child of ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace";
+    print::QtPrintHandler machine;
+    print::PrintHandler* recorder = print::installPrintHandler(&machine);
+    const qint32 visit = annVisiting();
+    for (const char* queue : {"Label", "A4/card"}) {
+        SCOPED_TRACE(queue);
+        CurrentSettings.BadgesDeviceName = QString::fromLatin1(queue);
+        EXPECT_TRUE(print(visit, BadgeModeVisit)) << boxes();
+    }
+    EXPECT_TRUE(prompts.records().empty()) << boxes();
+    print::installPrintHandler(recorder);
+}
+
+#endif
 
 // ---- the booking's badge ----------------------------------------------------------
 

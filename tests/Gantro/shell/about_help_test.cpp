@@ -189,15 +189,17 @@ TEST_F(AboutHelpTest, HelpOpensTheGuideOrSaysWhetherTheFileOrAProgramForItIsMiss
                                                               "https://pdfreaders.org/"));
     EXPECT_EQ(prompts.records()[0].icon, ui::MsgBoxIcon::Exclamation);
 
-    // The guide is missing: the three-line box, naming no vendor.
+    // The guide is missing: told as the missing file it is, named, with no
+    // word of a document viewer, which would not help.
     opener.setAccept(true);
     HelpDocumentName = QStringLiteral("NoSuchHelp.pdf");
+    const QString missing = frmGantroMain::HelpDocumentPath();
     window.HelpDocumentShow();
     EXPECT_EQ(opener.opened().size(), 2) << "a missing guide is never handed to the desktop";
     ASSERT_EQ(prompts.count(), 2u);
-    EXPECT_EQ(prompts.records()[1].text, QStringLiteral("Unable to load help document\r\n"
-                                                        "The desktop's document viewer may be downloaded from\r\n"
-                                                        "https://pdfreaders.org/"));
+    EXPECT_EQ(prompts.records()[1].text, QStringLiteral("Unable to load help document\r\nThe file '") + missing
+                                             + QStringLiteral("' is missing.\r\nAsk your administrator to install it again."));
+    EXPECT_EQ(prompts.records()[1].icon, ui::MsgBoxIcon::Exclamation);
 }
 
 namespace {

@@ -301,3 +301,39 @@ TEST(PrintServer, JobsOnAThrowAwayCupsServer)
     EXPECT_FALSE(machine.print(doc, s));
     EXPECT_EQ(machine.lastFailure().reason, QStringLiteral("No printer of that name is installed."));
 }
+
+// The paper of a queue is the one it states as its default, not the first
+// it lists (nor Letter, which libcups's own default-media call answers for
+// any queue the operator set no paper for); a queue that names one size
+// has that one.
+TEST(PrintServer, AQueuesPaperIsTheOneItStatesAsItsDefault)
+{
+    ThrowAwayPrintServer cups;
+    START_PRINT_SERVER_OR_SKIP(cups);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("A4"), 300,
+                                 {{QStringLiteral("Letter"), 612, 792}, {QStringLiteral("A4"), 595, 842},
+                                  {QStringLiteral("A5"), 420, 595}},
+                                 QStringLiteral("A4"), out.filePath(QStringLiteral("a4.pdf"))))
+        << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.addPdfQueue(QStringLiteral("Label"), 203,
+                                 {{QStringLiteral("w288h288"), 288, 288}, {QStringLiteral("w288h432"), 288, 432}},
+                                 QStringLiteral("w288h432"), out.filePath(QStringLiteral("label.pdf"))))
+        << cups.toolOutput().toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Plain"), 300)) << cups.toolOutput().toStdString();
+    ThrowAwayPrintServer::ServerInUse use(cups);
+    const struct {
+        const char* queue;
+        QSizeF mm;
+    } cases[] = {{"A4", {210, 297}}, {"Label", {101.6, 152.4}}, {"Plain", {210, 297}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const QPageSize paper = cupsPrintServer().paper(QString::fromLatin1(c.queue));
+        ASSERT_TRUE(paper.isValid());
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        EXPECT_NEAR(mm.width(), c.mm.width(), 0.2);
+        EXPECT_NEAR(mm.height(), c.mm.height(), 0.2);
+    }
+    EXPECT_FALSE(cupsPrintServer().paper(QStringLiteral("Gone")).isValid());
+}
