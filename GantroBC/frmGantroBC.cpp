@@ -11,6 +11,7 @@
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
+#include "Gantro/common/GantroLoggedBoxes.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
@@ -36,7 +37,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QThread>
@@ -109,18 +109,10 @@ private:
     bool& flag_;
 };
 
-// A box written to the error log instead of shown. The error reporter's
-// boxes ("Error Number=..." in their text) and the data layer's ("Error
-// '<number>'" first) have written their line already.
+// A box written to the error log instead of shown.
 void logUnattendedBox(const ui::MessageBoxRequest& box)
 {
-    static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
-    const QRegularExpressionMatch m = numbered.match(box.text);
-    if (box.text.contains(QLatin1String("Error Number=")) || m.hasMatch())
-        return;
-    const QString text = QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
-    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(0, text, QStringLiteral("GantroBC")), box.title,
-                                      vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
+    mdlGantroCommon::BoxToErrorLog(box, QStringLiteral("GantroBC"));
 }
 
 // Every message box shown while it lives also goes to the error log first

@@ -146,7 +146,8 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
 }
 
 ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
-                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure)
+                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure,
+                                         bool readOnly)
 {
     ADOConnectionInfo info = WyADOConnectionEmpty();
     info.Connection = std::make_shared<ado::Connection>();
@@ -156,6 +157,8 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
         const auto piece = [](const QString& value) { return ado::Connection::connectionStringValue(value); };
         QString cs = QStringLiteral("Provider=") + WyADOProviderName(WyADOProviderJet, false) + QLatin1Char(';');
         cs += QStringLiteral("Data Source=") + piece(path) + QLatin1Char(';');
+        if (readOnly)
+            cs += QStringLiteral("Mode=Read;");
         if (given(userId)) {
             cs += QStringLiteral("User ID=") + piece(valueText(userId)) + QLatin1Char(';');
             if (given(password))

@@ -68,8 +68,11 @@ ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& u
                                          const vb::Value& dbPassword = vb::Value::missing());
 // The same open, its failure handed back instead of (showErrors False) or as
 // well as (True) shown in the box: failure, when given, receives the error.
+// readOnly opens the file for reading only ("Mode=Read"): nothing of it, nor
+// beside it, is changed.
 ADOConnectionInfo WyADOConnectionOpenJet(const QString& path, const vb::Value& userId, const vb::Value& password,
-                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure);
+                                         const vb::Value& dbPassword, bool showErrors, vb::RuntimeError* failure,
+                                         bool readOnly = false);
 bool WyADOConnectionIsOpen(const ADOConnectionInfo& connection);
 void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord);
 // level and supported are the optional out values (nullptr: not asked for).

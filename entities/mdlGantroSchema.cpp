@@ -556,9 +556,13 @@ bool CreateDataFile(const QString& folder, const DataFileTarget& target, QString
         // statement, so the file is recognised as a database when it is opened.
         const QString name = QStringLiteral("gantro_create_") + QUuid::createUuid().toString(QUuid::Id128);
         {
+            // Opened as the desks open it: a link put at the name after it
+            // was made is refused, not written through.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            ok = db.open();
+            const QString uri = ado::sqliteNoFollowUri(path);
+            db.setDatabaseName(uri);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            ok = !uri.isEmpty() && db.open();
             if (ok) {
                 QSqlQuery q(db);
                 ok = q.exec(QStringLiteral("PRAGMA user_version = 1"));

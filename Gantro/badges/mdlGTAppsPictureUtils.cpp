@@ -10,7 +10,6 @@
 #include "platform/ui/Prompt.h"
 #include "platform/vb/RuntimeError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -26,6 +25,7 @@ namespace mdlGTAppsPictureUtils {
 
 namespace {
 
+const QString kPictureFolder = QStringLiteral("Cache.PIC");
 const QString kVisitorDefault = QStringLiteral("DEF001.jpg");
 const QString kCompanyDefault = QStringLiteral("DEF002.jpg");
 const QString kVisitorStock = QStringLiteral("DEF101.jpg");
@@ -40,46 +40,6 @@ bool reportedFormatGet = false;
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-// Every entry of the folder whose name equals the name but for letter case,
-// the exact one first when it is there.
-QStringList caseVariants(const QString& folder, const QString& name)
-{
-    QStringList found;
-    const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (entry == name)
-            found.prepend(withSlash(folder) + entry);
-        else
-            found.append(withSlash(folder) + entry);
-    }
-    return found;
-}
-
-// The path of the name in the folder: the exact name when it exists, else the
-// first case variant that does, else the exact name.
-QString resolveCase(const QString& folder, const QString& name)
-{
-    const QString exact = withSlash(folder) + name;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList variants = caseVariants(folder, name);
-    return variants.isEmpty() ? exact : variants.first();
-}
-
-// The picture folder as it is stored: "Cache.PIC" or a case variant of it.
-QString pictureFolder()
-{
-    QString folder = mdlGantroCommon::PicCacheDir();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    const QFileInfo info(folder);
-    return withSlash(resolveCase(info.path(), info.fileName()));
 }
 
 QString sixDigits(qint64 value)
@@ -109,21 +69,6 @@ QStringList levelsOf(qint32 id)
     return levels;
 }
 
-// Opens the ID's folder below the picture folder without following a link
-// at any of its levels, making missing levels (and a missing picture
-// folder). False when the picture folder could not be made (the file layer
-// reported it); raises the file error when a level cannot be opened or made.
-bool openIdFolder(qint32 id, os::NoFollowFolder& folder)
-{
-    const QString base = pictureFolder();
-    // The picture folder itself is the keeper's: it may be a link elsewhere.
-    if (!QFileInfo::exists(base) && !mdlWyBaseFileUtils::FileCreateDirectory(base))
-        return false;
-    if (!folder.open(base, levelsOf(id), true))
-        throw vb::RuntimeError(folderError(folder.error()));
-    return true;
-}
-
 // The entries of the folder whose names equal the name but for letter case,
 // the exact one first when it is there.
 QStringList caseVariantsIn(const os::NoFollowFolder& folder, const QString& name)
@@ -138,6 +83,160 @@ QStringList caseVariantsIn(const os::NoFollowFolder& folder, const QString& name
             found.append(entry);
     }
     return found;
+}
+
+// Everything the source holds, written to the target.
+bool copyAll(QIODevice& in, QIODevice& out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n))
+            return false;
+        if (n == 0)
+            return true;
+    }
+}
+
+// The data folder the store is pointed at, and the picture folder's name in it.
+void splitPictureFolder(QString* dataFolder, QString* name)
+{
+    QString folder = mdlGantroCommon::PicCacheDir();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QFileInfo info(folder);
+    *dataFolder = info.path();
+    *name = info.fileName();
+}
+
+// The picture folder's name in the (open) data folder: the folder of that
+// name in any letter case, the exact name first; where none is a folder,
+// whatever stands at the name, so that a link there is found (and refused).
+QString pictureFolderName(const os::NoFollowFolder& dataFolder, const QString& name)
+{
+    const QStringList variants = caseVariantsIn(dataFolder, name);
+    for (const QString& variant : variants)
+        if (dataFolder.entry(variant) == os::NoFollowFolder::Entry::Folder)
+            return variant;
+    return variants.isEmpty() ? name : variants.first();
+}
+
+// Opens the picture folder of the data folder, and the levels below it. The
+// data folder is opened as given (links in its own path are the keeper's);
+// from there on every step is taken without following a link, the picture
+// folder included, for any operator may write in the data folder and plant
+// one there. With make, a missing picture folder and missing levels are
+// made. False, with the reason in folder.error(), when a step is a link or
+// no folder, or cannot be opened or made; *name (when given) is the picture
+// folder's name as found.
+bool openPictureFolderIn(os::NoFollowFolder& folder, const QString& dataFolder, const QString& pictureName,
+                         const QStringList& levels, bool make, QString* name = nullptr)
+{
+    if (!folder.open(dataFolder))
+        return false;
+    const QString found = pictureFolderName(folder, pictureName);
+    if (name)
+        *name = found;
+    return folder.descend(QStringList{found} + levels, make);
+}
+
+// The same for the picture folder the store is pointed at.
+bool openPictureFolder(os::NoFollowFolder& folder, const QStringList& levels = {}, bool make = false)
+{
+    QString dataFolder, name;
+    splitPictureFolder(&dataFolder, &name);
+    return openPictureFolderIn(folder, dataFolder, name, levels, make);
+}
+
+// The picture folder's path as it is stored ("Cache.PIC" or a case variant
+// of it), for the paths the store names.
+QString pictureFolder()
+{
+    QString dataFolder, name;
+    splitPictureFolder(&dataFolder, &name);
+    os::NoFollowFolder folder;
+    if (folder.open(dataFolder))
+        name = pictureFolderName(folder, name);
+    return withSlash(withSlash(dataFolder) + name);
+}
+
+// Opens the ID's folder for a save, making the picture folder and the levels
+// that are missing; raises the file error when a step is a link or cannot
+// be opened or made.
+void openIdFolder(qint32 id, os::NoFollowFolder& folder)
+{
+    if (!openPictureFolder(folder, levelsOf(id), true))
+        throw vb::RuntimeError(folderError(folder.error()));
+}
+
+// What stands at the name in the folder, in any letter case: the plain file
+// (the exact name first) when there is one, else a link when there is one.
+enum class Stored { None, File, Link };
+Stored storedEntry(const os::NoFollowFolder& folder, const QString& name, QString* found)
+{
+    Stored stored = Stored::None;
+    for (const QString& entry : caseVariantsIn(folder, name)) {
+        const auto kind = folder.entry(entry);
+        if (kind == os::NoFollowFolder::Entry::File) {
+            *found = entry;
+            return Stored::File;
+        }
+        if (kind == os::NoFollowFolder::Entry::Link)
+            stored = Stored::Link;
+    }
+    return stored;
+}
+
+// The picture in the plain file of that name in the folder. False when there
+// is no plain file to read there (a link put there meanwhile included); a file
+// that holds no picture we can read raises "Invalid picture".
+bool readPicture(os::NoFollowFolder& folder, const QString& name, QImage* picture)
+{
+    QImage image;
+    if (folder.read(name, [&](QIODevice& in) { return image.load(&in, nullptr); })) {
+        *picture = image;
+        return true;
+    }
+    switch (folder.error()) {
+    case ELOOP:
+    case ENOENT:
+    case EINVAL:
+        return false;
+    default:
+        throw vb::RuntimeError(vb::errInvalidPicture);
+    }
+}
+
+// The ID's stored picture of that form (extension with its "."), found in
+// its folder without following a link: the plain file in any letter case,
+// read into *picture when that is given. False when there is none: nothing
+// stored, or only something reached through a link, which is no picture. With
+// askedFolder, a folder there that may not be looked into raises "Permission
+// denied" (it cannot tell whether a picture is there); else it holds none.
+bool storedPicture(qint32 id, const QString& extension, QString* name, QImage* picture, bool askedFolder = false)
+{
+    os::NoFollowFolder folder;
+    if (!openPictureFolder(folder, levelsOf(id))) {
+        if (askedFolder && (folder.error() == EACCES || folder.error() == EPERM))
+            throw vb::RuntimeError(vb::errPermissionDenied);
+        return false;
+    }
+    QString found;
+    if (storedEntry(folder, PicFileBase(id) + extension, &found) != Stored::File)
+        return false;
+    if (name)
+        *name = found;
+    return !picture || readPicture(folder, found, picture);
+}
+
+// Copies what the device holds over the default picture of that name in the
+// picture folder (replaced under the letter case it has), never through a
+// link: a link at the name, or at the picture folder, refuses the copy.
+bool replaceDefault(os::NoFollowFolder& folder, const QString& target, QIODevice& in)
+{
+    const QStringList targets = caseVariantsIn(folder, target);
+    const QString name = targets.isEmpty() ? target : targets.first();
+    return folder.replace(name, [&](QIODevice& out) { return copyAll(in, out); });
 }
 
 // A save never writes where a link stands at one of the names of the ID's
@@ -167,68 +266,60 @@ bool eraseVariants(os::NoFollowFolder& folder, const QString& path, const QStrin
     return allGone;
 }
 
-// Replaces the file at path (its folder followed as given, never a link at
-// its name) with what write puts into the device.
-bool replaceFile(const QString& path, const std::function<bool(QIODevice&)>& write, QString* why = nullptr)
-{
-    const QFileInfo info(path);
-    os::NoFollowFolder folder;
-    if (folder.open(info.absolutePath()) && folder.replace(info.fileName(), write))
-        return true;
-    if (why)
-        *why = QString::fromLocal8Bit(std::strerror(folder.error()));
-    return false;
-}
-
-// Everything the source holds, written to the target.
-bool copyAll(QIODevice& in, QIODevice& out)
-{
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && out.write(buffer, n) != n))
-            return false;
-        if (n == 0)
-            return true;
-    }
-}
-
 // Copies the stock copy over the default picture. Both names stand in the
 // shared picture folder, where any operator may plant a link: the stock copy
 // is read, and the default replaced, only as the plain files of the folder
 // itself (either name found in any letter case, the exact one first). A link
-// at either name, dangling or not, refuses the reset and changes nothing.
+// at either name, or at the picture folder, dangling or not, refuses the
+// reset and changes nothing.
 bool defaultReset(const QString& stock, const QString& target)
 {
     os::NoFollowFolder folder;
-    if (!folder.open(pictureFolder()))
+    if (!openPictureFolder(folder))
         return false;
     const QStringList sources = caseVariantsIn(folder, stock);
     if (sources.isEmpty())
         return false;
-    const QStringList targets = caseVariantsIn(folder, target);
-    const QString targetName = targets.isEmpty() ? target : targets.first();
-    return folder.read(sources.first(), [&](QIODevice& in) {
-        return folder.replace(targetName, [&](QIODevice& out) { return copyAll(in, out); });
-    });
+    return folder.read(sources.first(), [&](QIODevice& in) { return replaceDefault(folder, target, in); });
 }
 
-// A picture file as an image; raises "Invalid picture" for a file that is
-// there but holds no picture we can read.
-QImage loadPicture(const QString& path)
+// Copies the file over the default picture of that name (see replaceDefault).
+bool defaultSet(const QString& file, const QString& target)
 {
-    QImage image;
-    if (!image.load(path))
-        throw vb::RuntimeError(vb::errInvalidPicture);
-    return image;
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    os::NoFollowFolder folder;
+    return openPictureFolder(folder) && replaceDefault(folder, target, in);
 }
 
+// A default picture of the picture folder, read without following a link.
+// No picture folder, or no default of that name, is no picture; a link at
+// either (dangling or not) is no picture either, and is reported like a file
+// that cannot be read, with the default's own once-a-run report.
 QImage defaultGet(const QString& name, bool& reported, const QString& location)
 {
     try {
-        const QString path = resolveCase(pictureFolder(), name);
-        if (QFileInfo(path).isFile())
-            return loadPicture(path);
+        os::NoFollowFolder folder;
+        if (!openPictureFolder(folder)) {
+            if (folder.error() == ENOENT || folder.error() == ENOTDIR)
+                return QImage();
+            throw vb::RuntimeError(folderError(folder.error()));
+        }
+        QString found;
+        QImage picture;
+        switch (storedEntry(folder, name, &found)) {
+        case Stored::None:
+            return QImage();
+        case Stored::Link:
+            throw vb::RuntimeError(vb::errPathFileAccess);
+        case Stored::File:
+            if (!readPicture(folder, found, &picture))
+                throw vb::RuntimeError(vb::errPathFileAccess);
+            return picture;
+        }
     } catch (const vb::RuntimeError& e) {
         if (!reported) {
             reported = true;
@@ -262,22 +353,37 @@ void drawHeadAndShoulders(QPainter& p, const QRectF& r)
     p.drawEllipse(QRectF(r.center().x() - headW / 2, r.top() + r.height() * 0.14, headW, headH));
 }
 
-bool writeStockPicture(const QString& path, const QImage& image, QString* error)
+// Why the picture folder at that path takes no stock pictures: the reason a
+// step to it failed (error).
+QString pictureFolderRefused(const QString& cache, int error)
 {
-    QString writerWhy, fileWhy;
-    const bool written = replaceFile(
-        path,
-        [&](QIODevice& device) {
-            QImageWriter writer(&device, "jpeg");
-            writer.setQuality(100);
-            if (writer.write(image))
-                return true;
-            writerWhy = writer.errorString();
-            return false;
-        },
-        &fileWhy);
+    switch (error) {
+    case ELOOP:
+        return QStringLiteral("The picture folder \"%1\" is a symbolic link: nothing is written through it.").arg(cache);
+    case ENOTDIR:
+        return QStringLiteral("\"%1\" is not a folder.").arg(cache);
+    default:
+        return QStringLiteral("The picture folder \"%1\" cannot be made.").arg(cache);
+    }
+}
+
+// Writes the picture as a JPEG of that name into the (picture) folder; path
+// names it in the message.
+bool writeStockPicture(os::NoFollowFolder& folder, const QString& name, const QString& path, const QImage& image,
+                       QString* error)
+{
+    QString writerWhy;
+    const bool written = folder.replace(name, [&](QIODevice& device) {
+        QImageWriter writer(&device, "jpeg");
+        writer.setQuality(100);
+        if (writer.write(image))
+            return true;
+        writerWhy = writer.errorString();
+        return false;
+    });
     if (!written)
-        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(path, writerWhy.isEmpty() ? fileWhy : writerWhy);
+        *error = QStringLiteral("\"%1\" cannot be written: %2")
+                     .arg(path, writerWhy.isEmpty() ? QString::fromLocal8Bit(std::strerror(folder.error())) : writerWhy);
     return written;
 }
 
@@ -311,9 +417,14 @@ QString PicFileFind(qint32 id, const QString& extension)
 {
     if (id <= 0)
         return QString();
-    const QFileInfo written(PicFilePath(id, extension));
-    const QString found = resolveCase(written.path(), written.fileName());
-    return QFileInfo(found).isFile() ? found : QString();
+    const QString written = QFileInfo(PicFilePath(id, extension)).fileName();
+    QString name;
+    try {
+        if (storedPicture(id, written.mid(PicFileBase(id).size()), &name, nullptr))
+            return PicFolderFor(id) + name;
+    } catch (const vb::RuntimeError&) {
+    }
+    return QString();
 }
 
 qint32 PicFormatGet(qint32 id)
@@ -321,13 +432,12 @@ qint32 PicFormatGet(qint32 id)
     try {
         if (id <= 0)
             return -1;
-        const QString folder = PicFolderFor(id);
-        // A folder we may not look into cannot tell whether a picture is there.
-        if (QFileInfo::exists(folder) && !QFileInfo(folder).isReadable())
-            throw vb::RuntimeError(vb::errPermissionDenied);
-        if (!PicFileFind(id, kJpg).isEmpty())
+        // A folder we may not look into cannot tell whether a picture is
+        // there (storedPicture raises); one reached only through a link holds
+        // none.
+        if (storedPicture(id, kJpg, nullptr, nullptr, true))
             return 2;
-        if (!PicFileFind(id, kBmp).isEmpty())
+        if (storedPicture(id, kBmp, nullptr, nullptr, true))
             return 1;
         return 0;
     } catch (const vb::RuntimeError& e) {
@@ -347,9 +457,9 @@ void GantliteVisitorPictureLoad(qint32 id, QObject* target, bool blank)
         if (id <= 0)
             return;
         for (const QString& ext : {kJpg, kBmp}) {
-            const QString path = PicFileFind(id, ext);
-            if (!path.isEmpty()) {
-                ui::setPictureOf(target, loadPicture(path));
+            QImage picture;
+            if (storedPicture(id, ext, nullptr, &picture)) {
+                ui::setPictureOf(target, picture);
                 return;
             }
         }
@@ -381,8 +491,7 @@ bool GantliteVisitorPictureSaveAsJPG(qint32 id, const QObject* source)
         if (!section.LoadPicture(ui::pictureOf(source)))
             return false;
         os::NoFollowFolder folder;
-        if (!openIdFolder(id, folder))
-            return false;
+        openIdFolder(id, folder);
         refuseLinks(folder, id);
         const QString path = PicFolderFor(id);
         const QString jpg = PicFileBase(id) + kJpg;
@@ -404,8 +513,7 @@ bool GantliteVisitorPictureSaveAsBMP(qint32 id, const QObject* source)
         if (id <= 0 || !sourceHasPicture(source))
             return false;
         os::NoFollowFolder folder;
-        if (!openIdFolder(id, folder))
-            return false;
+        openIdFolder(id, folder);
         refuseLinks(folder, id);
         const QString path = PicFolderFor(id);
         const QString bmp = PicFileBase(id) + kBmp;
@@ -427,7 +535,7 @@ bool GantliteVisitorPictureDelete(qint32 id)
         if (id <= 0)
             return false;
         os::NoFollowFolder folder;
-        if (!folder.open(pictureFolder(), levelsOf(id))) {
+        if (!openPictureFolder(folder, levelsOf(id))) {
             if (folder.error() == ENOENT)
                 return true; // nothing stored is nothing to fail
             throw vb::RuntimeError(folderError(folder.error()));
@@ -468,16 +576,12 @@ QImage PicCompanyDefaultGet()
 
 bool PicVisitorDefaultSet(const QString& file)
 {
-    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
-        return false;
-    return FileCopyReplace(file, resolveCase(pictureFolder(), kVisitorDefault));
+    return defaultSet(file, kVisitorDefault);
 }
 
 bool PicCompanyDefaultSet(const QString& file)
 {
-    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
-        return false;
-    return FileCopyReplace(file, resolveCase(pictureFolder(), kCompanyDefault));
+    return defaultSet(file, kCompanyDefault);
 }
 
 bool PicVisitorDefaultReset()
@@ -497,7 +601,11 @@ bool FileCopyReplace(const QString& source, const QString& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    return replaceFile(target, [&](QIODevice& out) { return copyAll(in, out); });
+    // The target's folder is followed as given, never a link at its name.
+    const QFileInfo info(target);
+    os::NoFollowFolder folder;
+    return folder.open(info.absolutePath())
+        && folder.replace(info.fileName(), [&](QIODevice& out) { return copyAll(in, out); });
 }
 
 QImage PicStockVisitorPicture()
@@ -539,17 +647,15 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
         *error = QStringLiteral("The data folder \"%1\" does not exist.").arg(dataFolder);
         return false;
     }
-    const QString cache = resolveCase(dataFolder, QStringLiteral("Cache.PIC"));
-    if (!QFileInfo::exists(cache)) {
-        os::NoFollowFolder made;
-        if (!made.open(dataFolder, {QFileInfo(cache).fileName()}, true)) {
-            *error = QStringLiteral("The picture folder \"%1\" cannot be made.").arg(cache);
-            return false;
-        }
-    } else if (!QFileInfo(cache).isDir()) {
-        *error = QStringLiteral("\"%1\" is not a folder.").arg(cache);
+    // The picture folder is made, or found, without following a link: any
+    // operator may have planted one in the data folder.
+    os::NoFollowFolder folder;
+    QString name;
+    if (!openPictureFolderIn(folder, dataFolder, kPictureFolder, {}, true, &name)) {
+        *error = pictureFolderRefused(withSlash(dataFolder) + name, folder.error());
         return false;
     }
+    const QString cache = withSlash(dataFolder) + name;
     if (!QImageWriter::supportedImageFormats().contains("jpeg")) {
         *error = QStringLiteral("No JPEG writer is installed (Qt's image format plugins): the stock "
                                 "pictures cannot be written.");
@@ -565,10 +671,10 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
         {kCompanyStock, PicStockCompanyPicture()},
     };
     for (const auto& s : stock) {
-        if (!caseVariants(cache, s.name).isEmpty())
+        if (!caseVariantsIn(folder, s.name).isEmpty())
             continue; // never replaces a picture the installation has
         const QString path = withSlash(cache) + s.name;
-        if (!writeStockPicture(path, s.image, error))
+        if (!writeStockPicture(folder, s.name, path, s.image, error))
             return false;
         if (made)
             made->append(path);
@@ -576,10 +682,45 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
     return true;
 }
 
+bool PicStockPicturesPossible(const QString& dataFolder, QString* error)
+{
+    os::NoFollowFolder folder;
+    if (!folder.open(dataFolder)) {
+        *error = QStringLiteral("The data folder \"%1\" does not exist.").arg(dataFolder);
+        return false;
+    }
+    const QString name = pictureFolderName(folder, kPictureFolder);
+    const auto kind = folder.entry(name);
+    if (kind == os::NoFollowFolder::Entry::None || kind == os::NoFollowFolder::Entry::Folder)
+        return true;
+    *error = pictureFolderRefused(withSlash(dataFolder) + name,
+                                  kind == os::NoFollowFolder::Entry::Link ? ELOOP : ENOTDIR);
+    return false;
+}
+
 QString PicCacheFolderFind(const QString& dataFolder)
 {
-    const QString cache = resolveCase(dataFolder, QStringLiteral("Cache.PIC"));
-    return QFileInfo(cache).isDir() ? cache : QString();
+    os::NoFollowFolder folder;
+    QString name;
+    if (!openPictureFolderIn(folder, dataFolder, kPictureFolder, {}, false, &name))
+        return QString();
+    return withSlash(dataFolder) + name;
+}
+
+bool PicCacheFileGet(const QString& name, QImage* picture)
+{
+    os::NoFollowFolder folder;
+    if (!openPictureFolder(folder) || folder.entry(name) != os::NoFollowFolder::Entry::File)
+        return false;
+    QImage image;
+    try {
+        if (!readPicture(folder, name, &image))
+            return false;
+    } catch (const vb::RuntimeError&) {
+        image = QImage();
+    }
+    *picture = image;
+    return true;
 }
 
 void PicReportFlagsResetForTesting()

@@ -24,16 +24,20 @@
 // Folders and files made under the picture folder take the group-write bit of
 // the folder they are made in, so another operator's desk may replace them.
 //
-// Symbolic links: any operator may write in the shared picture folder, so a
-// link planted there is never followed by a write (os::NoFollowFolder). The
-// picture folder itself may be a link (the keeper's choice), but a link at a
-// folder level below it, or at the name of a picture being saved or of a
-// default being replaced, is refused like a file that cannot be written: the
-// save answers False after its usual boxes and the old picture stays. No
-// folder level is made through a link and no mode is changed through one. A
-// delete removes a link of the ID's name itself, never what it points to. A
-// reset reads its stock copy only as a plain file of the picture folder: a
-// link at the stock name, dangling or not, refuses the reset (False).
+// Symbolic links: any operator may write in the data folder and the shared
+// picture folder, so a link planted there is never followed
+// (os::NoFollowFolder). The data folder is taken as given (links in its own
+// path are the keeper's); from there on every step is opened without
+// following a link: the picture folder itself, each folder level below it,
+// and each picture. A link at any of them refuses a write (a save, a default
+// replaced or reset, the stock pictures of a new data folder) like a file
+// that cannot be written: the operation answers False after its usual boxes,
+// the old pictures stay, and nothing is written, made or changed in mode
+// through the link. A delete removes a link of the ID's name itself, never
+// what it points to, and refuses a linked picture folder or level. A read
+// takes only plain files: a link, dangling or not, is no picture (a default
+// picture's Get reports it with its once-a-run report, as for a file it
+// cannot read; a visitor's picture is then the default one).
 //
 // Pictures travel through controls holding a "picture" property (a QImage,
 // null for none): ui::PictureBox and any other control declaring it.
@@ -55,7 +59,8 @@ QString PicFileBase(qint32 id);
 // none). The name as written; see PicFileFind for the stored one.
 QString PicFilePath(qint32 id, const QString& extension);
 // The stored file of the ID in that form, found without regard to letter
-// case when the exact name is missing; "" when there is none.
+// case when the exact name is missing; "" when there is none (a link is
+// none).
 QString PicFileFind(qint32 id, const QString& extension);
 // 2 JPEG stored, 1 bitmap, 0 none, -1 the ID is not > 0 (or the check failed).
 qint32 PicFormatGet(qint32 id);
@@ -100,13 +105,27 @@ QImage PicStockCompanyPicture();
 // Makes "Cache.PIC" in the data folder (when no case variant is there) and
 // writes the four "DEF" pictures as JPEG, never replacing one that exists
 // under any case. The names of the files made go to *made. False with the
-// reason in *error when a folder or picture could not be made.
+// reason in *error when a folder or picture could not be made, or the
+// picture folder is a link (nothing is then written).
 bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QString* error);
+
+// Whether PicStockPicturesCreate could make its pictures in the data folder,
+// asked before anything is made: False, with the reason in *error, when the
+// data folder is not there or what stands at "Cache.PIC" (in any letter
+// case) is a link, dangling or not, or no folder.
+bool PicStockPicturesPossible(const QString& dataFolder, QString* error);
 
 // The picture folder of a data folder as the store finds it: "Cache.PIC" or
 // a case variant of it ("cache.pic"), the exact name first; "" when none is
-// a folder.
+// a folder (a link to one is none).
 QString PicCacheFolderFind(const QString& dataFolder);
+
+// The picture in the plain file of that name (exactly) in the picture
+// folder, such as the main window's side-bar logo, read without following a
+// link. False when there is none: no such file, or a link (dangling or not),
+// which is no picture; True with *picture null when the file holds no
+// picture we can read.
+bool PicCacheFileGet(const QString& name, QImage* picture);
 
 // ---- tests -------------------------------------------------------------------
 // The three once-a-run failure reports of the default Gets and the format

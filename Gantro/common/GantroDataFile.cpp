@@ -9,7 +9,10 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "platform/ado/Connection.h"
 
+#include <QFile>
+
 #include <exception>
+#include <sys/stat.h>
 
 namespace mdlGantroCommon {
 
@@ -18,6 +21,18 @@ using namespace mdlWyADOUtils;
 QString DataFileName()
 {
     return QStringLiteral("GantroDAT.MDB");
+}
+
+DataFileEntry DataFileEntryIn(const QString& folder)
+{
+    // Only a look: the open itself refuses a link however it got there.
+    struct stat st{};
+    const QByteArray path = QFile::encodeName(mdlWyBaseFileUtils::FileAddBackslash(folder) + DataFileName());
+    if (::lstat(path.constData(), &st) != 0)
+        return DataFileEntry::None;
+    if (S_ISLNK(st.st_mode))
+        return DataFileEntry::Link;
+    return S_ISREG(st.st_mode) ? DataFileEntry::File : DataFileEntry::Other;
 }
 
 void MainDBConnectionReset(ADOConnectionInfo& connection)
@@ -31,7 +46,8 @@ bool MainDBConnectionLost(const ADOConnectionInfo& connection)
     return connection.Connection && !WyADOConnectionIsOpen(connection);
 }
 
-bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report)
+bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path, OpenFailureReport report,
+                DataFileAccess access)
 {
     // Inside a transaction the connection is never replaced: a new one would
     // carry the transaction's remaining statements, each committed on its own,
@@ -77,11 +93,15 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             vb::RuntimeError failure;
             connection = WyADOConnectionOpenJet(file, vb::Value::missing(), vb::Value::missing(),
                                                 password.isNull() ? vb::Value::missing() : password,
-                                                report == OpenFailureReport::Box, &failure);
+                                                report == OpenFailureReport::Box, &failure,
+                                                access == DataFileAccess::ReadOnly);
             // The box (when shown) is the operator's word; the log keeps the
             // keeper's, whoever was there to see it.
+            // The engine's words go with it (a link refused, a file that is
+            // no database): the log line has no other place for them.
             if (!WyADOConnectionIsOpen(connection))
-                mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"), vb::Value::missing(),
+                mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"),
+                                                vb::Value(QStringLiteral("Doing=") + failure.description),
                                                 vb::Value(false), true);
         } else {
             MainDBConnectionReset(connection);

@@ -15,6 +15,10 @@ namespace mdlGantroCommon {
 // The data file's name in its folder: "GantroDAT.MDB".
 QString DataFileName();
 
+// What stands at the data file's name in the folder, a link not followed.
+enum class DataFileEntry { None, File, Link, Other };
+DataFileEntry DataFileEntryIn(const QString& folder);
+
 // reset: close and empty the connection first (MainDBConnectionReset). When
 // the connection is not open, opens path (when given and not empty) or
 // SettingsDataPathGet() + "GantroDAT.MDB"; an open connection is left as it
@@ -34,9 +38,14 @@ QString DataFileName();
 // connection is never reset nor opened again: a lost one stays closed, a log
 // line says so, and the answer is False, so that the transaction's owner fails
 // it whole. Its rollback brings the depth back to 0, and the next call opens.
+//
+// access ReadOnly opens the file for reading only (a data folder tried before
+// the desk moves to it): nothing of it, nor beside it, is changed.
 enum class OpenFailureReport { Box, LogOnly };
+enum class DataFileAccess { ReadWrite, ReadOnly };
 bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
-                const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box);
+                const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box,
+                DataFileAccess access = DataFileAccess::ReadWrite);
 
 // True when the connection was opened (or an open was tried) and it is not
 // open now: a server that went away, told apart from a record never opened.

@@ -1,6 +1,7 @@
 #include "Gantro/common/GantroOperator.h"
 
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroLoggedBoxes.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
@@ -8,6 +9,7 @@
 #include "entities/EntityFrame.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Prompt.h"
+#include "platform/ui/PromptHold.h"
 
 namespace mdlGantroCommon {
 
@@ -44,6 +46,15 @@ bool sameLogin(const QString& a, const QString& b)
             return false;
     }
     return true;
+}
+
+// The folder of the connection's data file, ending in "/"; "" when it has none.
+QString dataFolderOf(const ADOConnectionInfo& connection)
+{
+    if (!connection.MDBName.isString())
+        return QString();
+    const QString file = connection.MDBName.stringValue();
+    return file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -131,8 +142,10 @@ QString LoginRefusalCText(const QString& login)
         + CRLF() + CRLF() + QStringLiteral("This program will now close!");
 }
 
-QString LoginReadFailedText()
+QString LoginReadFailedText(const QString& folder)
 {
+    if (!folder.isEmpty())
+        return QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'.");
     return QStringLiteral("Unable to read the login rights of '") + ui::programTitle() + QStringLiteral("'.");
 }
 
@@ -171,9 +184,18 @@ LoginRuleOutcome LoginRuleRead(ADOConnectionInfo& connection, const vb::Value& l
     return LoginRuleDecide(facts, login);
 }
 
+LoginRuleOutcome LoginRuleReadLogged(ADOConnectionInfo& connection, const vb::Value& login)
+{
+    ui::UnattendedPrompts logged(
+        [](const ui::MessageBoxRequest& box) { BoxTextToErrorLog(box, ui::programTitle()); });
+    return LoginRuleRead(connection, login);
+}
+
 EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
 {
-    const LoginRuleOutcome outcome = LoginRuleRead(connection, login);
+    // Where a failed read is told by the rule's own box, the reads' boxes
+    // would only come before it, raw: they go to the log.
+    const LoginRuleOutcome outcome = showWarnings ? LoginRuleReadLogged(connection, login) : LoginRuleRead(connection, login);
     const QString loginName = loginText(login);
     const QString title = ui::programTitle();
     switch (outcome.Case) {
@@ -190,7 +212,7 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
         break;
     case LoginRuleCase::ReadFailed:
         if (showWarnings)
-            ui::MsgBox(LoginReadFailedText(), ui::vbExclamation, title);
+            ui::MsgBox(LoginReadFailedText(dataFolderOf(connection)), ui::vbExclamation, title);
         break;
     case LoginRuleCase::Accepted:
         break;

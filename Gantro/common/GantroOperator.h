@@ -59,7 +59,9 @@ LoginRuleOutcome LoginRuleDecide(const LoginRuleFacts& facts, const vb::Value& l
 QString LoginWarningAText();
 QString LoginWarningBText();
 QString LoginRefusalCText(const QString& login);
-QString LoginReadFailedText();
+// A folder (the data file's, ending in "/") names the data whose rights could
+// not be read; without one the text names the program.
+QString LoginReadFailedText(const QString& folder = QString());
 
 // ---- the procedures ------------------------------------------------------------
 // The login rule on the data, without a box: reads the row and, unless it is
@@ -67,11 +69,18 @@ QString LoginReadFailedText();
 // desk tries before it moves to another data file. A run-time error is
 // reported under "EmpSecurityEntityGetCONTROL".
 LoginRuleOutcome LoginRuleRead(mdlWyADOUtils::ADOConnectionInfo& connection, const vb::Value& login);
+// The same, with the boxes of its reads (a table that cannot be read, a file
+// that holds no rights: the data layer's provider errors) written to the
+// error log, their text included, instead of shown, for callers whose own
+// box tells a failed read.
+LoginRuleOutcome LoginRuleReadLogged(mdlWyADOUtils::ADOConnectionInfo& connection, const vb::Value& login);
 
 // The login rule on the data: reads the row and, unless it is an
 // administrator, scans every row; then decides (LoginRuleDecide) and shows
 // the case's exclamation box (program title): A and B only with showWarnings,
-// C always, the read failure only with showWarnings. The result has Valid
+// C always, the read failure only with showWarnings (and then that box
+// alone, naming the data file's folder: the reads' own boxes go to the error
+// log, LoginRuleReadLogged). The result has Valid
 // True when the operator is accepted and Failed True when the reading failed.
 // A run-time error is reported under "EmpSecurityEntityGetCONTROL".
 mdlGantroEntities::EmpSecurityEntity EmpSecurityEntityGetCONTROL(mdlWyADOUtils::ADOConnectionInfo& connection,

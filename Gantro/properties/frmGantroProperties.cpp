@@ -163,8 +163,11 @@ qint32 RegionDetect()
 
 bool DataFolderUsable(const QString& folder)
 {
+    // A link at the data file's name (dangling or not) counts as the file
+    // here: trying the folder refuses it with its own box, naming it.
     const QString base = withSlash(folder);
-    return QFileInfo(base + mdlGantroCommon::DataFileName()).isFile()
+    const mdlGantroCommon::DataFileEntry file = mdlGantroCommon::DataFileEntryIn(base);
+    return (file == mdlGantroCommon::DataFileEntry::File || file == mdlGantroCommon::DataFileEntry::Link)
         && !mdlGTAppsPictureUtils::PicCacheFolderFind(base).isEmpty();
 }
 

@@ -44,8 +44,9 @@ constexpr qint32 kRegionUS = 2;
 qint32 RegionDetect();
 
 // True when folder (with or without a trailing separator) holds the data
-// file and the picture folder (in any letter case, found as the picture
-// store finds it).
+// file (or a link at its name, which the try then refuses) and the picture
+// folder (in any letter case, found as the picture store finds it: a folder,
+// never a link).
 bool DataFolderUsable(const QString& folder);
 
 class frmGantroProperties : public QDialog {

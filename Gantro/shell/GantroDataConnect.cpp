@@ -17,8 +17,6 @@
 #include "base/mdlWyBaseFileUtils.h"
 #include "platform/ui/Prompt.h"
 
-#include <QFileInfo>
-
 namespace mdlGantroMain {
 
 using namespace mdlWyADOUtils;
@@ -50,6 +48,11 @@ QString DATAConnectFailedText()
         + QStringLiteral("If the problem persists, call your system administrator.");
 }
 
+QString DATAConnectRefusedText(const QString& folder)
+{
+    return QStringLiteral("Cannot connect to the data in '") + folder + QStringLiteral("'.");
+}
+
 QString DATAConnectNotStoredText(const QString& folder)
 {
     return mdlGantroCommon::DataPathNotStoredText(folder);
@@ -75,12 +78,17 @@ bool DATAConnect(ADOConnectionInfo& connection, bool interactive)
 
     QString file;
     bool exists = false;
+    bool linked = false;
     bool done = false;
     while (!done) {
         done = true;
         file = FileAddBackslash(folder) + mdlGantroCommon::DataFileName();
-        // An SQLite file or a PostgreSQL descriptor: a file, not a folder.
-        exists = QFileInfo(file).isFile();
+        // An SQLite file or a PostgreSQL descriptor: a file, not a folder. A
+        // link at the name, dangling or not, is there too: the open refuses
+        // it, and the operator is not asked to look for data that is there.
+        const mdlGantroCommon::DataFileEntry entry = mdlGantroCommon::DataFileEntryIn(FileAddBackslash(folder));
+        linked = entry == mdlGantroCommon::DataFileEntry::Link;
+        exists = linked || entry == mdlGantroCommon::DataFileEntry::File;
         if (!exists && interactive) {
             const int answer = ui::MsgBox(DATAConnectQuestionText(folder), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2);
             if (answer == ui::vbYes) {
@@ -95,7 +103,19 @@ bool DATAConnect(ADOConnectionInfo& connection, bool interactive)
     }
 
     if (exists) {
-        if (!mdlGantroCommon::MainDBOpen(connection, true, vb::Value(file)))
+        // A link's refusal is told by one clear box (the open's own words go
+        // to the log); any other failed open by the open's box.
+        if (!mdlGantroCommon::MainDBOpen(connection, true, vb::Value(file),
+                                         linked ? mdlGantroCommon::OpenFailureReport::LogOnly
+                                                : mdlGantroCommon::OpenFailureReport::Box)) {
+            if (linked)
+                ui::MsgBox(DATAConnectRefusedText(FileAddBackslash(folder)), ui::vbCritical);
+            return false;
+        }
+        // Rights that cannot be read (a foreign or damaged file): the login
+        // rule has said so, and a file that may not be a data file at all is
+        // not written to.
+        if (!mdlGantroCommon::CurrentUserSecurity.Valid && mdlGantroCommon::CurrentUserSecurity.Failed)
             return false;
         if (!DATACheckSchema(connection))
             return false;
@@ -126,14 +146,14 @@ QString DATAFolderNotTakenText(const QString& folder, DataFolderRefusal why, con
     QString first;
     switch (why) {
     case DataFolderRefusal::NotOpened:
-        first = QStringLiteral("Cannot connect to the data in '") + folder + QStringLiteral("'.");
+        first = DATAConnectRefusedText(folder);
         break;
     case DataFolderRefusal::LoginUnknown:
         first = QStringLiteral("Login ID '") + login + QStringLiteral("' is not known to the data in '") + folder
             + QStringLiteral("'.");
         break;
     case DataFolderRefusal::RightsUnread:
-        first = QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'.");
+        first = mdlGantroCommon::LoginReadFailedText(folder);
         break;
     case DataFolderRefusal::NotUpToDate:
         first = QStringLiteral("The data in '") + folder + QStringLiteral("' could not be brought up to date.");
@@ -168,13 +188,21 @@ bool DATAFolderChange(ADOConnectionInfo& connection, const QString& folder, cons
     // open and in use until the new one is taken. The operator is accepted
     // already, so the open runs no login rule: it runs below, without its
     // boxes, for the refusal box says "will now close" and the desk goes on.
-    if (!MainDBOpen(trial, true, vb::Value(taken + DataFileName())))
+    // Until the operator is accepted there the file is only read: a folder
+    // refused is left byte for byte as it was, with nothing made beside its
+    // file. The open's and the reads' own boxes (a link refused, a foreign or
+    // damaged file) go to the error log: the refusal box alone is shown.
+    const vb::Value file(taken + DataFileName());
+    if (!MainDBOpen(trial, true, file, OpenFailureReport::LogOnly, DataFileAccess::ReadOnly))
         return refuse(DataFolderRefusal::NotOpened);
-    const LoginRuleOutcome rule = LoginRuleRead(trial, login);
+    const LoginRuleOutcome rule = LoginRuleReadLogged(trial, login);
     if (!rule.Security.Valid)
         return refuse(rule.Case == LoginRuleCase::RefusedC ? DataFolderRefusal::LoginUnknown
                                                              : DataFolderRefusal::RightsUnread);
-    // Only an accepted operator brings another installation's file up to date.
+    // Only an accepted operator brings another installation's file up to
+    // date, on the file opened again to write.
+    if (!MainDBOpen(trial, true, file, OpenFailureReport::LogOnly))
+        return refuse(DataFolderRefusal::NotOpened);
     if (!DATACheckSchema(trial))
         return refuse(DataFolderRefusal::NotUpToDate);
     bool stored = false;

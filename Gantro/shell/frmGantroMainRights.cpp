@@ -5,6 +5,7 @@
 
 #include "Gantro/shell/frmGantroMain.h"
 
+#include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/badges/mdlWyGTAppsCamUtils.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -12,11 +13,9 @@
 #include "Gantro/common/GantroPictureFolder.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyBaseErrorReport.h"
-#include "base/mdlWyBaseFileUtils.h"
 #include "platform/ui/Twips.h"
 
 #include <QAction>
-#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -79,14 +78,14 @@ void frmGantroMain::UISetupSideBarImage()
     // A folder without a logo of its own shows none: not the one of a data
     // folder the desk has left.
     imgGTLogo->setPixmap(DesignLogo());
-    const QString base = mdlWyBaseFileUtils::FileAddBackslash(folder) + QStringLiteral("GTSideBarLogo");
+    // The logo is read as a plain file of the picture folder only: any
+    // operator may plant a link there, which is no logo.
     const char* const extensions[] = {".gif", ".jpg", ".png", ".bmp", ".wmf"};
     for (const char* extension : extensions) {
-        const QString path = base + QLatin1String(extension);
-        if (!QFile::exists(path))
+        QImage picture;
+        if (!mdlGTAppsPictureUtils::PicCacheFileGet(QStringLiteral("GTSideBarLogo") + QLatin1String(extension), &picture))
             continue;
-        QPixmap picture;
-        if (!picture.load(path)) {
+        if (picture.isNull()) {
             // A picture this platform cannot read (a metafile, a damaged
             // file) ends the search without a word: the design picture stays.
             mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(481, QStringLiteral("Invalid picture"),
@@ -95,7 +94,7 @@ void frmGantroMain::UISetupSideBarImage()
                                             vb::Value(true), true);
             return;
         }
-        imgGTLogo->setPixmap(picture);
+        imgGTLogo->setPixmap(QPixmap::fromImage(picture));
         return;
     }
 }

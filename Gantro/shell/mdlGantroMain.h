@@ -60,11 +60,18 @@ QString DocumentNoProgramText(const QString& what, const QString& path, const QS
 // upgrades its schema (DATACheckSchema) and stores a folder that differs from
 // the stored one in the machine settings. True when all of that succeeded.
 // interactive False: a missing file gives the critical box at once.
+// A link at the data file's name (dangling or not) is refused by the open
+// with the critical box DATAConnectRefusedText alone (the reason in the
+// error log), nothing read or written through it. A file whose login rights
+// cannot be read (a foreign or damaged file) gives the login rule's box alone
+// and is not upgraded: nothing is written into it.
 bool DATAConnect(mdlWyADOUtils::ADOConnectionInfo& connection, bool interactive);
 
 // The texts of its boxes.
 QString DATAConnectQuestionText(const QString& folder);
 QString DATAConnectFailedText();
+// "Cannot connect to the data in '<folder>'."
+QString DATAConnectRefusedText(const QString& folder);
 QString DATAConnectNotStoredText(const QString& folder);
 // "Select the folder which contains the 'Gantrel' data".
 QString DATAConnectFolderPromptText();
@@ -81,8 +88,11 @@ enum class DataFolderRefusal {
 
 // Tries folder (holding the data file and the picture folder) before the
 // desk keeps anything of it: opens its data file on a connection of its own
-// and runs the login rule there without a box; accepted, brings its schema
-// up to date and stores it as DataPath. Only then the desk moves: connection
+// for reading only (the try changes no byte of it and makes no file beside
+// it) and runs the login rule there; the boxes of that open and of those
+// reads go to the error log, the refusal box below being the one word.
+// Accepted, opens it again to write, brings its schema up to date and stores
+// it as DataPath. Only then the desk moves: connection
 // becomes the new one (the old one is closed), the operator is established
 // there (the start-up's warnings A and B where they apply),
 // CurrentSettings.DataPath and the picture folder follow. True when taken.

@@ -18,7 +18,8 @@
 // The data folder also receives the picture folder "Cache.PIC" with the
 // default and stock pictures (DEF001/DEF101.jpg, a plain head and shoulders;
 // DEF002/DEF102.jpg, a plain logo); a picture that is there already, under
-// any letter case, is kept.
+// any letter case, is kept. Nothing is written through a link: a link at
+// "Cache.PIC" (dangling or not) refuses the whole before anything is made.
 //
 // An existing data file is never overwritten. Exit status 0 when the file
 // and the pictures were made, 1 when they were not, 2 for a wrong command
@@ -98,6 +99,12 @@ int main(int argc, char** argv)
     }
     mdlGantroSchema::RegisterWithRecordsets();
     QString error;
+    // A picture folder that takes no pictures (a link planted at its name)
+    // refuses the whole, before the data file is made.
+    if (!mdlGTAppsPictureUtils::PicStockPicturesPossible(folder, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
     if (!mdlGantroSchema::CreateDataFile(folder, target, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

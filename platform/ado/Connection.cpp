@@ -22,7 +22,12 @@
 #include <sqlite3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -93,6 +98,81 @@ sqlite3* sqliteHandleOf(const QSqlQuery& query)
 {
     sqlite3_stmt* stmt = sqliteStatementOf(query);
     return stmt ? sqlite3_db_handle(stmt) : nullptr;
+}
+
+// SQLite's unix VFS opens the data file, its -journal, -wal and -shm files
+// without following a link at their names (O_NOFOLLOW), but before it opens
+// the data file it resolves every link in the file's path, its own name
+// included, and opens what the link points to. Every operator may write in
+// the data folder and plant a link there: this VFS is SQLite's own but for
+// that resolution, which stops at the data folder, so that a link at the
+// file's name, planted before the open or swapped in at any moment, is refused
+// by SQLite's own open (SQLITE_CANTOPEN) and nothing is read or written
+// through it. Links in the folder's own path are the keeper's and followed.
+// Its name, or null when it could not be registered.
+const char* noFollowVfsName()
+{
+    static sqlite3_vfs vfs;
+    static sqlite3_vfs* system = nullptr;
+    static const char* registered = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        system = sqlite3_vfs_find(nullptr);
+        if (!system)
+            return;
+        vfs = *system;
+        vfs.pNext = nullptr;
+        vfs.zName = "gantro-nofollow";
+        vfs.xFullPathname = [](sqlite3_vfs*, const char* path, int size, char* out) -> int {
+            const char* slash = std::strrchr(path, '/');
+            const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/")
+                                                                                 : std::string(path, slash);
+            const char* name = slash ? slash + 1 : path;
+            const int rc = system->xFullPathname(system, folder.c_str(), size, out);
+            if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK)
+                return rc;
+            std::size_t length = std::strlen(out);
+            if (length == 0 || out[length - 1] != '/')
+                out[length++] = '/';
+            if (length + std::strlen(name) + 1 > std::size_t(size))
+                return SQLITE_CANTOPEN;
+            std::strcpy(out + length, name);
+            return SQLITE_OK;
+        };
+        if (sqlite3_vfs_register(&vfs, 0) == SQLITE_OK)
+            registered = vfs.zName;
+    });
+    return registered;
+}
+
+// The first bytes of the data file, read without following a link at its
+// name: what the open then opens is that same plain file, or the open is
+// refused. Empty when the file is not there (the engine's open says so).
+QByteArray dataFileHead(Connection& connection, const QString& path, qint64 size)
+{
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        struct stat st{};
+        if (errno == ELOOP || (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)))
+            connection.fail(SQLITE_CANTOPEN,
+                            QStringLiteral("The data file '%1' is a symbolic link; it is not opened.").arg(path));
+        return QByteArray();
+    }
+    struct stat st{};
+    QByteArray head;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (plain) {
+        QFile f;
+        if (f.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            head = f.read(size);
+    }
+    ::close(fd);
+    if (!plain)
+        connection.fail(SQLITE_CANTOPEN, QStringLiteral("The data file '%1' is not a plain file; it is not opened.").arg(path));
+    return head;
 }
 
 PGconn* pgHandle(const QSqlDatabase& db)
@@ -564,23 +644,22 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     if (path.isEmpty())
         fail(adErrProviderFailed, QStringLiteral("Could not find file ''."));
 
-    QByteArray head;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            head = f.read(4096);
-    }
+    // ADO's Mode: "Read" (adModeRead, 1) opens the data file for reading
+    // only; nothing of it, and nothing beside it, is changed.
+    const QString mode = get("mode").trimmed();
+    const bool readOnly = mode.compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0 || mode == QLatin1String("1");
+    const QByteArray head = dataFileHead(*this, path, 4096);
     if (head.startsWith(kPgMagic)) {
         engine_ = Engine::PostgreSQL;
         QString pw = get("jet oledb:database password");
         if (pw.isEmpty())
             pw = password;
         Q_UNUSED(userId);
-        openPostgres(path, head, pw);
+        openPostgres(path, head, pw, readOnly);
     } else {
         engine_ = Engine::SQLite;
         letterCase_ = LetterCase::AsciiOnly;
-        openSqlite(path);
+        openSqlite(path, head, readOnly);
     }
     open_ = true;
     level_ = 0;
@@ -589,11 +668,16 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     maskedConnectionString_ = maskPasswords(connectionString);
 }
 
-void Connection::openSqlite(const QString& path)
+void Connection::openSqlite(const QString& path, const QByteArray& head, bool readOnly)
 {
     const QFileInfo info(path);
-    const bool writable = info.exists() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    const bool writable =
+        !readOnly && info.exists() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    const char* vfs = noFollowVfsName();
+    if (!vfs)
+        fail(SQLITE_CANTOPEN, QStringLiteral("The data file '%1' cannot be opened without following links.").arg(path));
     const QString base = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QString uriVfs = QStringLiteral("&vfs=") + QString::fromLatin1(vfs);
 
     auto connect = [&](const QString& uri) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
@@ -615,17 +699,20 @@ void Connection::openSqlite(const QString& path)
         fail(number, text);
     };
 
-    connect(base + (writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro")));
+    // A reader of a file in WAL mode makes its -wal and -shm files beside it
+    // when they are not there, even one that opens it read-only. Read for
+    // reading only, such a file is taken as it stands (immutable): without
+    // its -wal file it holds every change committed. Where the -wal file is
+    // there, a desk works on the file and the read goes through it.
+    const bool walMode = head.size() > 19 && head.at(18) == 2 && head.at(19) == 2;
+    const bool asItStands = readOnly && walMode && !QFileInfo(path + QStringLiteral("-wal")).exists()
+        && !QFileInfo(path + QStringLiteral("-wal")).isSymLink();
+    connect(base + (writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro"))
+            + (asItStands ? QStringLiteral("&immutable=1") : QString()) + uriVfs);
     // SQLite itself would only notice a foreign file at the first query, and
     // takes an empty file for an empty database.
-    {
-        QFile f(path);
-        QByteArray magic;
-        if (f.open(QIODevice::ReadOnly))
-            magic = f.read(16);
-        if (magic != kSqliteMagic)
-            refuse(26, QStringLiteral("file is not a database"));
-    }
+    if (head.left(16) != kSqliteMagic)
+        refuse(26, QStringLiteral("file is not a database"));
     if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const ProviderError e = errors_.value(0);
         const long primary = e.number & 0xFF;
@@ -635,7 +722,7 @@ void Connection::openSqlite(const QString& path)
         // -shm file SQLite cannot share it, but it can read it as it stands.
         close();
         engine_ = Engine::SQLite;
-        connect(base + QStringLiteral("?mode=ro&immutable=1"));
+        connect(base + QStringLiteral("?mode=ro&immutable=1") + uriVfs);
         if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const ProviderError again = errors_.value(0);
             refuse(again.number, again.description);
@@ -648,7 +735,8 @@ void Connection::openSqlite(const QString& path)
         execPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
-void Connection::openPostgres(const QString& path, const QByteArray& descriptor, const QString& password)
+void Connection::openPostgres(const QString& path, const QByteArray& descriptor, const QString& password,
+                              bool readOnly)
 {
     QString host = QStringLiteral("localhost"), database, user;
     int port = 5432;
@@ -688,6 +776,14 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     // The open waits for the server no longer than a writer waits for a lock.
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=Gantro").arg(qMax(2, lockWaitMs() / 1000)));
     openPostgresSession(db);
+    // Opened for reading only: every transaction of the session only reads.
+    if (readOnly && !execPlain(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
+        const QList<ProviderError> failure = errors_;
+        db = QSqlDatabase();
+        close();
+        errors_ = failure;
+        throwLast();
+    }
     // citext compares through lower(), whose reach the database's character
     // type decides: "Ø" against "ø" tells which rule the lists must follow.
     letterCase_ = LetterCase::AsciiOnly;
@@ -1080,6 +1176,15 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
         forgetStatements(); // a bound on statements built from changing texts
     kept.insert(sql, KeptStatement{query, cookie});
     return query;
+}
+
+QString sqliteNoFollowUri(const QString& path)
+{
+    const char* vfs = noFollowVfsName();
+    if (!vfs)
+        return QString();
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        + QStringLiteral("?mode=rw&vfs=") + QString::fromLatin1(vfs);
 }
 
 sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query)

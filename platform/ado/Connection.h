@@ -17,6 +17,15 @@
 //     ('#' starts a comment line; no password may appear in it). The
 //     database password of the connection string is the role's password;
 //     without one libpq's password file is used.
+// The data file is never a link: it is read, and SQLite opens it and the
+// files beside it (-journal, -wal, -shm), without following a link at its
+// name, so a link planted in the shared data folder (dangling or not) is
+// refused and nothing is read or written through it. The data folder's own
+// path may hold links (the keeper's).
+// "Mode=Read" (ADO's adModeRead, or 1) opens it for reading only: SQLite
+// read-only, without the switch to WAL and making no file beside it (a file
+// in WAL mode without its -wal file is read as it stands); PostgreSQL with
+// read-only transactions.
 //
 // Nested transactions: level 1 is BEGIN (BEGIN IMMEDIATE on SQLite, so that
 // a writer waits for the lock up front instead of failing half-way), deeper
@@ -209,8 +218,9 @@ public:
     static DataType typeFromDeclared(const QString& declared);
 
 private:
-    void openSqlite(const QString& path);
-    void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password);
+    // head: the file's first bytes, read without following a link.
+    void openSqlite(const QString& path, const QByteArray& head, bool readOnly);
+    void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password, bool readOnly);
     // ConnectionProviders.cpp: false when the provider is none of MSDASQL,
     // SQLOLEDB and MSPersist (the Jet open goes on); throws on failure.
     bool openOtherProvider(const std::map<QString, QString>& params);
@@ -300,5 +310,10 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query);
 
 vb::Value installationDatabasePassword();
 QString installationDatabasePasswordPath();
+
+// The file: URI by which SQLite opens an existing SQLite file read-write
+// without following a link at its name, as the data file is opened (given
+// to QSQLITE with QSQLITE_OPEN_URI); empty when SQLite cannot do that here.
+QString sqliteNoFollowUri(const QString& path);
 
 } // namespace ado

@@ -63,9 +63,20 @@ bool NoFollowFolder::open(const QString& base, const QStringList& levels, bool m
 {
     close();
     error_ = 0;
-    int fd = retryOpenAt(AT_FDCWD, QFile::encodeName(base), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = retryOpenAt(AT_FDCWD, QFile::encodeName(base), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
+    fd_ = fd;
+    return descend(levels, make, newFolderMode);
+}
+
+bool NoFollowFolder::descend(const QStringList& levels, bool make, unsigned newFolderMode)
+{
+    if (fd_ < 0)
+        return fail(EBADF);
+    error_ = 0;
+    int fd = fd_;
+    fd_ = -1;
     for (const QString& level : levels) {
         if (!isPlainName(level)) {
             ::close(fd);

@@ -43,6 +43,13 @@ public:
     // given to each level made, whatever the umask, in place of the
     // group-write rule.
     bool open(const QString& base, const QStringList& levels = {}, bool make = false, unsigned newFolderMode = 0);
+    // Goes down from the open folder through each level in turn, as open
+    // does below its base: a link or anything but a folder is refused, a
+    // missing level is made only with make. So a caller may look into a
+    // folder (for the letter case of the next level's name, say) before it
+    // goes on, and nothing swapped meanwhile can lead it elsewhere. False
+    // (error() tells why) leaves the folder closed.
+    bool descend(const QStringList& levels, bool make = false, unsigned newFolderMode = 0);
     bool isOpen() const { return fd_ >= 0; }
     // The errno of the last failure (ELOOP: a link was found).
     int error() const { return error_; }

@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -224,6 +225,50 @@ TEST_P(DataFileTest, TheCommandMakesTheDataFolderAndRefusesToRunTwice)
     tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL), QStringList{});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 2) << "no folder given";
+}
+
+// The picture folder stands in the data folder, where every operator may
+// write: a link planted at its name (to another account's folder, or
+// dangling) makes the command refuse before it makes anything, and nothing
+// is written through the link (the tests run as root, where no mode stops a
+// write: what counts is where bytes land).
+TEST_P(DataFileTest, TheCommandWritesNothingThroughALinkedPictureFolder)
+{
+    if (isPg())
+        GTEST_SKIP() << "the picture folder is the same on either engine";
+    QTemporaryDir outsideDir; // another account's
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path() + QStringLiteral("/private");
+    const QString dataFolder = QDir(folder.path()).filePath(QStringLiteral("data"));
+    const QString planted = dataFolder + QStringLiteral("/Cache.PIC");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's folder");
+        QDir(outside).removeRecursively();
+        QFile::remove(planted);
+        if (!dangling) {
+            ASSERT_TRUE(QDir().mkpath(outside));
+            QFile kept(outside + QStringLiteral("/kept.txt"));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("another account's file");
+            kept.close();
+            QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        ASSERT_TRUE(QFile::link(dangling ? outsideDir.path() + QStringLiteral("/gone") : outside, planted));
+        const QStringList before = folderState(outsideDir.path());
+
+        QProcess tool;
+        tool.start(QStringLiteral(GANTRO_CREATE_DATA_FILE_TOOL), QStringList{dataFolder});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("symbolic link"))) << said.toStdString();
+        EXPECT_EQ(QDir(dataFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Cache.PIC")})
+            << "no data file made";
+        EXPECT_EQ(folderState(outsideDir.path()), before) << "nothing written through the link";
+        EXPECT_TRUE(QFileInfo(planted).isSymLink()) << "the link stays for the keeper to see";
+    }
 }
 
 // The installation's number is a row of the data file, so every desk and the

@@ -1,10 +1,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 QString testOutputDir(const QString& sub)
 {
@@ -38,6 +42,39 @@ void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 QT_END_NAMESPACE
+
+QStringList folderState(const QString& folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st{};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QByteArray content;
+        QString kind = QStringLiteral("other");
+        if (S_ISLNK(st.st_mode)) {
+            kind = QStringLiteral("link");
+            content = QFile::encodeName(QFileInfo(path).symLinkTarget());
+        } else if (S_ISDIR(st.st_mode)) {
+            kind = QStringLiteral("folder");
+        } else if (S_ISREG(st.st_mode)) {
+            kind = QStringLiteral("file");
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                content = f.readAll();
+        }
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(QDir(folder).relativeFilePath(path), kind)
+                     .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                     .arg(qint64(st.st_size))
+                     .arg(QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    }
+    lines.sort();
+    return lines;
+}
 
 QString errorLogText(const QString& folder)
 {

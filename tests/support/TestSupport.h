@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <ostream>
@@ -19,6 +20,12 @@ QString testCaseOutputDir(const QString& area);
 
 // Every error-log file (Err-*.log) of a log folder, read one after the other.
 QString errorLogText(const QString& folder);
+
+// What a folder holds, byte for byte: one line per entry below it (links not
+// followed), sorted, with its kind, permission bits and size, and a digest of
+// a file's bytes or a link's target. Two equal lists: nothing was made,
+// removed, written or changed in mode there.
+QStringList folderState(const QString& folder);
 
 // Sets an environment variable for a scope (std::nullopt: removes it) and
 // puts back what was there before.

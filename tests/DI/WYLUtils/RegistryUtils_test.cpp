@@ -11,7 +11,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -410,29 +409,6 @@ TEST_F(RegistryTest, ASettingsFileThatMayOnlyBeReadIsStillRead)
 
 // ---- links planted below the machine root -------------------------------------------
 
-namespace {
-
-// Every entry under the folder with its kind, mode and contents.
-QString folderState(const QString& folder)
-{
-    QStringList lines;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st {};
-        ::lstat(QFile::encodeName(path).constData(), &st);
-        QFile f(path);
-        const QByteArray bytes = S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        lines << QStringLiteral("%1 %2 %3").arg(QDir(folder).relativeFilePath(path)).arg(st.st_mode, 0, 8).arg(
-                     QString::fromUtf8(bytes.toHex()));
-    }
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
-
 // Every account of the machine may write below the machine root: a link
 // planted there must not make a desk's settings save rewrite, or change the
 // mode of, a file elsewhere.
@@ -469,8 +445,8 @@ TEST_F(RegistryTest, ASettingsWriteNeverFollowsALink)
         ::chmod(QFile::encodeName(victim).constData(), 0600);
         ASSERT_TRUE(QDir().mkpath(c.op == Op::Set && c.link == folder ? machine : folder));
         ASSERT_TRUE(QFile::link(c.target, c.link));
-        const QString outsideBefore = folderState(outside);
-        const QString machineBefore = folderState(machine);
+        const QStringList outsideBefore = folderState(outside);
+        const QStringList machineBefore = folderState(machine);
         std::vector<QString> logged;
         mdlWylErrorReport::setEventLogSink([&](const QString&, const QString& text) { logged.push_back(text); });
 

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -475,10 +476,14 @@ TEST_F(PictureStore, AResetNeverReadsThroughALink)
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "no mode changed through the link";
         EXPECT_TRUE(QFileInfo(cache() + QLatin1String(c.link)).isSymLink()) << "the link stays for the keeper to see";
         EXPECT_EQ(treeDigest(cache()), pictureBefore) << "the defaults are as they were";
-        if (QByteArray(c.link).startsWith("DEF1") || QByteArray(c.link).startsWith("def1")) {
-            const QImage shown = c.company ? PicCompanyDefaultGet() : PicVisitorDefaultGet(false);
-            EXPECT_EQ(shown.size(), QSize(12, 12)) << "the outside picture never becomes a default";
-        }
+        // Nor is it shown as one: a link at the default's own name is no picture.
+        const QImage shown = c.company ? PicCompanyDefaultGet() : PicVisitorDefaultGet(false);
+        EXPECT_NE(shown.size(), QSize(33, 33)) << "the outside picture never becomes a default";
+        const bool atStock = QByteArray(c.link).startsWith("DEF1") || QByteArray(c.link).startsWith("def1");
+        if (atStock)
+            EXPECT_EQ(shown.size(), QSize(12, 12)) << "the default shown";
+        else
+            EXPECT_TRUE(shown.isNull()) << "no default shown";
     }
     // Without links the same folder resets as before.
     QDir(cache()).removeRecursively();
@@ -487,6 +492,181 @@ TEST_F(PictureStore, AResetNeverReadsThroughALink)
     writeImage(cache() + QStringLiteral("def101.JPG"), solid(18, 14, Qt::gray), "JPEG");
     EXPECT_TRUE(PicVisitorDefaultReset()) << "a stock copy in another letter case is found";
     EXPECT_EQ(PicVisitorDefaultGet(false).size(), QSize(18, 14));
+}
+
+// Every desk reads the shared folder's pictures and prints them on badges: a
+// link planted at a picture's name, or at a folder level, must not show (or
+// print) a file of another account. A link is no picture; a default's Get
+// says so with its once-a-run report, a visitor's load shows the default.
+TEST_F(PictureStore, PicturesAreReadOnlyAsPlainFiles)
+{
+    QTemporaryDir outsideDir; // another account's files
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path();
+    const QString victim = outside + QStringLiteral("/private.jpg");
+    const struct {
+        const char* what;
+        QString link; // planted under the picture folder, pointing at the victim (or a folder holding it)
+        bool level;   // a folder level: the link points at a folder
+    } cases[] = {
+        {"the default visitor picture", QStringLiteral("DEF001.jpg"), false},
+        {"the company logo", QStringLiteral("DEF002.jpg"), false},
+        {"a visitor's picture", QStringLiteral("0/0/4/2/004217.jpg"), false},
+        {"a visitor's picture in another letter case", QStringLiteral("0/0/4/2/004217.JPG"), false},
+        {"a visitor's picture as a bitmap", QStringLiteral("0/0/4/2/004217.bmp"), false},
+        {"a folder level of a visitor's picture", QStringLiteral("0/0/4"), true},
+        {"the side-bar logo", QStringLiteral("GTSideBarLogo.png"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(cache()).removeRecursively();
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/2")));
+        writeImage(victim, solid(33, 33, Qt::magenta), "JPEG");
+        writeImage(outside + QStringLiteral("/2/004217.jpg"), solid(33, 33, Qt::magenta), "JPEG");
+        ::chmod(QFile::encodeName(victim).constData(), 0600);
+        makeCache();
+        for (const char* name : {"DEF001.jpg", "DEF002.jpg"})
+            if (c.link != QLatin1String(name))
+                writeImage(cache() + QLatin1String(name), solid(12, 12, Qt::gray), "JPEG");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cache() + c.link).path()));
+        ASSERT_TRUE(QFile::link(c.level ? outside : victim, cache() + c.link));
+        PicReportFlagsResetForTesting();
+        prompts_.clear();
+
+        const QImage visitorDefault = PicVisitorDefaultGet(false);
+        const QImage company = PicCompanyDefaultGet();
+        ui::PictureBox shown, framed;
+        GantliteVisitorPictureLoad(4217, &shown, false);
+        GantliteVisitorPictureLoad(4217, &framed, true);
+        QImage logo;
+        const bool logoFound = PicCacheFileGet(QStringLiteral("GTSideBarLogo.png"), &logo);
+
+        for (const QImage& read : {visitorDefault, company, shown.picture(), framed.picture(), logo})
+            EXPECT_NE(read.size(), QSize(33, 33)) << "another account's picture is never read";
+        EXPECT_EQ(visitorDefault.isNull(), c.link == QLatin1String("DEF001.jpg"));
+        EXPECT_EQ(company.isNull(), c.link == QLatin1String("DEF002.jpg"));
+        EXPECT_EQ(shown.picture().size(), visitorDefault.size()) << "the visitor shows the default picture";
+        EXPECT_TRUE(framed.picture().isNull()) << "no picture of the visitor";
+        EXPECT_EQ(PicFormatGet(4217), 0);
+        EXPECT_EQ(PicFileFind(4217, QStringLiteral("jpg")), QString());
+        EXPECT_FALSE(logoFound);
+        // A default's link is told by its own report; a visitor's is not.
+        QStringList titles;
+        for (const auto& r : prompts_.records())
+            titles << r.title;
+        if (c.link == QLatin1String("DEF001.jpg"))
+            EXPECT_EQ(titles, QStringList{QStringLiteral("Get Default Picture")});
+        else if (c.link == QLatin1String("DEF002.jpg"))
+            EXPECT_EQ(titles, QStringList{QStringLiteral("Get Company Picture")});
+        else
+            EXPECT_TRUE(titles.isEmpty()) << titles.join(QLatin1Char('|')).toStdString();
+        if (!titles.isEmpty())
+            EXPECT_TRUE(prompts_.last().text.contains(QStringLiteral("Error Number=<75>"))) << prompts_.last().text.toStdString();
+    }
+    // The same pictures as plain files are read.
+    QDir(cache()).removeRecursively();
+    writeImage(cache() + QStringLiteral("DEF001.jpg"), solid(12, 12, Qt::gray), "JPEG");
+    writeImage(cache() + QStringLiteral("GTSideBarLogo.png"), solid(20, 200, Qt::blue), "PNG");
+    writeImage(PicFilePath(4217, QStringLiteral("jpg")), solid(40, 30, Qt::blue), "JPEG");
+    ui::PictureBox shown;
+    GantliteVisitorPictureLoad(4217, &shown, false);
+    EXPECT_EQ(shown.picture().size(), QSize(40, 30));
+    QImage logo;
+    EXPECT_TRUE(PicCacheFileGet(QStringLiteral("GTSideBarLogo.png"), &logo));
+    EXPECT_EQ(logo.size(), QSize(20, 200));
+}
+
+// "Cache.PIC" itself stands in the data folder, where every operator may
+// write: a link planted at its name, to another account's private folder or
+// dangling, must lead no write, delete or read there (the desk runs as root
+// in CI, where no mode stops a write: where the bytes land is what counts).
+TEST_F(PictureStore, ThePictureFolderItselfIsNeverALink)
+{
+    QTemporaryDir outsideDir; // another account's files
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path() + QStringLiteral("/private");
+    const QString gone = outsideDir.path() + QStringLiteral("/gone");
+    const QString planted = data_.path() + QStringLiteral("/Cache.PIC");
+    const QString browsed = data_.path() + QStringLiteral("/new.jpg");
+    writeImage(browsed, solid(8, 8, Qt::cyan), "JPEG");
+    ui::PictureBox source;
+    source.setPicture(solid(40, 30, Qt::red));
+
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        const char* lastBox; // the text or title of the last box, or none
+    } operations[] = {
+        {"a default picture replaced", [&] { return PicCompanyDefaultSet(browsed); }, nullptr},
+        {"a default picture reset", [] { return PicVisitorDefaultReset(); }, nullptr},
+        {"a snapshot stored", [&] { return GantliteVisitorPictureSave(4217, &source); }, "Failed to save the Picture!"},
+        {"a snapshot of a visitor without a folder", [&] { return GantliteVisitorPictureSave(99, &source); },
+         "Failed to save the Picture!"},
+        {"a snapshot cleared", [] { return GantliteVisitorPictureDelete(4217); }, "GantliteVisitorPictureDelete"},
+        {"the stock pictures of a new data folder",
+         [&] {
+             QString error;
+             const bool made = PicStockPicturesCreate(data_.path(), nullptr, &error);
+             EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+             return made;
+         },
+         nullptr},
+    };
+    for (bool dangling : {false, true}) {
+        for (const auto& o : operations) {
+            SCOPED_TRACE(std::string(dangling ? "dangling: " : "linked: ") + o.what);
+            QDir(outsideDir.path()).removeRecursively();
+            QFile::remove(planted);
+            if (!dangling) {
+                for (const char* name : {"DEF001.jpg", "DEF002.jpg", "DEF101.jpg", "DEF102.jpg", "0/0/4/2/004217.jpg"})
+                    writeImage(outside + QLatin1Char('/') + QLatin1String(name), solid(33, 33, Qt::magenta), "JPEG");
+                ::chmod(QFile::encodeName(outside).constData(), 0700);
+            }
+            ASSERT_TRUE(QFile::link(dangling ? gone : outside, planted));
+            const QByteArray outsideBefore = treeDigest(outsideDir.path());
+            const QStringList filesBefore = filesUnder(outsideDir.path());
+            prompts_.clear();
+
+            EXPECT_FALSE(o.run());
+            if (o.lastBox) {
+                ASSERT_GE(prompts_.count(), 1u);
+                EXPECT_TRUE(prompts_.last().text == QLatin1String(o.lastBox) || prompts_.last().title == QLatin1String(o.lastBox))
+                    << prompts_.last().title.toStdString() << ": " << prompts_.last().text.toStdString();
+            } else {
+                EXPECT_EQ(prompts_.count(), 0u);
+            }
+            EXPECT_EQ(filesUnder(outsideDir.path()), filesBefore) << "nothing made outside";
+            EXPECT_EQ(treeDigest(outsideDir.path()), outsideBefore) << "nothing written outside";
+            EXPECT_FALSE(QFileInfo::exists(gone)) << "nothing made where a dangling link points";
+            EXPECT_TRUE(QFileInfo(planted).isSymLink()) << "the link stays for the keeper to see";
+            if (!dangling) {
+                struct stat st{};
+                ASSERT_EQ(::stat(QFile::encodeName(outside).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0700u) << "no mode changed through the link";
+            }
+        }
+        // Nor is anything read there.
+        PicReportFlagsResetForTesting();
+        ui::PictureBox shown;
+        GantliteVisitorPictureLoad(4217, &shown, true);
+        EXPECT_TRUE(shown.picture().isNull());
+        EXPECT_EQ(PicFormatGet(4217), 0);
+        EXPECT_NE(PicCompanyDefaultGet().size(), QSize(33, 33));
+        EXPECT_TRUE(PicVisitorDefaultGet(false).isNull());
+        EXPECT_EQ(PicCacheFolderFind(data_.path()), QString());
+        QString why;
+        EXPECT_FALSE(PicStockPicturesPossible(data_.path(), &why));
+        EXPECT_TRUE(why.contains(QStringLiteral("symbolic link"))) << why.toStdString();
+    }
+    // A plain picture folder in its place takes the same operations.
+    QFile::remove(planted);
+    QString why;
+    EXPECT_TRUE(PicStockPicturesPossible(data_.path(), &why));
+    ASSERT_TRUE(PicStockPicturesCreate(data_.path(), nullptr, &why)) << why.toStdString();
+    EXPECT_TRUE(PicCompanyDefaultSet(browsed));
+    EXPECT_TRUE(GantliteVisitorPictureSave(4217, &source));
+    EXPECT_TRUE(GantliteVisitorPictureDelete(4217));
 }
 
 // ---- a write that cannot finish --------------------------------------------

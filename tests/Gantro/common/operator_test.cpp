@@ -206,8 +206,13 @@ TEST_P(OperatorTest, ARightsTableThatCannotBeReadGrantsNothingAndARecheckKeepsWh
     GantvoLoadUserDetails(conn, Value("ann"), true, true);
     EXPECT_FALSE(CurrentUserSecurity.Valid);
     EXPECT_NE(CurrentUserSecurity.SecLevel, 90);
-    EXPECT_TRUE(boxes().contains(LoginReadFailedText()));
-    EXPECT_FALSE(boxes().contains(LoginWarningAText())) << "an unreadable table is no empty one";
+    // The rule's own box alone, naming the data's folder: the reads' raw
+    // boxes go to the error log.
+    const QString folder = dataFile().left(dataFile().lastIndexOf(QLatin1Char('/')) + 1);
+    EXPECT_EQ(boxes(), QStringList{LoginReadFailedText(folder)}) << "an unreadable table is no empty one";
+    EXPECT_EQ(prompts.count(), 1u) << "no raw box of the data layer before it";
+    EXPECT_EQ(LoginReadFailedText(folder),
+              QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'."));
 
     // Accepted while the table could be read; a later re-check that cannot
     // read it keeps the rights and the employee held.

@@ -329,6 +329,67 @@ TEST_P(PropertiesTest, BrowsedPictureIsCopiedOnlyAtOKAndWinsOverAReset)
     }
 }
 
+// The picture folder stands in the data folder, where every operator may
+// write: with a link planted at its name (to another account's private
+// folder, or dangling), a picture chosen with Browse is written nowhere at
+// OK, and the window says the save failed. The desk runs as root in CI,
+// where no mode stops a write: what counts is where the bytes land.
+TEST_P(PropertiesTest, APictureIsNeverWrittenThroughALinkedPictureFolder)
+{
+    const QString red = dataDir.filePath(QStringLiteral("red.JPG"));
+    ASSERT_TRUE(solid(200, 60, Qt::red).save(red, "JPG"));
+    QTemporaryDir outsideDir;
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString outside = outsideDir.path() + QStringLiteral("/private");
+    const QString picturesFolder = dataDir.filePath(QStringLiteral("Cache.PIC"));
+    ASSERT_TRUE(QDir(picturesFolder).removeRecursively());
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "linked");
+        QDir(outside).removeRecursively();
+        QFile::remove(picturesFolder);
+        if (!dangling) {
+            ASSERT_TRUE(QDir().mkpath(outside));
+            ASSERT_TRUE(solid(200, 60, Qt::blue).save(outside + QStringLiteral("/DEF002.jpg"), "JPG"));
+            QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        ASSERT_TRUE(QFile::link(outside, picturesFolder));
+        auto outsideFiles = [&] {
+            QStringList files;
+            QDirIterator it(outsideDir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile f(path);
+                f.open(QIODevice::ReadOnly);
+                files << path + QLatin1Char(' ') + QString::number(qHash(f.readAll()));
+            }
+            return files;
+        };
+        const QStringList before = outsideFiles();
+        prompts.clear();
+        prompts.setResponder([&](const ui::PromptRecord& r) -> std::optional<ui::Answer> {
+            if (r.kind == ui::PromptKind::OpenFilePrompt)
+                return ui::Answer::enter(red);
+            return std::nullopt;
+        });
+        mdlGTAppsPictureUtils::PicReportFlagsResetForTesting();
+        auto w = openWindow(90);
+        EXPECT_NE(w->imgBadge(0)->picture().size(), QSize(200, 60)) << "nothing is shown from the link";
+        w->cmdBrowse_Click(0);
+        EXPECT_EQ(w->pendingPicture(0), red);
+        w->strip()->OKClicked();
+        ASSERT_GE(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Data Save"));
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Save failed - please try again or contact system adminstrator of "
+                                                      "the problem persists"));
+        EXPECT_FALSE(w->DataChanged());
+        EXPECT_EQ(outsideFiles(), before) << "nothing written where the link points";
+        EXPECT_TRUE(QFileInfo(picturesFolder).isSymLink());
+        prompts.setResponder({});
+        w->strip()->CancelClicked();
+    }
+}
+
 TEST_P(PropertiesTest, AFileThatIsNoUsablePictureIsRefused)
 {
     const QString text = dataDir.filePath(QStringLiteral("notes.jpg"));

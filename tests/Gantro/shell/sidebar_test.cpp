@@ -9,8 +9,12 @@
 // refused folder (build/test-output/properties).
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
+#include "tests/Gantro/shell/StrayDataFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include "Gantro/badges/mdlGTAppsPictureUtils.h"
+#include "Gantro/common/GantroDataFile.h"
+#include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
 #include "Gantro/common/GantroOperator.h"
@@ -19,6 +23,7 @@
 #include "Gantro/shell/mdlGantroMain.h"
 #include "Gantro/visits/frmGantroBookingAE.h"
 #include "Gantro/visits/frmGantroVisitAE.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "platform/devices/CameraTestPattern.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/DataControl.h"
@@ -32,6 +37,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
@@ -710,6 +717,99 @@ TEST_P(DataFolderChangeTest, TheFolderTheDeskIsOnAlreadyChangesNothing)
     EXPECT_EQ(MainConnection.Connection.get(), before) << "the same connection, not opened again";
     EXPECT_EQ(CurrentSiteID, north);
     EXPECT_TRUE(loads.empty());
+}
+
+// Until the operator is accepted there, the folder tried is only read:
+// refused, it is left byte for byte as it was, with nothing made beside its
+// data file (not the switch of an SQLite file from its rollback journal to
+// WAL, nor the -wal and -shm files that a reader of a WAL file makes).
+TEST_P(DataFolderChangeTest, AFolderTriedAndRefusedIsLeftByteForByte)
+{
+    const struct {
+        const char* what;
+        bool rollbackJournal;
+    } cases[] = {
+        {"a file in rollback-journal mode", true},
+        {"a file in WAL mode that no desk has open", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh(90, 0); // the operator unknown to the folder tried
+        ASSERT_FALSE(HasFatalFailure());
+        mdlWyADOUtils::WyADOConnectionClose(other, false); // no desk on it
+        if (!isPg() && c.rollbackJournal)
+            ASSERT_TRUE(strayfiles::rollbackJournalMode(second + QLatin1Char('/') + DataFileName()));
+        const QStringList before = folderState(second);
+        changeFolderTo(second);
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
+                                  second + QLatin1Char('/'), mdlGantroMain::DataFolderRefusal::LoginUnknown,
+                                  vb::CStr(CurrentOperatorId()), dataFolder() + QLatin1Char('/'))});
+        EXPECT_EQ(folderState(second), before) << "the folder tried, byte for byte";
+    }
+}
+
+// A link planted at the data file's name of a folder tried (to another
+// account's data file, or dangling) is refused with one clear box, and
+// nothing is written through it: the desk runs as root in CI, where no mode
+// stops a write, so what counts is where bytes land.
+TEST_P(DataFolderChangeTest, ALinkAtTheDataFileOfAFolderTriedIsRefusedWithOneBox)
+{
+    deskOn(90);
+    QTemporaryDir outsideDir; // another account's
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString privateFile =
+        strayfiles::makePrivateDataFile(outsideDir.path(), !isPg(), [&](const QString& f) { makeOtherDataFolder(f); });
+    ASSERT_FALSE(privateFile.isEmpty());
+    const QString tried = shell.scratch() + QStringLiteral("/Tried/");
+    ASSERT_TRUE(QDir().mkpath(tried + QStringLiteral("Cache.PIC")));
+    const QString old = dataFolder() + QLatin1Char('/');
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's data file");
+        QFile::remove(tried + DataFileName());
+        ASSERT_TRUE(QFile::link(strayfiles::linkTarget(privateFile, dangling), tried + DataFileName()));
+        const QStringList before = folderState(outsideDir.path());
+        prompts.clear();
+        changeFolderTo(tried);
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
+                                  tried, mdlGantroMain::DataFolderRefusal::NotOpened, vb::CStr(CurrentOperatorId()), old)});
+        EXPECT_EQ(folderState(outsideDir.path()), before) << "nothing written there, nothing made beside the file";
+        EXPECT_TRUE(QFileInfo(tried + DataFileName()).isSymLink()) << "the link stays for the keeper to see";
+        EXPECT_EQ(SettingsDataPathGet(), old);
+        EXPECT_EQ(PicCacheDir(), old + QStringLiteral("Cache.PIC/"));
+        EXPECT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection)) << "the desk stays on its own file";
+    }
+}
+
+// A folder whose data file holds no rights the desk can read (another
+// program's SQLite file, or a data file a disk error damaged) is refused
+// with that box alone, the engine's own words going to the error log, and
+// is left byte for byte as it was.
+TEST_P(DataFolderChangeTest, AForeignOrDamagedFileTriedGivesTheRefusalAlone)
+{
+    if (isPg())
+        GTEST_SKIP() << "files of the embedded engine";
+    deskOn(90);
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs.path()));
+    for (const auto& c : strayfiles::kStrayCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = shell.scratch() + QLatin1String(c.folder);
+        ASSERT_TRUE(strayfiles::makeStrayFolder(c, folder, [&](const QString& f) { makeOtherDataFolder(f); }));
+        ASSERT_FALSE(HasFatalFailure());
+        const QStringList before = folderState(folder);
+        prompts.clear();
+        changeFolderTo(folder);
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
+                                  folder, mdlGantroMain::DataFolderRefusal::RightsUnread, vb::CStr(CurrentOperatorId()),
+                                  dataFolder() + QLatin1Char('/'))});
+        EXPECT_EQ(folderState(folder), before) << "the folder tried, byte for byte";
+        EXPECT_TRUE(errorLogText(logs.path()).contains(QLatin1String(c.engineSays))) << "the engine's words, in the log";
+    }
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value::missing(), vb::Value(false), vb::Value(QString()));
 }
 
 TEST_P(DataFolderChangeTest, TheWindowAfterARefusedFolderIsPhotographed)

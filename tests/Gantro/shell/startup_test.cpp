@@ -5,7 +5,10 @@
 
 #include "tests/Gantro/common/ShellDbFixture.h"
 #include "tests/Gantro/shell/OlderDataFile.h"
+#include "tests/Gantro/shell/StrayDataFiles.h"
+#include "tests/support/TestSupport.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroPictureFolder.h"
@@ -18,7 +21,9 @@
 #include "platform/ui/Twips.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -218,6 +223,68 @@ TEST_P(Startup, AFileThatIsNoDatabaseShowsTheOpensBoxOnly)
     ASSERT_EQ(prompts.count(), 1u) << "no further message after the open's own box";
     EXPECT_NE(prompts.last().text, DATAConnectFailedText());
     EXPECT_NE(prompts.last().text, DATACheckSchemaWarningText());
+}
+
+// "GantroDAT.MDB" stands in the data folder, where every operator may write:
+// a link planted at its name, to another account's private data file or
+// dangling, is refused by the open with one clear box, and nothing is
+// written through it. The desk runs as root in CI, where no mode stops a
+// write: what counts is that the file the link points to, and its folder,
+// stay byte for byte as they were, with nothing made beside the file.
+TEST_P(Startup, ALinkAtTheDataFileIsRefusedWithOneBoxAndNothingWritten)
+{
+    operatorAt(90);
+    QTemporaryDir outsideDir; // another account's
+    ASSERT_TRUE(outsideDir.isValid());
+    const QString privateFile =
+        strayfiles::makePrivateDataFile(outsideDir.path(), !isPg(), [&](const QString& f) { makeOtherDataFolder(f); });
+    ASSERT_FALSE(privateFile.isEmpty());
+    const QString folder = shell.scratch() + QStringLiteral("/Planted/");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Cache.PIC")));
+    storeDataFolder(folder);
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to another account's data file");
+        QFile::remove(folder + DataFileName());
+        ASSERT_TRUE(QFile::link(strayfiles::linkTarget(privateFile, dangling), folder + DataFileName()));
+        const QStringList before = folderState(outsideDir.path());
+        prompts.clear();
+        EXPECT_FALSE(Main());
+        EXPECT_FALSE(windowShown());
+        EXPECT_EQ(boxes(), std::vector<QString>{titled(DATAConnectRefusedText(folder))});
+        EXPECT_EQ(DATAConnectRefusedText(folder), QStringLiteral("Cannot connect to the data in '") + folder + QStringLiteral("'."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Critical);
+        EXPECT_EQ(folderState(outsideDir.path()), before) << "nothing written there, nothing made beside the file";
+        EXPECT_TRUE(QFileInfo(folder + DataFileName()).isSymLink()) << "the link stays for the keeper to see";
+        EXPECT_TRUE(errorLogText(programFolder()).contains(QStringLiteral("is a symbolic link"))) << "the reason, in the log";
+        EXPECT_FALSE(mdlWyADOUtils::WyADOConnectionIsOpen(MainConnection));
+    }
+}
+
+// A data file whose rights cannot be read (another program's SQLite file, or
+// a data file a disk error damaged) gives the login rule's refusal alone,
+// naming the folder, with the engine's own words in the error log: no raw
+// box of the data layer before it, and no schema upgrade after it.
+TEST_P(Startup, AForeignOrDamagedFileGivesTheRefusalAlone)
+{
+    if (isPg())
+        GTEST_SKIP() << "files of the embedded engine";
+    operatorAt(90);
+    for (const auto& c : strayfiles::kStrayCases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = shell.scratch() + QLatin1String(c.folder);
+        ASSERT_TRUE(strayfiles::makeStrayFolder(c, folder, [&](const QString& f) { makeOtherDataFolder(f); }));
+        ASSERT_FALSE(HasFatalFailure());
+        storeDataFolder(folder);
+        prompts.clear();
+        EXPECT_FALSE(Main());
+        EXPECT_FALSE(windowShown());
+        EXPECT_EQ(boxes(), std::vector<QString>{titled(LoginReadFailedText(folder))});
+        EXPECT_EQ(LoginReadFailedText(folder),
+                  QStringLiteral("Unable to read the login rights of the data in '") + folder + QStringLiteral("'."));
+        EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+        EXPECT_TRUE(errorLogText(programFolder()).contains(QLatin1String(c.engineSays))) << "the engine's words, in the log";
+        MainDBConnectionReset(MainConnection);
+    }
 }
 
 TEST_P(Startup, AnEmptyRightsTableWarnsAndOpensTheWindowAsAdministrator)

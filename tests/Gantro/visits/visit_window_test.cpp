@@ -171,14 +171,18 @@ TEST_P(VisitWindowTest, ViewModeShowsThePictureAndOffersNoClear)
     EXPECT_FALSE(w.cmdSnapshot(0)->isEnabled());
     savePicture(w, QStringLiteral("visit-view-picture"));
 
-    // The operator presses Clear (and would answer Yes).
+    // Should anything turn the button on, a press reaches the handler itself
+    // (the operator would answer Yes): it asks nothing, clears nothing, and
+    // its refresh turns the button off again.
     prompts.thenPress(ui::vbYes);
+    w.cmdSnapshot(0)->setEnabled(true);
     QTest::mouseClick(w.cmdSnapshot(0), Qt::LeftButton);
+    EXPECT_FALSE(w.cmdSnapshot(0)->isEnabled()) << "the handler's refresh turns Clear off";
+    EXPECT_TRUE(w.imgSnapshot(0)->hasPicture()) << "the picture shown stays";
     // Choosing the visitor again (after the visitor editor) refreshes the button.
     w.logic().VisitorSelected(visitor);
     EXPECT_TRUE(w.imgSnapshot(0)->hasPicture());
     EXPECT_FALSE(w.cmdSnapshot(0)->isEnabled());
-    QTest::mouseClick(w.cmdSnapshot(0), Qt::LeftButton);
     w.CancelClicked();
 
     EXPECT_EQ(mdlGTAppsPictureUtils::PicFormatGet(visitor), 2);

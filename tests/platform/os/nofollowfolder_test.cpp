@@ -195,3 +195,37 @@ TEST(NoFollowFolder, LevelsAreOpenedAndMadeWithoutFollowingALink)
     EXPECT_TRUE(linkedBase.open(base + QStringLiteral("/elsewhere")));
     EXPECT_EQ(linkedBase.entries(), QStringList{QStringLiteral("kept")});
 }
+
+TEST(NoFollowFolder, DescendGoesOnFromTheOpenFolderWithoutFollowingALink)
+{
+    QTemporaryDir dir, outsideDir;
+    const QString base = dir.path(), outside = outsideDir.path();
+
+    NoFollowFolder f;
+    ASSERT_TRUE(f.open(base));
+    ASSERT_TRUE(f.descend({QStringLiteral("a"), QStringLiteral("b")}, true));
+    EXPECT_TRUE(f.replace(QStringLiteral("x"), [](QIODevice& d) { return d.write("x") == 1; }));
+    EXPECT_EQ(readFile(base + QStringLiteral("/a/b/x")), QByteArray("x"));
+
+    // A link at a level, to a folder or dangling: refused, nothing made
+    // where it points, and the folder is closed.
+    ASSERT_TRUE(QFile::link(outside, base + QStringLiteral("/a/linked")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/gone"), base + QStringLiteral("/dangling")));
+    const struct {
+        QStringList levels;
+    } cases[] = {{{QStringLiteral("a"), QStringLiteral("linked"), QStringLiteral("c")}}, {{QStringLiteral("dangling")}}};
+    for (const auto& c : cases) {
+        for (bool make : {false, true}) {
+            NoFollowFolder g;
+            ASSERT_TRUE(g.open(base));
+            EXPECT_FALSE(g.descend(c.levels, make)) << qPrintable(c.levels.join(QLatin1Char('/')));
+            EXPECT_EQ(g.error(), ELOOP);
+            EXPECT_FALSE(g.isOpen());
+        }
+    }
+    EXPECT_TRUE(entriesOf(outside).isEmpty()) << "no level made through a link";
+
+    NoFollowFolder closed;
+    EXPECT_FALSE(closed.descend({QStringLiteral("a")}));
+    EXPECT_EQ(closed.error(), EBADF);
+}

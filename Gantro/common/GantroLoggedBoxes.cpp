@@ -1,0 +1,27 @@
+#include "Gantro/common/GantroLoggedBoxes.h"
+
+#include "base/mdlWyBaseErrorReport.h"
+#include "platform/vb/RuntimeError.h"
+#include "platform/vb/Value.h"
+
+#include <QRegularExpression>
+
+namespace mdlGantroCommon {
+
+void BoxToErrorLog(const ui::MessageBoxRequest& box, const QString& source)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
+    const QRegularExpressionMatch m = numbered.match(box.text);
+    if (box.text.contains(QLatin1String("Error Number=")) || m.hasMatch())
+        return;
+    BoxTextToErrorLog(box, source);
+}
+
+void BoxTextToErrorLog(const ui::MessageBoxRequest& box, const QString& source)
+{
+    const QString text = QString(box.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(0, text, source), box.title,
+                                      vb::Value(QStringLiteral("Doing=") + text), vb::Value::null());
+}
+
+} // namespace mdlGantroCommon
