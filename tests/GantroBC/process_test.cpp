@@ -52,9 +52,12 @@ public:
         if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             return;
         // -displayfd: the server takes a free display and writes its number.
+        // -noreset: the test's probes (xdotool) come and go; a server that
+        // resets when its last client leaves drops the program connecting
+        // in that moment.
         server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted(10000))
             return;
         QByteArray out;
