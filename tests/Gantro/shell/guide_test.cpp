@@ -12,6 +12,9 @@
 // for review.
 
 #include "Gantro/shell/GantroListStatements.h"
+#include "GantroBC/mdlGantroBCScan.h"
+#include "platform/print/Printer.h"
+#include "tests/Gantro/visits/BookingAEFixture.h"
 #include "Gantro/shell/frmGantroMain.h"
 #include "tests/Gantro/shell/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
@@ -35,6 +38,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -800,3 +805,164 @@ TEST_P(GuideWindowsTest, TheVisitDialogsQuickSearchIsUsedAsTheGuideTells)
 }
 
 GANTRO_DB_TEST_ENGINES(GuideWindowsTest);
+
+// ---- the guide's claims about what the program does ------------------------------------------
+// Each claim is a sentence of the guide, read from it, and what the program
+// does when used as that sentence says.
+
+namespace {
+
+// Whether a line of the chapter holds the words.
+bool chapterSays(const QString& chapter, const QString& words)
+{
+    for (const QString& line : chapterLines(guideMarkdown(), chapter))
+        if (line.contains(words))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The panic list: the side bar's button prints it at every level; the
+// Reports menu and its Ctrl+P are there from level 75, and below Ctrl+P
+// prints nothing.
+TEST_P(GuideWindowsTest, ThePanicListIsPrintedAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("9"), QStringLiteral("from level 75 **Reports > Print Panic List...** (Ctrl+P) prints it too")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("9"), QStringLiteral("below level 75 there is no Reports menu, and Ctrl+P does nothing")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("14"), QStringLiteral("The Reports menu, and with it Ctrl+P, is there from level 75")));
+    addDeskDay();
+    for (const int level : {50, 75}) {
+        SCOPED_TRACE(level);
+        window.reset();
+        mdlGantroCommon::CurrentUserSecurity.SecLevel = level;
+        loadWindow();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        print::PrintRecorder printer;
+        QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(printer.records().size(), level >= 75 ? 1U : 0U) << "Ctrl+P";
+        EXPECT_EQ(window->mnuHeader[2]->menuAction()->isVisible(), level >= 75) << "the Reports menu";
+        const size_t before = printer.records().size();
+        window->cmdAction[2]->click();
+        EXPECT_EQ(printer.records().size(), before + 1) << "the side bar's " << window->cmdAction[2]->text().toStdString();
+    }
+}
+
+namespace {
+
+using namespace mdlGantroEntities;
+using GantroVisits::BookingAELogic;
+
+// The visit and booking dialogs' logic and the station on a data file of the
+// test's own.
+class GuideDialogsTest : public visits_test::BookingAEFixture {};
+
+} // namespace
+
+// Multiple Entry: ticking it on a new visit adds Apply, which saves and
+// clears the visitor, keeping the rest of the party's entries; OK still
+// saves and closes.
+TEST_P(GuideDialogsTest, MultipleEntryWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("3"), QStringLiteral(
+        "tick **Multiple Entry** (a new visit only): the dialog gets an **Apply** button, which saves the visit in the "
+        "same way and clears the visitor for the next one, keeping the company, host, function, visit type and site. "
+        "**OK** still saves and closes.")));
+    const qint32 first = addVisitor(QStringLiteral("Ann Party"), acme);
+    const qint32 second = addVisitor(QStringLiteral("Bob Party"), acme);
+    GantroVisits::VisitAELogic& d = dialog();
+    d.setVisitID(vb::Value::null());
+    visits_test::RecordingView& v = VisitAEFixture::viewOf(d);
+    EXPECT_TRUE(v.multiEntryVisible) << "a new visit offers Multiple Entry";
+    v.multiEntryChecked = true;
+    VisitAEFixture::choose(d, first);
+    prompts.thenPress(ui::vbNo);
+    d.VisitFormClose(false, true); // Apply
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(v.hidden, 0) << "Apply keeps the dialog open";
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Visitor.ID), 0) << "Apply clears the visitor";
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Company.ID), acme);
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Host.ID), host);
+    VisitAEFixture::choose(d, second);
+    prompts.thenPress(ui::vbNo);
+    d.VisitFormClose(true, true); // OK
+    EXPECT_EQ(rows("Visits"), 2);
+    EXPECT_EQ(v.hidden, 1) << "OK closes the dialog";
+}
+
+// Expire on next book out: the badge of an open visit, marked, is expired
+// by the next expiry check (here the visit dialog opening on its holder)
+// while the visit is still open; the station still signs the holder out on
+// it.
+TEST_P(GuideDialogsTest, ExpireOnNextBookOutWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("2"), QStringLiteral(
+        "| Expire on next book out | Marks the badge to be expired (its row turns blue). The next expiry check expires "
+        "it, also while its visit is still open: any desk runs one, for example when the Active Badges list is read "
+        "again or the visit dialog opens on the holder. The scanning station still signs the holder out on it. |")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("6"), QStringLiteral(
+        "**Expire on next book out** marks it, and the next expiry check ends it, which any desk runs, also while the "
+        "badge's visit is still open (the scanning station still signs the holder out on it)")));
+    const qint32 visitor = addVisitor(QStringLiteral("Tina Marked"), acme);
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 visit = addVisit(badge);
+    ASSERT_TRUE(BadgeEntitySetToBeExpired(conn, badge, operatorNow()));
+    EXPECT_FALSE(BadgeEntityGet(conn, badge, false).IsExpired) << "marked only";
+
+    GantroVisits::VisitAELogic& d = dialog();
+    d.setVisitID(vb::Value(visit));
+    EXPECT_TRUE(BadgeEntityGet(conn, badge, false).IsExpired) << "the check as the visit dialog opened";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE VisitID = %1").arg(visit)), 1) << "the visit is still open";
+
+    clock.advance(3600);
+    QString outcome;
+    EXPECT_EQ(mdlGantroBCMain::BadgeScanLogInOut(conn, BadgeEntityGet(conn, badge, false), outcome), QString());
+    EXPECT_EQ(outcome, QStringLiteral("Logged OUT"));
+}
+
+// A booking moved to another day keeps its stored badge's day: moved to an
+// earlier day it saves, and the station refuses its badge there as not yet
+// valid; moved past the badge's last day, OK refuses it.
+TEST_P(GuideDialogsTest, ABookingMovedToAnotherDayWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("4"), QStringLiteral(
+        "Moved to an earlier day, the booking saves, but on the new day its badge is not valid yet: the scanning "
+        "station answers \"Not yet valid\" and signs nobody in. Moved past the last day its visit type lets the badge "
+        "last (a visitor's badge lasts one day), **OK** refuses the booking with \"Badge expiry date invalid\".")));
+    const vb::Value tomorrow(at(2026, 12, 18)), dayAfter(at(2026, 12, 19));
+    qint32 booking[2] = {};
+    const QString names[2] = {QStringLiteral("Earl Earlier"), QStringLiteral("Len Later")};
+    for (int i = 0; i < 2; ++i) {
+        newBookingFor(addVisitor(names[i], acme), tomorrow).BookedDataClose(true, true);
+        booking[i] = count(QStringLiteral("SELECT MAX(BookingID) FROM Bookings"));
+        ASSERT_GT(booking[i], i == 0 ? 0 : booking[0]) << boxes().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // To today, a day earlier: saved; its badge is refused at the station today.
+    BookingAELogic& earlier = openBooking(vb::Value(booking[0]));
+    typeBookedDate(earlier, vb::Value(at(2026, 12, 17)));
+    prompts.clear();
+    earlier.BookedDataClose(true, true);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BookedDate FROM Bookings WHERE BookingID = %1").arg(booking[0])),
+              vb::Value(at(2026, 12, 17)));
+    const qint32 badge = count(QStringLiteral("SELECT BadgeID FROM Bookings WHERE BookingID = %1").arg(booking[0]));
+    QString outcome;
+    EXPECT_EQ(mdlGantroBCMain::BadgeScanLogInOut(conn, BadgeEntityGet(conn, badge, false), outcome),
+              QStringLiteral("Not yet valid;"));
+
+    // A day later: refused at OK, under the visit dialogs' title.
+    BookingAELogic& later = openBooking(vb::Value(booking[1]));
+    typeBookedDate(later, dayAfter);
+    prompts.clear();
+    later.BookedDataClose(true, true);
+    ASSERT_FALSE(prompts.records().empty());
+    EXPECT_EQ(prompts.records().front().givenTitle, QStringLiteral("Invalid Visit Record"));
+    EXPECT_TRUE(prompts.records().front().text.startsWith(QStringLiteral("Badge expiry date invalid")))
+        << prompts.records().front().text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BookedDate FROM Bookings WHERE BookingID = %1").arg(booking[1])), tomorrow);
+}
+
+GANTRO_DB_TEST_ENGINES(GuideDialogsTest);
