@@ -8,16 +8,16 @@
 // signed in an hour ago (or at midnight, when made in the day's first hour)
 // with its badge, one booked out earlier (each visit's badge use counted as a
 // sign-in counts it), a booking for later today with the badge it carries,
-// the employee's own badge, and an administrator's rights row (level 90) for the account running the
-// command, so the program starts without the first-start warning. The rows
-// are what the desk would have written: each badge expires when its visit
-// type says (a visitor's badge at the end of its day), a visit carries the
-// alert and logout times the visit check gives it, and the booking-out
-// expires a badge whose expiry has come. So the folder keeps working on any
-// later day, as a desk's data does: yesterday's badges are expired by the
-// next expiry check and a returning visitor gets a new one. The visitors get
-// portraits drawn here, stored through the picture store as a snapshot is.
-// An existing data file is kept as it is.
+// the employee's own badge, and an administrator's rights row (level 90) for
+// the account running the command, so the program starts without the
+// first-start warning. The rows are what the desk would have written: each
+// badge expires when its visit type says (a visitor's badge at the end of
+// its day), a visit carries the alert and logout times the visit check gives
+// it, and the booking-out expires a badge whose expiry has come. So the
+// folder keeps working on any later day, as a desk's data does: yesterday's
+// badges are expired by the next expiry check and a returning visitor gets a
+// new one. The visitors get portraits drawn here, stored through the picture
+// store as a snapshot is. An existing data file is kept as it is.
 //
 // Either way the folder then gets its picture folder "Cache.PIC" with the
 // default and stock pictures, as gantro-create-data-file makes them (one

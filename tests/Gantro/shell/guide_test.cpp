@@ -3,13 +3,17 @@
 // PDF (a stray "<...>" would swallow the rest of the guide), each list's
 // filter entries are named exactly as the list offers them, every message
 // and station history line it quotes is a text of the program, and every
-// picture it names exists and is embedded. Where the guide says a box
-// appears (which button, which chapter), a table below ties the quoted text,
-// in its exact letter case, to the procedure that shows it; the settings the
-// guide puts on a page of the properties window are looked up on that page
-// of the real window, and the visit dialog's quick search is used as the
-// guide tells. The first pages go to build/test-output/shell/guide-page-N.png
-// for review.
+// picture it names exists and is embedded. Every box text and title the
+// guide quotes, in its chapters and in its table of messages, is read from
+// it and must be quoted where the program shows that box (which chapter,
+// which button), with the title the program gives it, in its exact letter
+// case, by the procedures that show it; a quotation the tables below do not
+// know fails. The settings the guide puts on a page of the properties window
+// are looked up on that page of the real window, the visit dialog's quick
+// search is used as the guide tells, and what the guide says of the panic
+// list, Multiple Entry, Expire on next book out and a booking moved to
+// another day is tried on the program. The first pages go to
+// build/test-output/shell/guide-page-N.png for review.
 
 #include "Gantro/shell/GantroListStatements.h"
 #include "GantroBC/mdlGantroBCScan.h"
