@@ -1,8 +1,8 @@
 // The built main program on a display of the test's own that goes away under
 // it (the desktop session ends, the X server dies): with the main window
 // alone, and with a modal window open over it (the properties window, which
-// reads the data file, and the About box, a dialog on the stack of its modal
-// loop). Each time the program ends with status 1 and no crash signal, and
+// reads the data file, the About box, a dialog on the stack of its modal
+// loop, and a message box). Each time the program ends with status 1 and no crash signal, and
 // writes the loss to its error log. The program runs on a demo folder made by
 // the demo maker, from a folder of the test's own holding a link to the built
 // program, so that its error log is written there.
@@ -73,6 +73,8 @@ TEST_F(LostDisplayTest, TheMainProgramEndsWithoutACrashWhenItsDisplayGoesAway)
         {"the main window alone", "", ""},
         {"the properties window open", "F2", "Gantrel Properties"},
         {"the About box open", "shift+F1", "About Gantro"},
+        // The guide is not beside the test's link of the program: F1 says so.
+        {"a message box open", "F1", "Gantro"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
