@@ -2,6 +2,9 @@
 
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroVisitLogouts.h"
+#include "base/mdlWyBaseErrorReport.h"
+#include "platform/ui/LostDisplay.h"
+#include "platform/ui/Prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,6 +70,24 @@ EndRunHandler setEndRunHandler(EndRunHandler handler)
     EndRunHandler previous = std::move(endRunHandler());
     endRunHandler() = std::move(handler);
     return previous;
+}
+
+namespace {
+
+// The error log's line for a run that lost its display; the windows are gone
+// with it, so nobody is asked anything.
+void logLostDisplay()
+{
+    const QString text = QStringLiteral("The display went away (the X11 connection broke); the program ended");
+    mdlWyBaseErrorReport::ErrLogWrite(vb::RuntimeError(0, text, ui::programTitle()), QStringLiteral("Main"),
+                                      vb::Value(text), vb::Value::null());
+}
+
+} // namespace
+
+void EndRunOnLostDisplay()
+{
+    ui::EndOnLostDisplay(&logLostDisplay);
 }
 
 // ---- folders -------------------------------------------------------------------

@@ -51,6 +51,11 @@ void EndRun();
 // the real one back. Returns the handler that was in force.
 using EndRunHandler = std::function<void()>;
 EndRunHandler setEndRunHandler(EndRunHandler handler);
+// Called by each program's main once its application object is made: a run
+// whose display goes away (the desktop session ends, the X server dies) ends
+// with status 1 and a line in the error log, never by a crash while its
+// statics are destroyed (platform/ui/LostDisplay.h).
+void EndRunOnLostDisplay();
 
 // ---- folders -----------------------------------------------------------------
 // The folder that holds the running program file, with a trailing "/"

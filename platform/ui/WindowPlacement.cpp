@@ -45,7 +45,9 @@ std::optional<QMargins> x11FrameExtents(const QWidget& w)
     if (!x11 || !w.testAttribute(Qt::WA_WState_Created) || !w.internalWinId())
         return std::nullopt;
     xcb_connection_t* c = x11->connection();
-    const xcb_atom_t atom = c ? frameExtentsAtom(c) : XCB_ATOM_NONE;
+    if (!c)
+        return std::nullopt;
+    const xcb_atom_t atom = frameExtentsAtom(c);
     if (atom == XCB_ATOM_NONE)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(w.internalWinId());

@@ -5,6 +5,7 @@
 
 #include "tests/GantroBC/StationFixture.h"
 #include "tests/reliability/support/StationProcess.h"
+#include "tests/support/PrivateDisplay.h"
 
 #include "Gantro/common/GantroOperator.h"
 #include "platform/devices/SerialPort.h"
@@ -39,83 +40,6 @@ protected:
             options.databasePassword = password();
         return options;
     }
-};
-
-// An X server of the test's own (Xvfb), on which a box of the built program
-// is seen and closed as its close box would close it. No name when Xvfb is
-// missing or did not start.
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return;
-        // -displayfd: the server takes a free display and writes its number.
-        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        if (!server_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains('\n') && waited.elapsed() < 20000) {
-            server_.waitForReadyRead(200);
-            out += server_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            name_ = QStringLiteral(":%1").arg(number);
-    }
-    ~PrivateDisplay()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    QString name() const { return name_; }
-
-    // The visible windows captioned exactly title.
-    QStringList windows(const QString& title) const
-    {
-        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                            QStringLiteral("--name"),
-                                                            QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    // Asks the window to close as its close box does (scripts/x11-close-window).
-    void close(const QString& window) const
-    {
-        run(QStringLiteral("python3"), {sourceRoot() + QStringLiteral("/scripts/x11-close-window"), window});
-    }
-
-private:
-    QString run(const QString& program, const QStringList& arguments) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), name_);
-        p.setProcessEnvironment(env);
-        p.start(program, arguments);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-    // The source tree of this build, from the build's cache.
-    static QString sourceRoot()
-    {
-        QFile cache(QFileInfo(StationProcess::builtProgram()).dir().filePath(QStringLiteral("../CMakeCache.txt")));
-        if (cache.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : cache.readAll().split('\n'))
-                if (line.startsWith("CMAKE_HOME_DIRECTORY:"))
-                    return QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1)).trimmed();
-        return QString();
-    }
-
-    QProcess server_;
-    QString name_;
 };
 
 // The built station run by an account the login rule refuses: the refusal
@@ -236,6 +160,39 @@ TEST_P(StationProcessTest, SignsInAndOutAndEndsOnSigterm)
     // The port is free: another program can open it.
     devices::SerialPort again;
     EXPECT_TRUE(again.open(station.devicePath())) << again.errorText().toStdString();
+}
+
+// The display under a scanning station goes away (its desktop session ends,
+// the X server dies): the station ends with status 1, not by a crash signal,
+// the loss in its error log, the scan it answered before kept, its port free.
+TEST_P(StationProcessTest, AStationWhoseDisplayGoesAwayEndsWithoutACrash)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb or xdotool here";
+    const qint32 badge = addBadge(addVisitor(QStringLiteral("Ivy In")));
+    sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2020-01-01 00:00:00'"));
+
+    StationOptions options = builtStation();
+    options.environment = {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + display.name()};
+    StationProcess station(options);
+    ASSERT_TRUE(station.start()) << station.error().toStdString();
+    ASSERT_FALSE(display.waitForWindow(QStringLiteral("Barcode Control - Gantrel Brisko"), 30000).isEmpty())
+        << station.output().toStdString();
+    station.send(barcode(badge) + "\r\n");
+    ASSERT_EQ(station.nextReply(10000), StationReply::Ack) << station.output().toStdString();
+
+    display.stop();
+    ASSERT_TRUE(station.waitForEnd(15000)) << "the station runs on without its display";
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << station.output().toStdString();
+    EXPECT_EQ(station.exitCode(), 1);
+    const QStringList log = station.errorLogLines();
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.first().contains(QLatin1String("GantroBC;"))) << log.first().toStdString();
+    EXPECT_TRUE(log.first().contains(QLatin1String("The display went away"))) << log.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)), 1);
+    devices::SerialPort port;
+    EXPECT_TRUE(port.open(station.devicePath())) << "the port was left free";
 }
 
 // Three stations on one data file at once, each on its own line, each

@@ -1,5 +1,6 @@
 // The main program: the start-up, then the main window's event loop.
 
+#include "Gantro/common/GantroGlobals.h"
 #include "Gantro/shell/mdlGantroMain.h"
 #include "platform/ui/InterfaceFont.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    mdlGantroCommon::EndRunOnLostDisplay();
     ui::applyInterfaceFont();
     if (!mdlGantroMain::Main()) {
         mdlGantroMain::MainEnd();

@@ -4,14 +4,20 @@
 //
 // When FOLDER holds no data file yet, makes a new SQLite "GantroDAT.MDB" in it
 // and fills it through the entity procedures with a desk's day: a few
-// companies, visitors (one of them an employee), hosts, two sites, a booking
-// for later today, a visit signed in an hour ago (or at midnight, when made
-// in the day's first hour) with its badge, one booked
-// out earlier (each visit's badge use counted as a sign-in counts it), and an
-// administrator's rights row (level 90) for the account running the command,
-// so the program starts without the first-start warning. The visitors get
-// portraits drawn here, stored through the picture store as a snapshot is.
-// An existing data file is kept as it is.
+// companies, visitors (one of them an employee), hosts, two sites, a visit
+// signed in an hour ago (or at midnight, when made in the day's first hour)
+// with its badge, one booked out earlier (each visit's badge use counted as a
+// sign-in counts it), a booking for later today with the badge it carries,
+// the employee's own badge, and an administrator's rights row (level 90) for
+// the account running the command, so the program starts without the
+// first-start warning. The rows are what the desk would have written: each
+// badge expires when its visit type says (a visitor's badge at the end of
+// its day), a visit carries the alert and logout times the visit check gives
+// it, and the booking-out expires a badge whose expiry has come. So the
+// folder keeps working on any later day, as a desk's data does: yesterday's
+// badges are expired by the next expiry check and a returning visitor gets a
+// new one. The visitors get portraits drawn here, stored through the picture
+// store as a snapshot is. An existing data file is kept as it is.
 //
 // Either way the folder then gets its picture folder "Cache.PIC" with the
 // default and stock pictures, as gantro-create-data-file makes them (one
@@ -25,7 +31,9 @@
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/GantroVisitLogouts.h"
 #include "Gantro/common/mdlGantroCommon.h"
+#include "Gantro/visits/VisitTypeInfo.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyBaseRecords.h"
 #include "base/mdlWyBaseSQLUtils.h"
@@ -150,6 +158,11 @@ vb::Value timeOf(const QDateTime& t)
     return vb::Value(vb::makeDate(1899, 12, 30, t.time().hour(), t.time().minute(), 0));
 }
 
+// The visit types every new data file has: a visitor's badge lasts a day, an
+// employee's ten years.
+constexpr qint32 kVisitorVisitType = 1;
+constexpr qint32 kEmployeeVisitType = 3;
+
 class DemoFiller {
 public:
     explicit DemoFiller(ADOConnectionInfo& c) : c_(c) {}
@@ -183,27 +196,12 @@ public:
         QDateTime signedIn = now.addSecs(-3600);
         if (signedIn.date() != now.date())
             signedIn = QDateTime(now.date(), QTime(0, 0));
-        const qint32 aliceBadge = badge(alice, signedIn);
+        const qint32 aliceBadge = badge(alice, signedIn, signedIn);
         visit(aliceBadge, signedIn, helenHost);
-
-        // Booked for later today (at the latest a minute before midnight).
-        QDateTime later = now.addSecs(2 * 3600);
-        if (later.date() != now.date())
-            later = QDateTime(now.date(), QTime(23, 59));
-        BookingEntity b = BookingEntityInit();
-        b.Valid = true;
-        b.Visitor.ID = vb::Value(bruno);
-        b.VisitType.ID = vb::Value(1);
-        b.BookedSite.ID = vb::Value(1);
-        b.Host.ID = vb::Value(tomHost);
-        b.BookedDate = dayOf(later);
-        b.BookedTime = timeOf(later);
-        b.Created = stamp(now.addSecs(-86400));
-        require(BookingEntityCreate(c_, b).BookingID > 0, "the booking could not be written");
 
         // Came this morning, went again.
         const QDateTime cameIn = now.addSecs(-3 * 3600);
-        const qint32 chloeBadge = badge(chloe, cameIn);
+        const qint32 chloeBadge = badge(chloe, cameIn, cameIn);
         const qint32 chloeVisit = visit(chloeBadge, cameIn, helenHost);
         // Each sign-in counted its badge's use.
         require(mdlGantroCommon::GantroBadgeIncrementUsage(c_, aliceBadge)
@@ -215,6 +213,29 @@ public:
                                                     BadgeEntityGet(c_, chloeBadge, false), out,
                                                     stamp(now.addSecs(-2 * 3600)));
         require(!h.Failed && h.HistoricID > 0, "the finished visit could not be booked out");
+
+        // Booked yesterday for later today (at the latest a minute before
+        // midnight), with the badge the booking carries.
+        QDateTime later = now.addSecs(2 * 3600);
+        if (later.date() != now.date())
+            later = QDateTime(now.date(), QTime(23, 59));
+        const QDateTime booked = now.addSecs(-86400);
+        BookingEntity b = BookingEntityInit();
+        b.Valid = true;
+        b.BadgeID = badge(bruno, later, booked);
+        b.Visitor.ID = vb::Value(bruno);
+        b.VisitType.ID = vb::Value(kVisitorVisitType);
+        b.BookedSite.ID = vb::Value(1);
+        b.Host.ID = vb::Value(tomHost);
+        b.BookedDate = dayOf(later);
+        b.BookedTime = timeOf(later);
+        b.Created = stamp(booked);
+        require(BookingEntityCreate(c_, b).BookingID > 0, "the booking could not be written");
+
+        // The employee's own badge, issued a week ago: an employee's visit
+        // type keeps it valid for ten years.
+        const QDateTime issued = now.addDays(-7);
+        badge(tomVisitor, issued, issued, kEmployeeVisitType);
     }
 
 private:
@@ -313,15 +334,18 @@ private:
         return id;
     }
 
-    qint32 badge(qint32 visitorId, const QDateTime& from)
+    // A badge made at `madeAt`, valid from the day of `from` and expiring
+    // when its visit type lets it (a visitor's badge at the end of that day).
+    qint32 badge(qint32 visitorId, const QDateTime& from, const QDateTime& madeAt, qint32 visitType = kVisitorVisitType)
     {
         BadgeEntity b = BadgeEntityInit();
         b.Valid = true;
         b.Visitor.ID = vb::Value(visitorId);
-        b.VisitType.ID = vb::Value(1);
+        b.VisitType.ID = vb::Value(visitType);
         b.BadgeSite.ID = vb::Value(1);
         b.ValidFrom = vb::makeDate(from.date().year(), from.date().month(), from.date().day());
-        b.Created = stamp(from);
+        b.ExpiresAt = vb::Value(GantroVisits::VisitTypeInfoGet(visitTypes(), b.VisitType.ID, vb::Value(b.ValidFrom)).ExpiresAt);
+        b.Created = stamp(madeAt);
         const BadgeEntity made = BadgeEntityCreate(c_, b);
         require(!made.Failed && made.BadgeID > 0, "a badge could not be written");
         return made.BadgeID;
@@ -339,10 +363,27 @@ private:
         v.Created = stamp(in);
         const VisitEntity made = VisitEntityCreate(c_, v);
         require(!made.Failed && made.VisitID > 0, "a visit could not be written");
+        // Its alert and logout times, as the desk's check gives a new visit.
+        require(mdlGantroCommon::GantroVisitLogoutsCheck(c_, made.VisitID, mdlGantroCommon::LogoutScopeVisit, false),
+                "a visit's logout time could not be written");
         return made.VisitID;
     }
 
+    // The visit types as the dialogs' pick list holds them.
+    const mdlWyADOUtils::RecordsetPtr& visitTypes()
+    {
+        if (!visitTypes_) {
+            visitTypes_ = mdlWyADOUtils::WyADORecordsetGetReadOnly(
+                c_, QStringLiteral("SELECT VTID, VTIndicator, VTName, IsEmployee, MaxBadgeDuration\r\nFROM vwVisitTypes"),
+                mdlWyADOUtils::WyADOCursorClientStatic, true);
+            require(mdlWyADOUtils::WyADORecordsetIsOpen(visitTypes_, false), "the visit types could not be read");
+            visitTypes_->disconnect();
+        }
+        return visitTypes_;
+    }
+
     ADOConnectionInfo& c_;
+    mdlWyADOUtils::RecordsetPtr visitTypes_;
 };
 
 // The picture folder with its stock pictures, made by the same procedure as

@@ -699,14 +699,29 @@ TEST_P(PropertiesTest, TheOffsetSlidersRunAsTheirNotesSayAndShowMillimetres)
     EXPECT_EQ(vertical->value(), 2);
     QTest::mouseClick(vertical, Qt::LeftButton, {}, QPoint(vertical->width() / 2, 3));
     EXPECT_EQ(vertical->value(), 1) << "a click high on the groove moves it up";
-    // Drawn at the bottom for the largest value.
-    vertical->setValue(10);
-    QApplication::processEvents();
-    const QImage low = vertical->grab().toImage();
+    // The handle sits at the bottom for the largest value and at the top
+    // for the smallest: a press at that end of the groove takes hold of it
+    // there (the value stays), a press at the other end pages towards it.
+    const QPoint bottom(vertical->width() / 2, vertical->height() - 3);
+    const QPoint top(vertical->width() / 2, 3);
+    struct End {
+        int value;
+        QPoint at, away;
+    };
+    for (const End& end : {End{10, bottom, top}, End{-10, top, bottom}}) {
+        SCOPED_TRACE(end.value);
+        vertical->setValue(end.value);
+        QApplication::processEvents();
+        QTest::mousePress(vertical, Qt::LeftButton, {}, end.at);
+        EXPECT_TRUE(vertical->isSliderDown()) << "the handle is not drawn at this end";
+        QTest::mouseRelease(vertical, Qt::LeftButton, {}, end.at);
+        EXPECT_EQ(vertical->value(), end.value);
+        QTest::mousePress(vertical, Qt::LeftButton, {}, end.away);
+        EXPECT_FALSE(vertical->isSliderDown()) << "the handle is drawn at the other end too";
+        QTest::mouseRelease(vertical, Qt::LeftButton, {}, end.away);
+        EXPECT_NE(vertical->value(), end.value);
+    }
     vertical->setValue(-10);
-    QApplication::processEvents();
-    const QImage high = vertical->grab().toImage();
-    EXPECT_NE(low, high);
     EXPECT_EQ(w->lblAdjustValue(1)->text(), QStringLiteral("-10 mm"));
     vertical->setValue(4);
 

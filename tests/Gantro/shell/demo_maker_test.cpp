@@ -94,6 +94,18 @@ TEST(DemoMaker, MakesADesksDayOnceAndStoresTheSettingsEveryRun)
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsCurrent")).toInt(), 1);
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsFuture")).toInt(), 1);
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsHistory")).toInt(), 1);
+        // Each badge expires when its visit type says: the visitors' three
+        // (two visits' and the booking's) at the end of the day they are
+        // valid from, the employee's ten years on.
+        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges")).toInt(), 4);
+        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VTID = 1 "
+                                     "AND ExpiresAt = substr(ValidFrom, 1, 10) || ' 23:59:59'")).toInt(), 3);
+        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VTID = 3 AND substr(ExpiresAt, 11) = ' 23:59:59' "
+                                     "AND CAST(substr(ExpiresAt, 1, 4) AS INTEGER) = CAST(substr(ValidFrom, 1, 4) AS INTEGER) + 10"))
+                      .toInt(),
+                  1);
+        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Bookings B INNER JOIN Badges G ON G.BadgeID = B.BadgeID")).toInt(), 1)
+            << "the booking carries its badge, as the desk's booking does";
         EXPECT_EQ(one(QStringLiteral("SELECT SecLevel FROM EmployeeSecurity WHERE NTLogin = '%1'")
                           .arg(vb::CStr(mdlGantroCommon::CurrentOperatorId(true))))
                       .toInt(),
@@ -118,8 +130,9 @@ TEST(DemoMaker, MakesADesksDayOnceAndStoresTheSettingsEveryRun)
 
 // Made in the day's first hour, the visit signed in "an hour ago" is signed
 // in at midnight: one open since yesterday would be past its book-out time
-// the moment the program starts. The demo maker's local time is set to 00:20
-// by a time zone of its own.
+// the moment the program starts. The visit that came and went earlier did
+// so yesterday: its badge's day is over, and its booking-out expired it. The
+// demo maker's local time is set to 00:20 by a time zone of its own.
 TEST(DemoMaker, MadeJustAfterMidnightItsVisitBeganToday)
 {
     QTemporaryDir dir;
@@ -153,6 +166,11 @@ TEST(DemoMaker, MadeJustAfterMidnightItsVisitBeganToday)
     EXPECT_TRUE(logoutAt.isEmpty() || logoutAt > local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         << "past its book-out time: " << qPrintable(logoutAt);
     EXPECT_FALSE(q.next());
+    q.finish();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT B.ValidFrom, B.IsExpired FROM VisitsHistory H INNER JOIN Badges B ON B.BadgeID = H.BadgeID")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), local.date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+    EXPECT_EQ(q.value(1).toInt(), -1) << "yesterday's badge, booked out after its day, is expired";
     q.finish();
 }
 
@@ -227,14 +245,24 @@ TEST(DemoMaker, PicturesOfTheDemoComeAsANewInstallationsAndEachVisitorHasOne)
     q.finish();
     EXPECT_GE(visitors, 4);
     EXPECT_EQ(seen.size(), visitors) << "a portrait of each visitor's own";
-    // Each sign-in counted its badge's use: the open visit's badge and the finished one's.
+    // Each sign-in counted its badge's use: the open visit's badge and the
+    // finished one's; the badges nobody has signed in with yet (the
+    // booking's, the employee's) have none.
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT B.UsageCount FROM Visits V INNER JOIN Badges B ON B.BadgeID = V.BadgeID")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
     q.finish();
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MIN(UsageCount) FROM Badges")));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MIN(UsageCount), MAX(UsageCount), COUNT(*) FROM Badges WHERE BadgeID IN "
+                                      "(SELECT BadgeID FROM Visits UNION SELECT BadgeID FROM VisitsHistory)")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    q.finish();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MAX(UsageCount) FROM Badges WHERE BadgeID NOT IN "
+                                      "(SELECT BadgeID FROM Visits UNION SELECT BadgeID FROM VisitsHistory)")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
     q.finish();
     c.close();
 

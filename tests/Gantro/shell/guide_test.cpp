@@ -3,15 +3,22 @@
 // PDF (a stray "<...>" would swallow the rest of the guide), each list's
 // filter entries are named exactly as the list offers them, every message
 // and station history line it quotes is a text of the program, and every
-// picture it names exists and is embedded. Where the guide says a box
-// appears (which button, which chapter), a table below ties the quoted text,
-// in its exact letter case, to the procedure that shows it; the settings the
-// guide puts on a page of the properties window are looked up on that page
-// of the real window, and the visit dialog's quick search is used as the
-// guide tells. The first pages go to build/test-output/shell/guide-page-N.png
-// for review.
+// picture it names exists and is embedded. Every box text and title the
+// guide quotes, in its chapters and in its table of messages, is read from
+// it and must be quoted where the program shows that box (which chapter,
+// which button), with the title the program gives it, in its exact letter
+// case, by the procedures that show it; a quotation the tables below do not
+// know fails. The settings the guide puts on a page of the properties window
+// are looked up on that page of the real window, the visit dialog's quick
+// search is used as the guide tells, and what the guide says of the panic
+// list, Multiple Entry, Expire on next book out and a booking moved to
+// another day is tried on the program. The first pages go to
+// build/test-output/shell/guide-page-N.png for review.
 
 #include "Gantro/shell/GantroListStatements.h"
+#include "GantroBC/mdlGantroBCScan.h"
+#include "platform/print/Printer.h"
+#include "tests/Gantro/visits/BookingAEFixture.h"
 #include "Gantro/shell/frmGantroMain.h"
 #include "tests/Gantro/shell/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
@@ -35,13 +42,17 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -150,14 +161,6 @@ QStringList chapterLines(const QString& markdown, const QString& number)
     return lines;
 }
 
-// A quoted text of the guide: in double quotes in a sentence, or a cell of
-// the message table (its first column).
-bool quotes(const QString& line, const QString& text)
-{
-    const QString cell = line.startsWith(QLatin1Char('|')) ? plain(line.section(QLatin1Char('|'), 1, 1)) : QString();
-    return cell == text || line.contains(QLatin1Char('"') + text + QLatin1Char('"'));
-}
-
 QString sourceText(const QString& file)
 {
     QFile f(kSourceDir + QLatin1Char('/') + file);
@@ -182,80 +185,355 @@ QString procedureBody(const QString& source, const QString& procedure)
     return end < 0 ? QString() : source.mid(m.capturedStart(), end - m.capturedStart());
 }
 
-// The procedure shows the text: each fixed part (between "...") is one of
-// its string literals, or the literal ending the part with the rest of the
-// part a literal of the same source file (a text built from a fixed opening
-// and the procedure's own word: "Please select a " + "Visitor"). Letter case
-// counts. The program's title in quotes ('Gantro') is filled in by the
-// program and stands for "...".
-bool procedureShows(const QString& source, const QString& body, QString text)
+// The string literals of a piece of C++ source, in order, with their
+// escapes undone (comments and character literals skipped).
+QStringList literalsOf(const QString& code)
 {
-    text.replace(QStringLiteral("'Gantro'"), QStringLiteral("'...'"));
-    for (QString part : text.split(QStringLiteral("..."), Qt::SkipEmptyParts)) {
-        part = part.trimmed();
-        if (part.isEmpty() || body.contains(part))
+    QStringList literals;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('/') && code.mid(i, 2) == QLatin1String("//")) {
+            i = code.indexOf(QLatin1Char('\n'), i);
+            if (i < 0)
+                break;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QString text;
+            qsizetype j = i + 1;
+            for (; j < code.size() && code[j] != c; ++j) {
+                if (code[j] == QLatin1Char('\\') && j + 1 < code.size()) {
+                    const QChar e = code[++j];
+                    text += e == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : e == QLatin1Char('r') ? QChar(QLatin1Char('\r')) : e;
+                } else {
+                    text += code[j];
+                }
+            }
+            if (c == QLatin1Char('"'))
+                literals << text;
+            i = j;
+        }
+    }
+    return literals;
+}
+
+// The part is what the literals give when joined as code joins them: inside
+// one literal, or the end of one, whole literals, and the start of another.
+bool joinedFrom(const QString& part, const QStringList& literals)
+{
+    if (part.isEmpty())
+        return true;
+    for (const QString& l : literals)
+        if (l.contains(part))
+            return true;
+    const qsizetype n = part.size();
+    std::vector<bool> reached(size_t(n) + 1, false);
+    for (const QString& l : literals)
+        for (qsizetype k = 1; k <= std::min(n, l.size()); ++k)
+            if (l.endsWith(part.left(k)))
+                reached[size_t(k)] = true;
+    for (qsizetype i = 1; i < n; ++i) {
+        if (!reached[size_t(i)])
             continue;
-        bool built = false;
-        for (qsizetype space = part.indexOf(QLatin1Char(' ')); space > 0 && !built;
-             space = part.indexOf(QLatin1Char(' '), space + 1))
-            built = body.contains(QLatin1Char('"') + part.mid(space + 1) + QLatin1Char('"'))
-                && source.contains(QLatin1Char('"') + part.left(space + 1) + QLatin1Char('"'));
-        if (!built)
+        const QString rest = part.mid(i);
+        for (const QString& l : literals) {
+            if (l.isEmpty())
+                continue;
+            if (l.startsWith(rest))
+                return true;
+            if (rest.startsWith(l))
+                reached[size_t(i + l.size())] = true;
+        }
+    }
+    return reached[size_t(n)];
+}
+
+// The words are the procedures' (their string literals): each fixed part
+// between "..." is joined from them. Letter case counts. The program's
+// title in quotes ('Gantro') is filled in by the program and stands for
+// "...".
+bool literalsShow(const QStringList& literals, QString words)
+{
+    words.replace(QStringLiteral("'Gantro'"), QStringLiteral("'...'"));
+    for (QString part : words.split(QStringLiteral("..."), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (!joinedFrom(part, literals))
             return false;
     }
     return true;
 }
 
+// A box of the program that the guide quotes: its text as the guide quotes
+// it; the program's fixed words when the guide fills in an example ("..."
+// for what the program fills in; "" when the quote itself is that); the
+// source file and its procedures (", " between) that decide the words; the
+// box's title ("" for the program's own) and the procedure that gives it
+// ("" for the first of the words' procedures), in titleFile ("" for file).
+struct Box {
+    const char* text;
+    const char* words;
+    const char* file;
+    const char* procedures;
+    const char* title;
+    const char* titleFile;
+    const char* titleProcedure;
+};
+
+constexpr const char* kOperator = "Gantro/common/GantroOperator.cpp";
+constexpr const char* kDataConnect = "Gantro/shell/GantroDataConnect.cpp";
+constexpr const char* kEndOfWork = "Gantro/visits/DialogEndOfWork.cpp";
+constexpr const char* kVisitLogic = "Gantro/visits/VisitAELogic.cpp";
+constexpr const char* kListPrint = "Gantro/shell/frmGantroMainPrint.cpp";
+constexpr const char* kPrintFailure = "Gantro/common/GantroPrintFailure.cpp";
+constexpr const char* kRefused = "RecordRefsValidate, InvalidRecordMessage::text";
+
+const Box kBoxes[] = {
+    // Starting.
+    {"Login ID '...' is not known to 'Gantro'", "", kOperator, "LoginRefusalCText", "", "", ""},
+    {"is not known to '", "", kOperator, "LoginRefusalCText", "", "", ""},
+    {"This program will now close!", "", kOperator, "LoginRefusalCText", "", "", ""},
+    {"There are no employees setup with login rights to 'Gantro'.", "", kOperator, "LoginWarningAText", "", "", ""},
+    {"There are no employees setup with login rights to '", "", kOperator, "LoginWarningAText", "", "", ""},
+    {"Cannot connect to the GT data located at '...'", "", kDataConnect, "DATAConnectQuestionText", "", "", ""},
+    {"Cannot connect to the GT data", "", kDataConnect, "DATAConnectQuestionText", "", "", ""},
+    {"Select the folder which contains the 'Gantrel' data", "", kDataConnect, "DATAConnectFolderPromptText",
+     "Folder Entry", "Gantro/common/GantroFolderEntry.cpp", "FolderEntryPrompt"},
+    {"Illegal entry!", "", "Gantro/common/GantroFolderEntry.cpp", "FolderEntryPrompt", "", "", ""},
+    // The visit dialog: its OK, its + and pencils, its save.
+    {"Please select a Company", "", kEndOfWork, kRefused, "Invalid Visit Record", "", "InvalidRecordMessage::show"},
+    {"Please select a Visitor", "", kEndOfWork, kRefused, "Invalid Visit Record", "", "InvalidRecordMessage::show"},
+    {"Must set either a host or a function.", "", kEndOfWork, kRefused, "Invalid Visit Record", "",
+     "InvalidRecordMessage::show"},
+    {"Visitor is already logged as being in site '...'", "", kVisitLogic, "alreadySignedInText",
+     "Invalid Visit Record", kEndOfWork, "InvalidRecordMessage::show"},
+    {"Visitor is already logged as being in site", "", kVisitLogic, "alreadySignedInText", "Invalid Visit Record",
+     kEndOfWork, "InvalidRecordMessage::show"},
+    {"Please select a company.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl", "",
+     "", ""},
+    {"Please select a visitor.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl", "",
+     "", ""},
+    {"Please select a function.", "", "Gantro/common/GantroFunctions.cpp", "FunctionEDIT", "", "", ""},
+    {"Do you wish to continue with visit?", "", kEndOfWork, "VisitorRecordCheck", "", "", ""},
+    {"Print Badge?", "", kVisitLogic, "VisitAELogic::VisitFormClose", "Print Badge", "", ""},
+    {"NEEDS TO BE ISSUED to the visitor", "", kVisitLogic, "VisitAELogic::VisitDataSave", "", "", ""},
+    {"Data changed, do you wish to save?", "", kEndOfWork, "DataChangedText", "Data Changed", "", "DataChangedAsk"},
+    {"Save failed - please try again or contact system adminstrator of the problem persists", "", kEndOfWork,
+     "SaveFailedText", "", "", ""},
+    // A booking's badge against its visit type, at the booking dialog's OK.
+    {"Badge expiry date invalid", "", "Gantro/visits/VisitTypeInfo.cpp", "BadgeExpiryCheck", "Invalid Visit Record",
+     kEndOfWork, "InvalidRecordMessage::show"},
+    // The lists' row commands and printing.
+    {"Cancel future booking", "", "Gantro/shell/frmGantroMainPopups.cpp", "frmGantroMain::PopupCommandRun",
+     "Cancel Future Booking", "", ""},
+    {"Visit not found (maybe already booked out?)", "", "Gantro/shell/mdlGantroMain.cpp", "VisitBookout", "", "", ""},
+    {"Nothing to print!", "", kListPrint, "frmGantroMain::ControlPrintGrid", "", "", ""},
+    {"WARNING: Unable to use printer called '...'", "", kListPrint, "frmGantroMain::ControlPrintGrid", "", "", ""},
+    {"WARNING: Unable to use printer called '", "", kListPrint, "frmGantroMain::ControlPrintGrid", "", "", ""},
+    {"Continuing, using the default printer!", "", kListPrint, "frmGantroMain::ControlPrintGrid", "", "", ""},
+    {"Unable to print the badge on the printer '...'.", "Unable to print ... on the printer '...'.", kPrintFailure,
+     "PrintFailureText", "", "", ""},
+    {"Unable to print ... on the printer '", "", kPrintFailure, "PrintFailureText", "", "", ""},
+    {"The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text.",
+     "The badge cannot be printed: the barcode '...' ....", "Gantro/badges/GantroBadgePrinting.cpp", "runBadgeReport",
+     "", "", ""},
+    {"The badge cannot be printed: the barcode '", "", "Gantro/badges/GantroBadgePrinting.cpp", "runBadgeReport", "",
+     "", ""},
+    // Pictures, the camera, the editors, the properties window.
+    {"There are no camera devices connected to configure.", "", "Gantro/badges/mdlWyGTAppsCamUtils.cpp", "NoCameraText",
+     "", "", ""},
+    {"Failed to save the Picture!", "", "Gantro/badges/mdlGTAppsPictureUtils.cpp", "GantliteVisitorPictureSave", "",
+     "", ""},
+    {"Are you sure you wish to change your own NT login?", "", "Gantro/editors/frmGantroEmployeeSecurity.cpp",
+     "frmGantroEmployeeAE::SecurityDataValidate", "", "", ""},
+    {"Required files not found, unable to use selected folder!", "", "Gantro/properties/frmGantroProperties.cpp",
+     "FolderRefusedText", "", "", ""},
+    {"Login ID '...' is not known to the data in '...'.", "", kDataConnect, "DATAFolderNotTakenText", "", "", ""},
+    {"is not known to the data in '", "", kDataConnect, "DATAFolderNotTakenText", "", "", ""},
+    {"The desk stays on the data folder '...'.", "", kDataConnect, "DATAFolderStaysText", "", "", ""},
+    {"The desk stays on the data folder '", "", kDataConnect, "DATAFolderStaysText", "", "", ""},
+    // Help and About.
+    {"Unable to load help document", "", "Gantro/shell/frmGantroMainHelp.cpp", "frmGantroMain::HelpDocumentShow", "", "",
+     ""},
+    {"No program to show ... is installed", "", "Gantro/shell/mdlGantroMain.cpp", "DocumentNoProgramText", "", "", ""},
+    {"System Information Is Unavailable At This Time", "", "Gantro/shell/frmGantroAbout.cpp", "StartSysInfo", "", "", ""},
+};
+
 // Where the guide says a box appears: the chapter, words of the line that
-// quotes it (the button or action that brings it: "**OK**", "pencil"; empty
-// for any line of the chapter), the text as the guide quotes it, the box's
-// title ("" for the program's own; a box of the file named) and the
-// procedure that shows it or decides its words.
+// quotes it (the button or action that brings it: "**OK**", "pencil"; in
+// the table of messages words of the row's explanation), and the box's text
+// as quoted there.
 struct BoxPlace {
     const char* chapter;
     const char* near;
     const char* text;
-    const char* title;
-    const char* file;
-    const char* procedure;
 };
 
 const BoxPlace kBoxPlaces[] = {
-    // The visit dialog's OK: the first missing entry, titled as a refused record.
-    {"3", "**OK**", "Please select a Company", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    {"3", "**OK**", "Please select a Visitor", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    {"3", "**OK**", "Must set either a host or a function.", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    {"13", "OK was pressed", "Please select a Company", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    {"13", "OK was pressed", "Please select a Visitor", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    {"13", "host being visited", "Must set either a host or a function.", "Invalid Visit Record", "Gantro/visits/DialogEndOfWork.cpp", "RecordRefsValidate"},
-    // The visitor's + and pencil beside Visitor Name, under the program's title.
-    {"3", "**+**", "Please select a company.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl"},
-    {"3", "pencil", "Please select a visitor.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl"},
-    {"13", "**+** or pencil", "Please select a company.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl"},
-    {"13", "pencil", "Please select a visitor.", "", "Gantro/visits/VisitPickLists.cpp", "VisitPickLists::VisitorAddEditControl"},
-    {"13", "function's pencil", "Please select a function.", "", "Gantro/common/GantroFunctions.cpp", "FunctionEDIT"},
-    // Saving a visit.
-    {"3", "already in the building", "Visitor is already logged as being in site '...'", "", "Gantro/visits/VisitAELogic.cpp", "alreadySignedInText"},
-    {"3", "**OK**", "Print Badge?", "Print Badge", "Gantro/visits/VisitAELogic.cpp", "VisitAELogic::VisitFormClose"},
-    {"6", "signed in", "Print Badge?", "Print Badge", "Gantro/visits/VisitAELogic.cpp", "VisitAELogic::VisitFormClose"},
-    {"13", "barred", "Do you wish to continue with visit?", "", "Gantro/visits/DialogEndOfWork.cpp", "VisitorRecordCheck"},
-    {"3", "expiry", "NEEDS TO BE ISSUED to the visitor", "", "Gantro/visits/VisitAELogic.cpp", "VisitAELogic::VisitDataSave"},
-    {"13", "expired", "NEEDS TO BE ISSUED to the visitor", "", "Gantro/visits/VisitAELogic.cpp", "VisitAELogic::VisitDataSave"},
-    // The lists' row commands and printing.
-    {"2", "Cancel Future Booking", "Cancel future booking", "Cancel Future Booking", "Gantro/shell/frmGantroMainPopups.cpp", "frmGantroMain::PopupCommandRun"},
-    {"13", "deletes the booking", "Cancel future booking", "Cancel Future Booking", "Gantro/shell/frmGantroMainPopups.cpp", "frmGantroMain::PopupCommandRun"},
-    {"5", "signed out meanwhile", "Visit not found (maybe already booked out?)", "", "Gantro/shell/mdlGantroMain.cpp", "VisitBookout"},
-    {"13", "signed out meanwhile", "Visit not found (maybe already booked out?)", "", "Gantro/shell/mdlGantroMain.cpp", "VisitBookout"},
-    {"11", "empty list", "Nothing to print!", "", "Gantro/shell/frmGantroMainPrint.cpp", "frmGantroMain::ControlPrintGrid"},
-    {"13", "list is empty", "Nothing to print!", "", "Gantro/shell/frmGantroMainPrint.cpp", "frmGantroMain::ControlPrintGrid"},
-    // Starting, and the camera.
-    {"1", "new data file", "There are no employees setup with login rights to 'Gantro'.", "", "Gantro/common/GantroOperator.cpp", "LoginWarningAText"},
-    {"1", "no login", "Login ID '...' is not known to 'Gantro'", "", "Gantro/common/GantroOperator.cpp", "LoginRefusalCText"},
-    {"1", "not a full path", "Illegal entry!", "", "Gantro/common/GantroFolderEntry.cpp", "FolderEntryPrompt"},
-    {"13", "full path", "Illegal entry!", "", "Gantro/common/GantroFolderEntry.cpp", "FolderEntryPrompt"},
-    {"6", "no camera connected", "There are no camera devices connected to configure.", "", "Gantro/badges/mdlWyGTAppsCamUtils.cpp", "NoCameraText"},
-    {"13", "No camera is connected", "There are no camera devices connected to configure.", "", "Gantro/badges/mdlWyGTAppsCamUtils.cpp", "NoCameraText"},
+    {"1", "no login", "Login ID '...' is not known to 'Gantro'"},
+    {"1", "no login", "This program will now close!"},
+    {"1", "new data file", "There are no employees setup with login rights to 'Gantro'."},
+    {"1", "first start", "Cannot connect to the GT data located at '...'"},
+    {"1", "**Yes**", "Select the folder which contains the 'Gantrel' data"},
+    {"1", "not a full path", "Illegal entry!"},
+    {"2", "Cancel Future Booking", "Cancel future booking"},
+    {"3", "**OK**", "Please select a Company"},
+    {"3", "**OK**", "Please select a Visitor"},
+    {"3", "**OK**", "Must set either a host or a function."},
+    {"3", "**OK**", "Print Badge?"},
+    {"3", "**+**", "Please select a company."},
+    {"3", "pencil", "Please select a visitor."},
+    {"3", "already in the building", "Visitor is already logged as being in site '...'"},
+    {"3", "expiry", "NEEDS TO BE ISSUED to the visitor"},
+    {"4", "**OK** refuses the booking", "Badge expiry date invalid"},
+    {"5", "signed out meanwhile", "Visit not found (maybe already booked out?)"},
+    {"6", "signed in", "Print Badge?"},
+    {"6", "no printer can be used", "Unable to print the badge on the printer '...'."},
+    {"6", "too narrow for the badge printer", "The badge cannot be printed: the barcode 'bcBadge' is too narrow for its text."},
+    {"6", "no camera connected", "There are no camera devices connected to configure."},
+    {"7", "your own login", "Are you sure you wish to change your own NT login?"},
+    {"8", "Network Data Location", "Required files not found, unable to use selected folder!"},
+    {"8", "does not know your login", "Login ID '...' is not known to the data in '...'."},
+    {"8", "stays where it was", "The desk stays on the data folder '...'."},
+    {"11", "not known on this computer", "WARNING: Unable to use printer called '...'"},
+    {"11", "not known on this computer", "Continuing, using the default printer!"},
+    {"11", "empty list", "Nothing to print!"},
+    // The table of messages.
+    {"13", "OK was pressed", "Please select a Company"},
+    {"13", "OK was pressed", "Please select a Visitor"},
+    {"13", "**+** or pencil", "Please select a company."},
+    {"13", "pencil was pressed with no visitor", "Please select a visitor."},
+    {"13", "function's pencil", "Please select a function."},
+    {"13", "host being visited", "Must set either a host or a function."},
+    {"13", "signed in already", "Visitor is already logged as being in site"},
+    {"13", "barred", "Do you wish to continue with visit?"},
+    {"13", "closed a dialog with changes", "Data changed, do you wish to save?"},
+    {"13", "Nothing was saved", "Save failed - please try again or contact system adminstrator of the problem persists"},
+    {"13", "expired", "NEEDS TO BE ISSUED to the visitor"},
+    {"13", "signed out meanwhile", "Visit not found (maybe already booked out?)"},
+    {"13", "deletes the booking", "Cancel future booking"},
+    {"13", "list is empty", "Nothing to print!"},
+    {"13", "not known on this computer", "WARNING: Unable to use printer called '"},
+    {"13", "No camera is connected", "There are no camera devices connected to configure."},
+    {"13", "could not be stored", "Failed to save the Picture!"},
+    {"13", "properties window holds no data file", "Required files not found, unable to use selected folder!"},
+    {"13", "full path", "Illegal entry!"},
+    {"13", "cannot be reached", "Cannot connect to the GT data"},
+    {"13", "A new data file", "There are no employees setup with login rights to '"},
+    {"13", "no login in this data file", "is not known to '"},
+    {"13", "does not know your account", "is not known to the data in '"},
+    {"13", "was not taken", "The desk stays on the data folder '"},
+    {"13", "was not printed", "Unable to print ... on the printer '"},
+    {"13", "too narrow", "The badge cannot be printed: the barcode '"},
+    {"13", "This guide is missing", "Unable to load help document"},
+    {"13", "no program on this computer opened it", "No program to show ... is installed"},
+    {"13", "No system information program", "System Information Is Unavailable At This Time"},
 };
+
+// What else the guide quotes: captions, marks and file names of the program
+// (checked as its texts, as the quotes of the table are), a station's
+// history line, and what is not the program's words (what the operator
+// types, the print server's reason).
+struct OtherQuote {
+    const char* text;
+    bool programs;
+};
+
+const OtherQuote kOtherQuotes[] = {
+    {"GantroDAT.MDB", true}, {"Cache.PIC", true}, {"GantroBC", true}, {"GTOB", true}, {"…", true},
+    {"All Sites", true}, {"Filtered", true}, {"Sorted", true}, {"N", true}, {"A", true}, {"Auto-Logout", true},
+    {"No Host Set", true}, {"<Not Set>", true}, {"Not an employee!", true}, {"Not yet printed", true},
+    {"To Be Expired", true}, {"<Problem reading data!>", true}, {"Quick Search <Company Name>", true},
+    {"Date/Time Booked:", true}, {"View Booking", true}, {"View Hosts", true}, {"View Sites", true},
+    {"NT Login", true}, {"Auth. Level", true}, {"Can Change Site", true}, {"Network Data Location", true},
+    {"<Default>", true}, {"Vehicle Reg", true}, {"Auto Lic. No", true},
+    {"Cannot close, still scanning", true}, {"Not yet valid", true},
+    {"/", false}, {"ac", false}, {"Destination ... is not accepting jobs.", false},
+};
+
+// One quotation of the guide: a text in double quotes in a sentence (a
+// title when "titled" comes before it), or a cell of the table of messages
+// (its first column). sentence counts the sentences of the line before it
+// (-1 for a cell).
+struct Quotation {
+    QString chapter;
+    QString line;
+    QString text;
+    bool title = false;
+    int sentence = -1;
+};
+
+// The number of sentences of the line that end before position: a full
+// stop, question or exclamation mark outside double quotes, followed by a
+// blank.
+int sentencesBefore(const QString& line, qsizetype position)
+{
+    int ended = 0;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < position && i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('"'))
+            inQuote = !inQuote;
+        else if (!inQuote && (c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'))
+                 && i + 1 < line.size() && line[i + 1] == QLatin1Char(' '))
+            ++ended;
+    }
+    return ended;
+}
+
+QList<Quotation> guideQuotations(const QString& markdown)
+{
+    QList<Quotation> found;
+    QString chapter;
+    bool messageTable = false;
+    const QRegularExpression quoted(QStringLiteral(R"re((titled )?"([^"]+)")re"));
+    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("## "))) {
+            chapter = line.mid(3).section(QLatin1Char('.'), 0, 0);
+            continue;
+        }
+        if (line.startsWith(QStringLiteral("| Message |")))
+            messageTable = true;
+        else if (!line.startsWith(QLatin1Char('|')))
+            messageTable = false;
+        else if (messageTable && !line.startsWith(QStringLiteral("|---")))
+            found << Quotation{chapter, line, plain(line.section(QLatin1Char('|'), 1, 1)), false};
+        for (auto it = quoted.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            found << Quotation{chapter, line, plain(m.captured(2)), !m.captured(1).isEmpty(),
+                               sentencesBefore(line, m.capturedStart())};
+        }
+    }
+    return found;
+}
+
+const Box* boxQuoted(const QString& text)
+{
+    for (const Box& box : kBoxes)
+        if (text == QString::fromUtf8(box.text))
+            return &box;
+    return nullptr;
+}
+
+const OtherQuote* otherQuoted(const QString& text)
+{
+    for (const OtherQuote& other : kOtherQuotes)
+        if (text == QString::fromUtf8(other.text))
+            return &other;
+    return nullptr;
+}
+
+// The literals of the named procedures of a file (", " between); empty when
+// one of them is not defined there.
+QStringList procedureLiterals(const QString& file, const QString& procedures)
+{
+    const QString source = sourceText(file);
+    QStringList literals;
+    for (const QString& procedure : procedures.split(QStringLiteral(", "))) {
+        const QString body = procedureBody(source, procedure);
+        if (body.isEmpty())
+            return {};
+        literals += literalsOf(body);
+    }
+    return literals;
+}
 
 // A setting of the properties window: the caption it has in the window and
 // the words the guide names it by on the page it is on.
@@ -344,46 +622,81 @@ TEST(GuideTest, EveryPictureItNamesExistsAndIsEmbedded)
     EXPECT_EQ(list.trimmed().count(QLatin1Char('\n')) - 1, named);
 }
 
-TEST(GuideTest, EachBoxItQuotesIsShownWhereTheGuideSaysByTheProcedureNamed)
+// Every box text and title the guide quotes, in a sentence or in the table
+// of messages, is read from the guide: a box's text must be quoted where the
+// program shows it (a place of the table above: the chapter and the words of
+// the line), a title must be the one the program gives the boxes quoted in
+// its sentence, and each box's words and title are those of the procedures that
+// show it. Whatever else it quotes is known as no box (and, when it says so,
+// is a text of the program): a quotation the test does not know fails.
+TEST(GuideTest, EveryBoxTextAndTitleItQuotesIsShownWhereTheGuideSays)
 {
-    const QString markdown = guideMarkdown();
-    QSet<QString> tabled;
-    for (const BoxPlace& place : kBoxPlaces) {
-        const QString text = QString::fromUtf8(place.text), near = QString::fromUtf8(place.near);
-        SCOPED_TRACE(std::string("chapter ") + place.chapter + ": " + place.text);
-        tabled << text;
-        bool quoted = false;
-        for (const QString& line : chapterLines(markdown, QString::fromUtf8(place.chapter)))
-            quoted = quoted || (quotes(line, text) && line.contains(near));
-        EXPECT_TRUE(quoted) << "the chapter quotes it on no line naming \"" << place.near << "\"";
-
-        const QString source = sourceText(QString::fromUtf8(place.file));
-        const QString body = procedureBody(source, QString::fromUtf8(place.procedure));
-        ASSERT_FALSE(body.isEmpty()) << place.procedure << " is not defined in " << place.file;
-        EXPECT_TRUE(procedureShows(source, body, text)) << place.procedure << " does not show it";
-        if (*place.title) {
-            EXPECT_TRUE(source.contains(QLatin1Char('"') + QString::fromUtf8(place.title) + QLatin1Char('"')))
-                << place.file << " has no box titled \"" << place.title << "\"";
+    for (const Box& box : kBoxes) {
+        SCOPED_TRACE(box.text);
+        const QString file = QString::fromUtf8(box.file);
+        const QStringList literals = procedureLiterals(file, QString::fromUtf8(box.procedures));
+        ASSERT_FALSE(literals.isEmpty()) << box.procedures << " are not all defined in " << box.file;
+        EXPECT_TRUE(literalsShow(literals, QString::fromUtf8(*box.words ? box.words : box.text)))
+            << box.procedures << " do not show it";
+        if (*box.title) {
+            const QString titleFile = *box.titleFile ? QString::fromUtf8(box.titleFile) : file;
+            const QString titleProcedure = *box.titleProcedure ? QString::fromUtf8(box.titleProcedure)
+                                                               : QString::fromUtf8(box.procedures).section(QStringLiteral(", "), 0, 0);
+            EXPECT_TRUE(procedureLiterals(titleFile, titleProcedure).contains(QString::fromUtf8(box.title)))
+                << titleProcedure.toStdString() << " gives no box the title \"" << box.title << "\"";
         }
     }
+    for (const BoxPlace& place : kBoxPlaces)
+        EXPECT_NE(boxQuoted(QString::fromUtf8(place.text)), nullptr) << "a place of no box: " << place.text;
 
-    // Wherever the guide quotes a text of the table, the table has that
-    // place: a box quoted under the wrong button or chapter fails.
-    QString chapter;
-    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("## ")))
-            chapter = line.mid(3).section(QLatin1Char('.'), 0, 0);
-        for (const QString& text : tabled) {
-            if (!quotes(line, text))
-                continue;
+    const QList<Quotation> quotations = guideQuotations(guideMarkdown());
+    int boxes = 0, titles = 0;
+    for (const Quotation& q : quotations) {
+        SCOPED_TRACE("chapter " + q.chapter.toStdString() + ": " + q.line.toStdString());
+        if (q.title) {
+            // The boxes quoted in the same sentence carry that title.
+            ++titles;
+            int titled = 0;
+            for (const Quotation& other : quotations) {
+                const bool sameSentence = other.line == q.line && other.sentence == q.sentence;
+                const Box* box = sameSentence && !other.title ? boxQuoted(other.text) : nullptr;
+                if (!box)
+                    continue;
+                ++titled;
+                const QString title = *box->title ? QString::fromUtf8(box->title) : QStringLiteral("Gantro");
+                EXPECT_EQ(q.text, title) << "the box \"" << box->text << "\" is titled \"" << title.toStdString() << "\"";
+            }
+            EXPECT_GT(titled, 0) << "the title \"" << q.text.toStdString() << "\" names no box of its sentence";
+        } else if (const Box* box = boxQuoted(q.text)) {
+            ++boxes;
             bool placed = false;
             for (const BoxPlace& place : kBoxPlaces)
                 placed = placed
-                    || (text == QString::fromUtf8(place.text) && chapter == QString::fromUtf8(place.chapter)
-                        && line.contains(QString::fromUtf8(place.near)));
-            EXPECT_TRUE(placed) << "chapter " << chapter.toStdString() << " quotes \"" << text.toStdString()
-                                << "\" where the program does not show it: " << line.toStdString();
+                    || (q.text == QString::fromUtf8(place.text) && q.chapter == QString::fromUtf8(place.chapter)
+                        && q.line.contains(QString::fromUtf8(place.near)));
+            EXPECT_TRUE(placed) << "quotes \"" << box->text << "\" where the program does not show it";
+        } else if (const OtherQuote* other = otherQuoted(q.text)) {
+            if (other->programs) {
+                EXPECT_TRUE(inProgram(q.text, false)) << "not a text of the program: " << q.text.toStdString();
+            }
+        } else {
+            ADD_FAILURE() << "quotes \"" << q.text.toStdString()
+                          << "\", which the test knows neither as a box of the program nor as another text";
         }
+    }
+    EXPECT_GE(boxes, 50);
+    EXPECT_GE(titles, 1);
+
+    // Each place of the table is one the guide quotes: one the guide dropped
+    // is found.
+    for (const BoxPlace& place : kBoxPlaces) {
+        bool quoted = false;
+        for (const Quotation& q : quotations)
+            quoted = quoted
+                || (!q.title && q.text == QString::fromUtf8(place.text) && q.chapter == QString::fromUtf8(place.chapter)
+                    && q.line.contains(QString::fromUtf8(place.near)));
+        EXPECT_TRUE(quoted) << "chapter " << place.chapter << " quotes \"" << place.text << "\" on no line naming \""
+                            << place.near << "\"";
     }
 }
 
@@ -496,3 +809,164 @@ TEST_P(GuideWindowsTest, TheVisitDialogsQuickSearchIsUsedAsTheGuideTells)
 }
 
 GANTRO_DB_TEST_ENGINES(GuideWindowsTest);
+
+// ---- the guide's claims about what the program does ------------------------------------------
+// Each claim is a sentence of the guide, read from it, and what the program
+// does when used as that sentence says.
+
+namespace {
+
+// Whether a line of the chapter holds the words.
+bool chapterSays(const QString& chapter, const QString& words)
+{
+    for (const QString& line : chapterLines(guideMarkdown(), chapter))
+        if (line.contains(words))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The panic list: the side bar's button prints it at every level; the
+// Reports menu and its Ctrl+P are there from level 75, and below Ctrl+P
+// prints nothing.
+TEST_P(GuideWindowsTest, ThePanicListIsPrintedAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("9"), QStringLiteral("from level 75 **Reports > Print Panic List...** (Ctrl+P) prints it too")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("9"), QStringLiteral("below level 75 there is no Reports menu, and Ctrl+P does nothing")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("14"), QStringLiteral("The Reports menu, and with it Ctrl+P, is there from level 75")));
+    addDeskDay();
+    for (const int level : {50, 75}) {
+        SCOPED_TRACE(level);
+        window.reset();
+        mdlGantroCommon::CurrentUserSecurity.SecLevel = level;
+        loadWindow();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        print::PrintRecorder printer;
+        QTest::keyClick(window->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(printer.records().size(), level >= 75 ? 1U : 0U) << "Ctrl+P";
+        EXPECT_EQ(window->mnuHeader[2]->menuAction()->isVisible(), level >= 75) << "the Reports menu";
+        const size_t before = printer.records().size();
+        window->cmdAction[2]->click();
+        EXPECT_EQ(printer.records().size(), before + 1) << "the side bar's " << window->cmdAction[2]->text().toStdString();
+    }
+}
+
+namespace {
+
+using namespace mdlGantroEntities;
+using GantroVisits::BookingAELogic;
+
+// The visit and booking dialogs' logic and the station on a data file of the
+// test's own.
+class GuideDialogsTest : public visits_test::BookingAEFixture {};
+
+} // namespace
+
+// Multiple Entry: ticking it on a new visit adds Apply, which saves and
+// clears the visitor, keeping the rest of the party's entries; OK still
+// saves and closes.
+TEST_P(GuideDialogsTest, MultipleEntryWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("3"), QStringLiteral(
+        "tick **Multiple Entry** (a new visit only): the dialog gets an **Apply** button, which saves the visit in the "
+        "same way and clears the visitor for the next one, keeping the company, host, function, visit type and site. "
+        "**OK** still saves and closes.")));
+    const qint32 first = addVisitor(QStringLiteral("Ann Party"), acme);
+    const qint32 second = addVisitor(QStringLiteral("Bob Party"), acme);
+    GantroVisits::VisitAELogic& d = dialog();
+    d.setVisitID(vb::Value::null());
+    visits_test::RecordingView& v = VisitAEFixture::viewOf(d);
+    EXPECT_TRUE(v.multiEntryVisible) << "a new visit offers Multiple Entry";
+    v.multiEntryChecked = true;
+    VisitAEFixture::choose(d, first);
+    prompts.thenPress(ui::vbNo);
+    d.VisitFormClose(false, true); // Apply
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(v.hidden, 0) << "Apply keeps the dialog open";
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Visitor.ID), 0) << "Apply clears the visitor";
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Company.ID), acme);
+    EXPECT_EQ(NumToLongOf(d.WorkVisit.Host.ID), host);
+    VisitAEFixture::choose(d, second);
+    prompts.thenPress(ui::vbNo);
+    d.VisitFormClose(true, true); // OK
+    EXPECT_EQ(rows("Visits"), 2);
+    EXPECT_EQ(v.hidden, 1) << "OK closes the dialog";
+}
+
+// Expire on next book out: the badge of an open visit, marked, is expired
+// by the next expiry check (here the visit dialog opening on its holder)
+// while the visit is still open; the station still signs the holder out on
+// it.
+TEST_P(GuideDialogsTest, ExpireOnNextBookOutWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("2"), QStringLiteral(
+        "| Expire on next book out | Marks the badge to be expired (its row turns blue). The next expiry check expires "
+        "it, also while its visit is still open: any desk runs one, for example when the Active Badges list is read "
+        "again or the visit dialog opens on the holder. The scanning station still signs the holder out on it. |")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("6"), QStringLiteral(
+        "**Expire on next book out** marks it, and the next expiry check ends it, which any desk runs, also while the "
+        "badge's visit is still open (the scanning station still signs the holder out on it)")));
+    const qint32 visitor = addVisitor(QStringLiteral("Tina Marked"), acme);
+    const qint32 badge = addBadge(visitor, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 visit = addVisit(badge);
+    ASSERT_TRUE(BadgeEntitySetToBeExpired(conn, badge, operatorNow()));
+    EXPECT_FALSE(BadgeEntityGet(conn, badge, false).IsExpired) << "marked only";
+
+    GantroVisits::VisitAELogic& d = dialog();
+    d.setVisitID(vb::Value(visit));
+    EXPECT_TRUE(BadgeEntityGet(conn, badge, false).IsExpired) << "the check as the visit dialog opened";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE VisitID = %1").arg(visit)), 1) << "the visit is still open";
+
+    clock.advance(3600);
+    QString outcome;
+    EXPECT_EQ(mdlGantroBCMain::BadgeScanLogInOut(conn, BadgeEntityGet(conn, badge, false), outcome), QString());
+    EXPECT_EQ(outcome, QStringLiteral("Logged OUT"));
+}
+
+// A booking moved to another day keeps its stored badge's day: moved to an
+// earlier day it saves, and the station refuses its badge there as not yet
+// valid; moved past the badge's last day, OK refuses it.
+TEST_P(GuideDialogsTest, ABookingMovedToAnotherDayWorksAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("4"), QStringLiteral(
+        "Moved to an earlier day, the booking saves, but on the new day its badge is not valid yet: the scanning "
+        "station answers \"Not yet valid\" and signs nobody in. Moved past the last day its visit type lets the badge "
+        "last (a visitor's badge lasts one day), **OK** refuses the booking with \"Badge expiry date invalid\".")));
+    const vb::Value tomorrow(at(2026, 12, 18)), dayAfter(at(2026, 12, 19));
+    qint32 booking[2] = {};
+    const QString names[2] = {QStringLiteral("Earl Earlier"), QStringLiteral("Len Later")};
+    for (int i = 0; i < 2; ++i) {
+        newBookingFor(addVisitor(names[i], acme), tomorrow).BookedDataClose(true, true);
+        booking[i] = count(QStringLiteral("SELECT MAX(BookingID) FROM Bookings"));
+        ASSERT_GT(booking[i], i == 0 ? 0 : booking[0]) << boxes().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // To today, a day earlier: saved; its badge is refused at the station today.
+    BookingAELogic& earlier = openBooking(vb::Value(booking[0]));
+    typeBookedDate(earlier, vb::Value(at(2026, 12, 17)));
+    prompts.clear();
+    earlier.BookedDataClose(true, true);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BookedDate FROM Bookings WHERE BookingID = %1").arg(booking[0])),
+              vb::Value(at(2026, 12, 17)));
+    const qint32 badge = count(QStringLiteral("SELECT BadgeID FROM Bookings WHERE BookingID = %1").arg(booking[0]));
+    QString outcome;
+    EXPECT_EQ(mdlGantroBCMain::BadgeScanLogInOut(conn, BadgeEntityGet(conn, badge, false), outcome),
+              QStringLiteral("Not yet valid;"));
+
+    // A day later: refused at OK, under the visit dialogs' title.
+    BookingAELogic& later = openBooking(vb::Value(booking[1]));
+    typeBookedDate(later, dayAfter);
+    prompts.clear();
+    later.BookedDataClose(true, true);
+    ASSERT_FALSE(prompts.records().empty());
+    EXPECT_EQ(prompts.records().front().givenTitle, QStringLiteral("Invalid Visit Record"));
+    EXPECT_TRUE(prompts.records().front().text.startsWith(QStringLiteral("Badge expiry date invalid")))
+        << prompts.records().front().text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT BookedDate FROM Bookings WHERE BookingID = %1").arg(booking[1])), tomorrow);
+}
+
+GANTRO_DB_TEST_ENGINES(GuideDialogsTest);
