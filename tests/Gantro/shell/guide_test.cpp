@@ -444,7 +444,7 @@ const OtherQuote kOtherQuotes[] = {
     {"Date/Time Booked:", true}, {"View Booking", true}, {"View Hosts", true}, {"View Sites", true},
     {"NT Login", true}, {"Auth. Level", true}, {"Can Change Site", true}, {"Network Data Location", true},
     {"<Default>", true}, {"Vehicle Reg", true}, {"Auto Lic. No", true},
-    {"Cannot close, still scanning", true}, {"Not yet valid", true},
+    {"Cannot close, still scanning", true}, {"Not yet valid", true}, {"Reason given:", true},
     {"/", false}, {"ac", false}, {"Destination ... is not accepting jobs.", false},
 };
 
