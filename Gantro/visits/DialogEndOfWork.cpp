@@ -1,5 +1,6 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/visits/VisitDialogView.h"
 #include "base/mdlWyBaseErrorReport.h"
@@ -124,10 +125,10 @@ void SaveFailedShow()
 }
 
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)
-    : location_(std::move(location))
+    : connection_(connection), location_(std::move(location))
 {
     step([&] {
-        transaction_.emplace(connection);
+        transaction_.emplace(connection_);
         if (!transaction_->begun())
             ok_ = false;
     });
@@ -144,6 +145,10 @@ bool SaveTransaction::finish()
     } else if (!transaction_->commit()) {
         // Refused at the commit, or lost with it and not found stored.
         ok_ = false;
+    } else if (mdlGantroCommon::MainDBConnectionLost(connection_)) {
+        // Found stored after its answer was lost with the connection: what
+        // follows the save reads on a connection opened again.
+        mdlGantroCommon::MainDBOpen(connection_);
     }
     return ok_;
 }

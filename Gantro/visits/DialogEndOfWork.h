@@ -138,8 +138,9 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
 // a step that raises is reported under the location and fails the save.
 // finish() commits when all went well and rolls back otherwise; a commit the
 // engine refuses fails the save, since nothing was stored, and one whose
-// answer was lost fails it only when it is not found stored. Left unfinished,
-// the save writes nothing.
+// answer was lost fails it only when it is not found stored (and the data
+// file is then opened again for what follows the save). Left unfinished, the
+// save writes nothing.
 class SaveTransaction {
 public:
     SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location);
@@ -158,6 +159,7 @@ public:
     bool finish();
 
 private:
+    mdlWyADOUtils::ADOConnectionInfo& connection_;
     QString location_;
     ErrTrap trap_;
     std::optional<mdlWyADOUtils::WyADOTransaction> transaction_;

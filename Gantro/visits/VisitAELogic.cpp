@@ -592,10 +592,6 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
             mVisitID = vb::Value(WorkVisit.VisitID);
     });
     TrapStep(after, where, [&] {
-        // A commit found stored after its answer was lost left the
-        // connection closed: it is opened again for the read.
-        if (mdlGantroCommon::MainDBConnectionLost(connection) && !mdlGantroCommon::MainDBOpen(connection))
-            return;
         const VisitEntity reread = VisitEntityGet(connection, WorkVisit.VisitID, false);
         if (reread.Valid)
             WorkVisit = reread;

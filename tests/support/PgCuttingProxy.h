@@ -25,8 +25,10 @@
 // rolls the transaction back.
 //
 // Two more kinds of cut fall at a statement itself, on the first connection
-// that runs one holding `text` (after one holding `after`, when given, and
-// only from a program of that application_name, when given):
+// that runs one holding `text` (only from a program of that application_name,
+// when given; when `after` is given, only in a transaction that has run a
+// statement holding `after`: a connection that ran it outside a transaction,
+// or ends that transaction otherwise, leaves the cut to the next):
 //
 //     proxy.cutBefore("COMMIT", "UPDATE \"bookings\"");
 //         the statement never reaches the server: the connection is cut as
@@ -352,10 +354,19 @@ private:
                     if (fromServer.size() - whole < qsizetype(len) + 1)
                         break;
                     const char type = fromServer.at(whole);
+                    // ReadyForQuery's status: 'I' outside a transaction.
+                    const char status = type == 'Z' && len >= 5 ? fromServer.at(whole + 5) : 0;
                     whole += qsizetype(len) + 1;
                     if (type == 'Z' && (cutNext || swallow)) {
                         cutNow = true;
                         break;
+                    }
+                    if (status == 'I' && mine) {
+                        // Not (or no longer) inside the transaction that
+                        // claimed the cut: the next one may take it.
+                        std::lock_guard<std::mutex> hold(lock_);
+                        armed_.insert(armed_.begin(), *mine);
+                        mine.reset();
                     }
                 }
                 if (cutNow && swallow) {

@@ -198,21 +198,31 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
     ASSERT_GT(backend, 0);
 
     // Another transaction holds the visitor's row: the save's transaction
-    // waits there, and its process is stopped while it waits.
-    ADOConnectionInfo holder = open();
-    holder.Connection->beginTrans();
-    holder.Connection->execute(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(atDesk));
+    // waits there, and its process is stopped while it waits. Plain driver
+    // connections: one of the program's own with a transaction open would
+    // hold back the boxes under test.
     const PgTestServer server = pgServer();
     const QString database = pgDatabaseName();
+    const auto plain = [&](const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        db.setDatabaseName(database);
+        return db;
+    };
+    {
+        QSqlDatabase holder = plain(QStringLiteral("frozen_holder"));
+        ASSERT_TRUE(holder.open());
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(atDesk)));
+    }
     std::thread stopper([&] {
         // Watched from a connection of this thread's own.
         {
-            QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("frozen_watch"));
-            watch.setHostName(server.host);
-            watch.setPort(server.port);
-            watch.setUserName(server.user);
-            watch.setPassword(server.password);
-            watch.setDatabaseName(database);
+            QSqlDatabase watch = plain(QStringLiteral("frozen_watch"));
             if (watch.open()) {
                 QSqlQuery q(watch);
                 for (int i = 0; i < 400; ++i) {
@@ -239,7 +249,8 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
         << "the cause: " << boxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(desk_.TransactionDepth, 0);
     thaw();
-    holder.Connection->rollbackTrans();
+    QSqlDatabase::database(QStringLiteral("frozen_holder"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("frozen_holder"));
 
     // Running again: the same entries' save goes through.
     prompts.clear();
@@ -247,7 +258,6 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
     desk.VisitFormClose(true, true);
     EXPECT_EQ(viewOf(desk).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(visitsOf(atDesk), 1);
-    mdlWyADOUtils::WyADOConnectionClose(holder, false);
 }
 
 } // namespace
