@@ -399,12 +399,12 @@ bool WyADOTransactionRollback(ADOConnectionInfo& connection)
 
 // ---- the scoped transaction -------------------------------------------------------
 
-WyADOTransaction::WyADOTransaction(ADOConnectionInfo& connection, bool whole) : connection_(connection)
+WyADOTransaction::WyADOTransaction(ADOConnectionInfo& connection, bool whole)
+    : connection_(connection), outer_(qMax(0, connection.TransactionDepth))
 {
-    const qint32 depth = connection_.TransactionDepth;
     vb::Value level = vb::Value::null();
     begun_ = beginTransaction(connection_, &level, nullptr, whole, true) && !level.isNull()
-        && connection_.TransactionDepth > depth;
+        && connection_.TransactionDepth > outer_;
     if (begun_)
         level_ = mdlWyBaseNumberUtils::NumToLong(level);
 }
@@ -426,13 +426,12 @@ bool WyADOTransaction::commit()
     if (!begun_ || ended_)
         return result_ == WyADOCommitResult::Committed;
     ended_ = true;
-    const qint32 outer = connection_.TransactionDepth - 1;
     endTransaction(connection_, true, &result_);
     // A failed commit has ended its transaction; one that has not (a nested
     // level's) is rolled back.
-    if (result_ != WyADOCommitResult::Committed && connection_.TransactionDepth > outer)
+    if (result_ != WyADOCommitResult::Committed && connection_.TransactionDepth > outer_)
         endTransaction(connection_, false);
-    endLeftOpen(outer);
+    endLeftOpen();
     ui::showHeldPrompts();
     return result_ == WyADOCommitResult::Committed;
 }
@@ -442,27 +441,26 @@ void WyADOTransaction::rollback()
     if (!begun_ || ended_)
         return;
     ended_ = true;
-    const qint32 outer = connection_.TransactionDepth - 1;
     endTransaction(connection_, false);
-    endLeftOpen(outer);
+    endLeftOpen();
     ui::showHeldPrompts();
 }
 
-void WyADOTransaction::endLeftOpen(qint32 outer)
+void WyADOTransaction::endLeftOpen()
 {
-    if (connection_.TransactionDepth <= outer)
+    if (connection_.TransactionDepth <= outer_)
         return;
     // Still open after its rollback (one the engine refused): the last
     // resort ends it on the server with the connection, which the next
     // operation opens again. A nested level leaves that to its outer one.
-    if (outer <= 0) {
+    if (outer_ == 0) {
         try {
             if (connection_.Connection && connection_.Connection->transactionLevel() > 0)
                 connection_.Connection->close();
         } catch (...) {
         }
     }
-    connection_.TransactionDepth = qMax(0, outer);
+    connection_.TransactionDepth = outer_;
 }
 
 QString WyADOProviderName(qint32 kind, bool shortName)

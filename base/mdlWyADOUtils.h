@@ -119,9 +119,10 @@ public:
     void rollback();
 
 private:
-    void endLeftOpen(qint32 outer);
+    void endLeftOpen();
 
     ADOConnectionInfo& connection_;
+    qint32 outer_; // the depth before the begin
     bool begun_ = false;
     bool ended_ = false;
     qint32 level_ = 0;

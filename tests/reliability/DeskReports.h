@@ -118,6 +118,8 @@ inline bool expectedBox(const QString& box)
         "|Visit not found (maybe already booked out?)",
         "|Failed to bookout visit",
         "|WARNING: / Cannot find booking!",
+        // The pre-print of a booking another place turned into a visit since.
+        "|Cannot find booking details",
     };
     for (const char* e : expected)
         if (text.startsWith(QLatin1String(e)))
