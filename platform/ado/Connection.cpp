@@ -1293,12 +1293,13 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
         wait.tell();
         const QList<ProviderError> failure = errors_;
         query.finish();
-        if (guard) {
+        const bool lost = engine_ == Engine::PostgreSQL && !pgConnectionAlive();
+        if (guard && !lost) {
             execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint);
             execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint);
         }
         errors_ = failure;
-        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
+        if (lost) {
             open_ = false, level_ = 0;
             noteLevel(this, 0);
         }
