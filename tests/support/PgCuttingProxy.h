@@ -106,11 +106,15 @@ public:
     // next message. Arming again adds one more cut.
     // With more > 0 the cut falls that many statements later on the same
     // connection (a writer that guards each statement with a savepoint
-    // releases it next).
-    void cutAfter(const QByteArray& text, int more = 0)
+    // releases it next). With after, only a statement in a transaction that
+    // has run one holding after counts (as for cutBefore below).
+    void cutAfter(const QByteArray& text, int more = 0, const QByteArray& after = {})
     {
         std::lock_guard<std::mutex> hold(lock_);
-        armed_.push_back({text.toLower(), more, Kind::After, {}, {}});
+        if (after.isEmpty())
+            armed_.push_back({text.toLower(), more, Kind::After, {}, {}});
+        else
+            armed_.push_back({after.toLower(), more, Kind::After, text.toLower(), {}});
     }
     void cutBefore(const QByteArray& text, const QByteArray& after = {}, const QByteArray& program = {})
     {
@@ -450,27 +454,30 @@ private:
                 bool dropHere = false; // cut before this message reaches the server
                 // A statement runs: it may claim an armed cut, or be the one
                 // a claimed cut falls at.
+                const auto fall = [&] {
+                    if (mine->kind == Kind::Before)
+                        dropHere = true;
+                    else if (mine->kind == Kind::DropReply)
+                        swallow = true;
+                    else
+                        toGo = mine->more;
+                    if (mine->kind == Kind::After)
+                        mine.reset();
+                };
                 const auto take = [&](const QByteArray& text) {
                     if (mine && !swallow && text.toLower().contains(mine->at)) {
-                        if (mine->kind == Kind::Before)
-                            dropHere = true;
-                        else
-                            swallow = true;
+                        fall();
                         return;
                     }
                     if (toGo >= 0 || mine)
                         return;
                     if (std::optional<Armed> a = claim(text, program)) {
-                        if (a->kind == Kind::After) {
+                        if (a->kind == Kind::After && a->at.isEmpty()) {
                             toGo = a->more;
                         } else {
                             mine = a;
-                            if (text.toLower().contains(mine->at)) {
-                                if (mine->kind == Kind::Before)
-                                    dropHere = true;
-                                else
-                                    swallow = true;
-                            }
+                            if (text.toLower().contains(mine->at))
+                                fall();
                         }
                     }
                 };

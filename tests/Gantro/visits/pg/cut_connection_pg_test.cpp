@@ -199,15 +199,19 @@ TEST_P(CutConnectionTest, TheDesksSaveFailsWholeWithItsBoxAndTheNextSaveStores)
     struct Case {
         const char* cut;
         bool fromBooking;
+        const char* after = ""; // the cut counts only after this statement, in the save's transaction
     };
     std::vector<Case> cases;
     for (const char* cut : kCutPoints)
         cases.push_back({cut, true});
-    // The booking's badge is written again in the save (its row locked
-    // first): the next statement counts its use.
+    // The badge is written again in the save (its row locked first) and read
+    // back: the next statement counts its use, after the data file is looked
+    // at (never opened again inside the transaction).
     cases.push_back({"UPDATE \"badges\"", true});
+    cases.push_back({"FROM vwBadgeEntity", true, "UPDATE \"badges\""});
     for (const char* cut : walkInCuts)
         cases.push_back({cut, false});
+    cases.push_back({"FROM vwBadgeEntity", false, "UPDATE \"badges\""});
     int cuts = 0;
     for (const Case& k : cases) {
         const char* cut = k.cut;
@@ -226,7 +230,7 @@ TEST_P(CutConnectionTest, TheDesksSaveFailsWholeWithItsBoxAndTheNextSaveStores)
         ASSERT_EQ(desk.WorkVisit.BadgeID, b.badge) << cut;
         // The desk guards each statement with a savepoint: the cut falls
         // after its release, between two statements of the transaction.
-        proxy_->cutAfter(cut, 1);
+        proxy_->cutAfter(cut, 1, k.after);
         prompts.clear();
         desk.VisitFormClose(true, true);
         ASSERT_EQ(proxy_->cuts(), ++cuts) << "the cut after " << cut << " never fell";
