@@ -12,9 +12,6 @@
 #include "base/mdlWyBaseErrorReport.h"
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        if (QSqlDatabase::contains(kHolder))
-            release();
+        releaseHold(kHolder);
         mdlWyBaseErrorReport::ErrReportResetForTesting();
         StationFixture::TearDown();
         if (saved_.isNull())
@@ -44,38 +40,6 @@ protected:
             qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", saved_);
     }
 
-    // Another desk's transaction holding the visitor's row (SQLite: the write
-    // lock), on a plain driver connection: one of the program's own would
-    // count as a transaction of this thread.
-    void hold(qint32 visitor)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(isPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), kHolder);
-        if (isPg()) {
-            db.setHostName(pgServer().host);
-            db.setPort(pgServer().port);
-            db.setUserName(pgServer().user);
-            db.setPassword(pgServer().password);
-            db.setDatabaseName(pgDatabaseName());
-        } else {
-            db.setDatabaseName(dataFile());
-        }
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(visitor)))
-            << q.lastError().text().toStdString();
-    }
-    void release()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kHolder, false);
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("ROLLBACK"));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kHolder);
-    }
     qint32 visitsOn(qint32 badge) { return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)); }
 
     QByteArray saved_;
@@ -88,7 +52,7 @@ TEST_P(StationLockWaitTest, ALockHeldPastTheBoundIsNamedInOneHistoryLineAndTheLo
     const qint32 visitor = addVisitor(QStringLiteral("Lee Locked"));
     const qint32 badge = addBadge(visitor);
     scanning();
-    hold(visitor);
+    holdVisitorRows(kHolder, {visitor});
 
     QElapsedTimer waited;
     waited.start();
@@ -106,7 +70,7 @@ TEST_P(StationLockWaitTest, ALockHeldPastTheBoundIsNamedInOneHistoryLineAndTheLo
     EXPECT_EQ(station().connection().TransactionDepth, 0);
     EXPECT_EQ(visitsOn(badge), 0);
 
-    release();
+    releaseHold(kHolder);
     clock.advance(60);
     EXPECT_EQ(scan(barcode(badge)), ackReply());
     EXPECT_EQ(visitsOn(badge), 1);

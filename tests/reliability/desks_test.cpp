@@ -65,12 +65,7 @@ protected:
         proxy_ = std::make_unique<PgCuttingProxy>(QString::fromLatin1(cluster_->value("GANTRO_PG_HOST")),
                                                   cluster_->value("GANTRO_PG_PORT").toInt());
         ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
-        QFile f(dataFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
-                    .arg(proxy_->port())
-                    .arg(pgDatabaseName(), pgServer().user)
-                    .toUtf8());
+        ASSERT_TRUE(proxy_->writeDataFile(dataFile(), pgDatabaseName(), pgServer().user));
     }
     void TearDown() override
     {

@@ -50,6 +50,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -100,6 +101,20 @@ public:
     }
     int port() const { return port_; }
     QString error() const { return error_; }
+
+    // Writes the data file (its descriptor) naming the database through
+    // this proxy; false when it could not be written.
+    bool writeDataFile(const QString& path, const QString& database, const QString& user) const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray text = QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
+                                    .arg(port_)
+                                    .arg(database, user)
+                                    .toUtf8();
+        return f.write(text) == text.size();
+    }
 
     // Arms one cut: the first connection that runs a statement whose text
     // holds `text` (ASCII letters compared without case) is cut before its

@@ -13,7 +13,6 @@
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/editors/frmGantroVisitorAE.h"
-#include "entities/BadgeEntity.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,13 +36,8 @@ protected:
         ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
         ASSERT_TRUE(folder_.isValid());
         // The data file as the desk knows it: through the proxy.
-        QFile f(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
-                    .arg(proxy_->port())
-                    .arg(pgDatabaseName(), pgServer().user)
-                    .toUtf8());
-        f.close();
+        ASSERT_TRUE(proxy_->writeDataFile(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(),
+                                          pgServer().user));
         shell_.usePasswordFile(password());
         ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder_.path())));
         mdlGantroCommon::MainConnection = mdlWyADOUtils::ADOConnectionInfo{};
@@ -55,18 +49,6 @@ protected:
         mdlWyADOUtils::WyADOConnectionClose(mdlGantroCommon::MainConnection, false);
         EditorDbFixture::TearDown();
         proxy_.reset();
-    }
-    qint32 addBadge(qint32 visitor)
-    {
-        auto b = mdlGantroEntities::BadgeEntityInit();
-        b.Visitor.ID = vb::Value(visitor);
-        b.VisitType.ID = vb::Value(1);
-        b.BadgeSite.ID = vb::Value(1);
-        b.ValidFrom = at(2026, 12, 17);
-        b.Created = deskStamp();
-        const auto made = mdlGantroEntities::BadgeEntityCreate(conn, b);
-        EXPECT_FALSE(made.Failed);
-        return made.BadgeID;
     }
 
     ScopedShellState shell_;

@@ -69,13 +69,8 @@ protected:
         proxy_->holdBeforeCut(5);
         ASSERT_TRUE(folder_.isValid() && logs_.isValid());
         // The data file as the desks and the station know it: through the proxy.
-        QFile f(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
-                    .arg(proxy_->port())
-                    .arg(pgDatabaseName(), pgServer().user)
-                    .toUtf8());
-        f.close();
+        ASSERT_TRUE(proxy_->writeDataFile(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(),
+                                          pgServer().user));
         shell.usePasswordFile(password());
         ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder_.path())));
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs_.path()));

@@ -198,31 +198,13 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
     ASSERT_GT(backend, 0);
 
     // Another transaction holds the visitor's row: the save's transaction
-    // waits there, and its process is stopped while it waits. Plain driver
-    // connections: one of the program's own with a transaction open would
-    // hold back the boxes under test.
-    const PgTestServer server = pgServer();
-    const QString database = pgDatabaseName();
-    const auto plain = [&](const QString& name) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
-        db.setDatabaseName(database);
-        return db;
-    };
-    {
-        QSqlDatabase holder = plain(QStringLiteral("frozen_holder"));
-        ASSERT_TRUE(holder.open());
-        QSqlQuery q(holder);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(atDesk)));
-    }
+    // waits there, and its process is stopped while it waits.
+    const QString holder = QStringLiteral("frozen_holder");
+    holdVisitorRows(holder, {atDesk});
     std::thread stopper([&] {
         // Watched from a connection of this thread's own.
         {
-            QSqlDatabase watch = plain(QStringLiteral("frozen_watch"));
+            QSqlDatabase watch = plainConnection(QStringLiteral("frozen_watch"));
             if (watch.open()) {
                 QSqlQuery q(watch);
                 for (int i = 0; i < 400; ++i) {
@@ -249,8 +231,7 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
         << "the cause: " << boxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(desk_.TransactionDepth, 0);
     thaw();
-    QSqlDatabase::database(QStringLiteral("frozen_holder"), false).close();
-    QSqlDatabase::removeDatabase(QStringLiteral("frozen_holder"));
+    releaseHold(holder);
 
     // Running again: the same entries' save goes through.
     prompts.clear();
