@@ -892,11 +892,6 @@ void Connection::openPostgresSession(QSqlDatabase& db)
     // (a statement waiting for its reply is one) and a bound on data sent and
     // never acknowledged. Neither cuts a long read of a server that answers.
     const int lockWait = lockWaitMs();
-    // A program whose every statement is bounded has the bound on the
-    // server too, so that a server that works ends a statement itself.
-    const QString statementBound = gEveryStatementBounded.load()
-        ? QStringLiteral(" -c statement_timeout=%1").arg(serverAnswerBoundMs(lockWait))
-        : QString();
     const QString options = db.connectOptions();
     db.setConnectOptions(options + (options.isEmpty() ? QString() : QStringLiteral(";"))
                          + QStringLiteral("keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3;"
@@ -905,9 +900,8 @@ void Connection::openPostgresSession(QSqlDatabase& db)
                                .arg(qMax(1, lockWait / 4000))
                                .arg(lockWait * 2)
                          + QStringLiteral("options='-c standard_conforming_strings=on -c DateStyle=ISO,YMD "
-                                          "-c lock_timeout=%1%2'")
-                               .arg(lockWait)
-                               .arg(statementBound));
+                                          "-c lock_timeout=%1'")
+                               .arg(lockWait));
     if (!db.open()) {
         recordError(db.lastError());
         db = QSqlDatabase();

@@ -392,9 +392,11 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query);
 // $GANTRO_DB_LOCK_WAIT_SECONDS (1 to 600).
 int lockWaitBoundMs();
 
-// Every statement of this program has the bound of a bounded transaction's
-// (on PostgreSQL), reads included: for a program nobody watches, which must
-// answer every request (the scanning station). Call before the first open.
+// Every statement of this program waiting on a PostgreSQL server is given up
+// after the bound of a bounded transaction's statements and its grace, reads
+// included, whether the server still takes connections or not: for a program
+// nobody watches, which must answer every request (the scanning station).
+// Its writes are bounded on the server too, as everyone's are.
 void boundEveryStatement();
 
 // The program is ending: every statement waiting on a PostgreSQL server, now
