@@ -531,7 +531,11 @@ void frmGantroBC::HistoryAdd(const QString& text, bool beep)
 {
     if (HistoryTimeFormat.isEmpty())
         HistoryTimeFormat = QStringLiteral("hh:nn:ss ") + mdlGantroCommon::SystemDateFormat(true);
-    const QString line = vb::Format(vb::Value(ui::Now()), HistoryTimeFormat) + QStringLiteral(" - ") + text;
+    // One entry, one line: a server's message may carry its context on lines
+    // of its own, which a reader of the history line by line would split.
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    const QString line = vb::Format(vb::Value(ui::Now()), HistoryTimeFormat) + QStringLiteral(" - ")
+        + QString(text).replace(lineBreaks, QStringLiteral(" "));
     if (historyEcho_) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
@@ -782,19 +786,22 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                 return sqlite || pg ? e.description : QString();
             };
             const QString noData = QStringLiteral("No data connection;");
-            const auto logNoData = [&] {
+            // The data layer's cause in the error log (nobody reads a box
+            // here): the lost connection, or the engine's refusal named in
+            // the history, its words after the scanned code.
+            const auto logDataError = [&] {
                 const bool known = connection_.Connection && !connection_.Connection->errors().isEmpty();
                 const ado::ProviderError e = known ? connection_.Connection->errors().first() : ado::ProviderError{};
+                const QString cause = known ? e.description : QStringLiteral("The data file is not open");
                 mdlWyBaseErrorReport::ErrLogWrite(
-                    vb::RuntimeError(known ? e.number : 0,
-                                     known ? e.description : QStringLiteral("The data file is not open"),
-                                     known ? e.source : QStringLiteral("GantroBC")),
-                    QStringLiteral("ProcessBarcode"), vb::Value(QStringLiteral("Scanned ") + code), vb::Value::null());
+                    vb::RuntimeError(known ? e.number : 0, cause, known ? e.source : QStringLiteral("GantroBC")),
+                    QStringLiteral("ProcessBarcode"), vb::Value(QStringLiteral("Scanned ") + code + QStringLiteral(": ") + cause),
+                    vb::Value::null());
             };
             const auto noDataHistory = [&] {
                 history = QStringLiteral("Scanned but ignored (") + noData + QStringLiteral(")");
                 beep = flash = true;
-                logNoData();
+                logDataError();
             };
             const BadgeBarcode barcode = ParseBadgeBarcode(code);
             bool passed = false;
@@ -841,8 +848,10 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                     } else if (!checkedVisits) {
                         history = QStringLiteral("Problem checking visits");
                         const QString why = writeCause();
-                        if (!why.isEmpty())
+                        if (!why.isEmpty()) {
                             history += QStringLiteral(" (") + why + QStringLiteral(")");
+                            logDataError();
+                        }
                         beep = flash = true;
                     } else {
                         passed = true;
@@ -884,11 +893,14 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                         if (lost()) {
                             if (!reason.contains(noData))
                                 reason += noData;
-                            logNoData();
+                            logDataError();
                         } else {
                             const QString why = writeCause();
-                            if (!why.isEmpty() && !reason.contains(why))
-                                reason += why + QLatin1Char(';');
+                            if (!why.isEmpty()) {
+                                if (!reason.contains(why))
+                                    reason += why + QLatin1Char(';');
+                                logDataError();
+                            }
                         }
                         flash = true;
                     }

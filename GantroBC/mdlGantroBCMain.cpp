@@ -8,6 +8,7 @@
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "entities/mdlGantroSchema.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Prompt.h"
 
 #include <QApplication>
@@ -29,7 +30,10 @@ int gSignalPipe[2] = {-1, -1};
 extern "C" void onTerminationSignal(int)
 {
     const char c = 1;
-    // Only async-signal-safe work here: the event loop does the rest.
+    // Only async-signal-safe work here: the event loop does the rest. A scan
+    // waiting on a server that no longer answers (its process stopped) would
+    // keep the event loop from it: the wait is given up at once.
+    ado::giveUpEveryWait();
     [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
 }
 
@@ -68,6 +72,9 @@ int Main()
     trap.step([&] {
         mdlGantroCommon::GlobalsInit();
         ui::setProgramTitle(QStringLiteral("GantroBC"));
+        // Unattended: every scan must be answered, so no statement may wait
+        // on the server for ever, a read included.
+        ado::boundEveryStatement();
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true),
                                              vb::Value(mdlGantroCommon::GantroLogFolder()));
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::ProgramFolder());

@@ -11,6 +11,8 @@
 #include "platform/ui/DoEvents.h"
 #include "platform/vb/Conversions.h"
 
+#include <optional>
+
 namespace mdlGantroBCMain {
 
 using namespace mdlGantroEntities;
@@ -28,6 +30,16 @@ void addTrapped(QString& error, const ErrTrap& trap)
 double dayOf(const vb::Value& v)
 {
     return vb::DateValue(v).serial;
+}
+
+// Why a transaction of the scan stored nothing: the connection lost on the
+// way (the server rolled it back), a commit whose answer was lost and whose
+// outcome the server could not tell, or the data's own refusal.
+QString notStored(ADOConnectionInfo& connection, WyADOCommitResult result, const QString& refused)
+{
+    if (result == WyADOCommitResult::Unknown)
+        return QStringLiteral("No data connection;Not known whether stored;");
+    return mdlGantroCommon::MainDBConnectionLost(connection) ? QStringLiteral("No data connection;") : refused;
 }
 
 const EntityNameLookUp<VisitEntity> kVisitNames[] = {{&VisitEntity::Company, CompanyREFGet},
@@ -141,11 +153,13 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
         ErrTrap trap;
         HistoricEntity historic = HistoricEntityInit();
         historic.Failed = true;
-        trap.step([&] { historic = VisitEntityBookout(connection, visit, badge, bookout, stamp); });
+        WyADOCommitResult stored = WyADOCommitResult::NotCommitted;
+        trap.step([&] { historic = VisitEntityBookout(connection, visit, badge, bookout, stamp, &stored); });
         addTrapped(error, trap);
+        // A commit whose answer was lost has been looked up: the answer is
+        // what happened to the data.
         if (!historic.Valid || historic.Failed)
-            error += mdlGantroCommon::MainDBConnectionLost(connection) ? QStringLiteral("No data connection;")
-                                                                       : QStringLiteral("Failed to bookout visit;");
+            error += notStored(connection, stored, QStringLiteral("Failed to bookout visit;"));
         else
             outcome = QStringLiteral("Logged OUT");
         return error;
@@ -203,10 +217,11 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
 
     // The visit, the use count and the booking's removal stand or fall
     // together: a half-done sign-in would leave the holder in without the
-    // booking gone, or the booking kept for a second visit.
-    vb::Value level = vb::Value::null();
-    bool begun = false;
-    trap.step([&] { begun = WyADOTransactionBeginTrans(connection, &level, nullptr, true) && !level.isNull(); });
+    // booking gone, or the booking kept for a second visit. Whole: the first
+    // failure ends it.
+    std::optional<WyADOTransaction> transaction;
+    transaction.emplace(connection, true);
+    const bool begun = transaction->begun();
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
@@ -238,23 +253,17 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
             deleted = BookingEntityDelete(connection, booking.BookingID) && connection.RecordsAffected >= 1;
         }) && deleted;
     }
-    bool committed = false;
-    if (begun) {
-        if (ok) {
-            trap.step([&] { committed = WyADOTransactionCommitTrans(connection); });
-            if (!committed)
-                trap.step([&] { WyADOTransactionRollback(connection); });
-        } else {
-            trap.step([&] { WyADOTransactionRollback(connection); });
-        }
-    }
+    // A commit whose answer was lost is looked up before the scan is
+    // answered: ACK when it was stored after all.
+    if (ok)
+        transaction->commit();
+    const WyADOCommitResult stored = transaction->result();
+    transaction.reset(); // rolled back unless committed
     addTrapped(error, trap);
     // A connection lost in the middle took the whole transaction with it:
     // nothing was written, and the next scan opens the data file again.
-    if (!committed)
-        return error
-            + (mdlGantroCommon::MainDBConnectionLost(connection) ? QStringLiteral("No data connection;")
-                                                                 : QStringLiteral("Failed to create visit;"));
+    if (stored != WyADOCommitResult::Committed)
+        return error + notStored(connection, stored, QStringLiteral("Failed to create visit;"));
 
     outcome = QStringLiteral("Logged IN");
     if (fromBooking)

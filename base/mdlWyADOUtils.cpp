@@ -10,6 +10,9 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <functional>
 #include <optional>
 
@@ -214,7 +217,8 @@ void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord)
     ui::showHeldPrompts();
 }
 
-bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported, bool whole)
+namespace {
+bool beginTransaction(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported, bool whole, bool bounded)
 {
     bool result = true, begun = false, failed = false;
     vb::Value lvl = vb::Value::null();
@@ -223,7 +227,7 @@ bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level,
         try {
             if (transactionsSupported(connection)) {
                 sup = true;
-                lvl = vb::Value(connection.Connection->beginTrans(whole));
+                lvl = vb::Value(connection.Connection->beginTrans(whole, bounded));
                 begun = true;
             }
         } catch (...) {
@@ -246,15 +250,45 @@ bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level,
     return result;
 }
 
+// The outcome of a commit whose answer was lost with the connection, asked
+// on a connection of its own opened with the record's parameters (the
+// record's own is opened again by the next operation, as after any loss).
+// A server that cannot be reached yet is tried again for up to the lock
+// bound.
+ado::Connection::Outcome lostCommitOutcome(const ADOConnectionInfo& connection, qint64 mark)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const int bound = ado::lockWaitBoundMs();
+    for (;;) {
+        ADOConnectionInfo side = WyADOConnectionOpenJet(valueText(connection.MDBName), connection.UserID,
+                                                        connection.Password, connection.MDBPassword, false, nullptr);
+        if (WyADOConnectionIsOpen(side))
+            return side.Connection->transactionOutcome(mark, qMax<qint64>(0, bound - waited.elapsed()));
+        if (waited.elapsed() >= bound || ado::everyWaitGivenUp())
+            return ado::Connection::Outcome::Unknown;
+        QThread::msleep(250);
+    }
+}
+} // namespace
+
+bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level, vb::Value* supported, bool whole)
+{
+    return beginTransaction(connection, level, supported, whole, false);
+}
+
 namespace {
-bool endTransaction(ADOConnectionInfo& connection, bool commit)
+// commitResult, when given, receives what became of a commit.
+bool endTransaction(ADOConnectionInfo& connection, bool commit, WyADOCommitResult* commitResult = nullptr)
 {
     bool done = false, failed = false;
+    if (commitResult)
+        *commitResult = WyADOCommitResult::NotCommitted;
     if (connection.Connection && connection.TransactionDepth > 0 && !WyADOConnectionIsOpen(connection)) {
-        // The connection was lost with the transaction open: the server has
-        // rolled it back. A commit stored nothing and fails (logged; the
-        // caller tells its own failure); the rollback that follows only
-        // counts the level off.
+        // The connection was lost with the transaction open, before its
+        // COMMIT went out: the server has rolled it back. A commit stored
+        // nothing and fails (logged; the caller tells its own failure), and
+        // the transaction has ended either way.
         connection.LastUsed = ui::Now();
         // The connection's errors tell why, as a failed statement's would: a
         // step skipped on the closed connection left none.
@@ -265,6 +299,7 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
             } catch (...) {
             }
         }
+        connection.TransactionDepth -= 1;
         if (commit) {
             mdlWyBaseErrorReport::ErrReport(
                 vb::RuntimeError(ado::adErrObjectClosed,
@@ -273,16 +308,14 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
                 QStringLiteral("WyADOTransactionCommitTrans"), vb::Value::missing(), vb::Value(false), true);
             return false;
         }
-        connection.TransactionDepth -= 1;
         return true;
     }
     if (WyADOConnectionIsOpen(connection)) {
         try {
             if (transactionsSupported(connection)) {
-                // A commit that failed because the server had already
-                // aborted the transaction has rolled it back: the caller's
-                // rollback that follows finds nothing left to undo.
-                if (!commit && connection.TransactionDepth > 0 && connection.Connection->transactionLevel() == 0
+                // A commit that failed has ended its transaction: a rollback
+                // that follows finds nothing left to undo.
+                if (!commit && connection.Connection->transactionLevel() == 0
                     && connection.Connection->abortedCommit()) {
                     connection.TransactionDepth = 0;
                     connection.LastUsed = ui::Now();
@@ -297,8 +330,40 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
                 done = true;
             }
         } catch (...) {
-            mdlWyBaseErrorReport::ErrReport(caughtError(), commit ? QStringLiteral("WyADOTransactionCommitTrans")
-                                                                  : QStringLiteral("WyADOTransactionRollback"));
+            const vb::RuntimeError error = caughtError();
+            const qint64 mark = commit ? connection.Connection->lostCommitMark() : 0;
+            if (commit && connection.Connection->abortedCommit()) {
+                // The failed commit has ended its transaction (closed with
+                // the connection when its answer was lost).
+                connection.TransactionDepth = connection.Connection->transactionLevel();
+                connection.LastUsed = ui::Now();
+            }
+            if (mark > 0) {
+                // Sent, and its answer lost: it may have been carried out.
+                // Nobody is told it failed before that is known.
+                const ado::Connection::Outcome outcome = lostCommitOutcome(connection, mark);
+                if (outcome == ado::Connection::Outcome::Committed) {
+                    mdlWyBaseErrorReport::ErrReport(
+                        error, QStringLiteral("WyADOTransactionCommitTrans"),
+                        vb::Value(QStringLiteral("The answer to the commit was lost with the connection; "
+                                                 "the transaction was found committed")),
+                        vb::Value(false), true);
+                    if (commitResult)
+                        *commitResult = WyADOCommitResult::Committed;
+                    return true;
+                }
+                const QString found = outcome == ado::Connection::Outcome::RolledBack
+                    ? QStringLiteral("the transaction was found rolled back")
+                    : QStringLiteral("whether the transaction was stored could not be learned");
+                if (commitResult && outcome == ado::Connection::Outcome::Unknown)
+                    *commitResult = WyADOCommitResult::Unknown;
+                mdlWyBaseErrorReport::ErrReport(
+                    error, QStringLiteral("WyADOTransactionCommitTrans"),
+                    vb::Value(QStringLiteral("The answer to the commit was lost with the connection; ") + found));
+                return false;
+            }
+            mdlWyBaseErrorReport::ErrReport(error, commit ? QStringLiteral("WyADOTransactionCommitTrans")
+                                                          : QStringLiteral("WyADOTransactionRollback"));
             failed = true;
         }
     }
@@ -309,6 +374,8 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit)
         if (connection.TransactionDepth < 0)
             connection.TransactionDepth = 0;
         connection.LastUsed = ui::Now();
+        if (commitResult)
+            *commitResult = WyADOCommitResult::Committed;
     }
     return true;
 }
@@ -318,7 +385,7 @@ bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection)
 {
     const bool result = endTransaction(connection, true);
     // What went wrong inside the transaction is told now that it has ended
-    // (a commit that failed leaves it open until its rollback).
+    // (a failed commit has ended it too).
     ui::showHeldPrompts();
     return result;
 }
@@ -328,6 +395,72 @@ bool WyADOTransactionRollback(ADOConnectionInfo& connection)
     const bool result = endTransaction(connection, false);
     ui::showHeldPrompts();
     return result;
+}
+
+// ---- the scoped transaction -------------------------------------------------------
+
+WyADOTransaction::WyADOTransaction(ADOConnectionInfo& connection, bool whole)
+    : connection_(connection), outer_(qMax(0, connection.TransactionDepth))
+{
+    vb::Value level = vb::Value::null();
+    begun_ = beginTransaction(connection_, &level, nullptr, whole, true) && !level.isNull()
+        && connection_.TransactionDepth > outer_;
+    if (begun_)
+        level_ = mdlWyBaseNumberUtils::NumToLong(level);
+}
+
+WyADOTransaction::~WyADOTransaction()
+{
+    // Left without a commit (a failed step, an early return, an exception):
+    // nothing of it is stored.
+    if (begun_ && !ended_) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+bool WyADOTransaction::commit()
+{
+    if (!begun_ || ended_)
+        return result_ == WyADOCommitResult::Committed;
+    ended_ = true;
+    endTransaction(connection_, true, &result_);
+    // A failed commit has ended its transaction; one that has not (a nested
+    // level's) is rolled back.
+    if (result_ != WyADOCommitResult::Committed && connection_.TransactionDepth > outer_)
+        endTransaction(connection_, false);
+    endLeftOpen();
+    ui::showHeldPrompts();
+    return result_ == WyADOCommitResult::Committed;
+}
+
+void WyADOTransaction::rollback()
+{
+    if (!begun_ || ended_)
+        return;
+    ended_ = true;
+    endTransaction(connection_, false);
+    endLeftOpen();
+    ui::showHeldPrompts();
+}
+
+void WyADOTransaction::endLeftOpen()
+{
+    if (connection_.TransactionDepth <= outer_)
+        return;
+    // Still open after its rollback (one the engine refused): the last
+    // resort ends it on the server with the connection, which the next
+    // operation opens again. A nested level leaves that to its outer one.
+    if (outer_ == 0) {
+        try {
+            if (connection_.Connection && connection_.Connection->transactionLevel() > 0)
+                connection_.Connection->close();
+        } catch (...) {
+        }
+    }
+    connection_.TransactionDepth = outer_;
 }
 
 QString WyADOProviderName(qint32 kind, bool shortName)

@@ -80,8 +80,54 @@ void WyADOConnectionClose(ADOConnectionInfo& connection, bool keepRecord);
 // statements need no savepoint each (ado::Connection::beginTrans).
 bool WyADOTransactionBeginTrans(ADOConnectionInfo& connection, vb::Value* level = nullptr,
                                 vb::Value* supported = nullptr, bool whole = false);
+// A commit that fails ends its transaction all the same (the rollback that
+// may follow has nothing left to do). One whose answer was lost with the
+// connection is looked up (its mark, on a connection of its own) before
+// anyone is told: True when it was found committed, with a line in the log.
 bool WyADOTransactionCommitTrans(ADOConnectionInfo& connection);
 bool WyADOTransactionRollback(ADOConnectionInfo& connection);
+
+// What became of a commit: committed, not (nothing of it stored), or not
+// known (its answer lost and the server could not tell within the lock
+// bound, its process still holding it).
+enum class WyADOCommitResult { Committed, NotCommitted, Unknown };
+
+// A transaction as a scoped object, the form every writer uses: begun at
+// construction, and ended whatever way the scope is left. commit() commits;
+// when the scope is left without it (a failed step, an early return, an
+// exception) the transaction is rolled back. However the commit or the
+// rollback goes (refused, the connection lost), the record's depth is back
+// where it was before the begin afterwards, so the next operation can open
+// the data file again. Its statements have a bound of their own (a bounded
+// transaction: ado::Connection::beginTrans). whole: the writer gives up at
+// its first failure, so its statements need no savepoint each.
+class WyADOTransaction {
+public:
+    explicit WyADOTransaction(ADOConnectionInfo& connection, bool whole = false);
+    ~WyADOTransaction();
+    WyADOTransaction(const WyADOTransaction&) = delete;
+    WyADOTransaction& operator=(const WyADOTransaction&) = delete;
+
+    // False when it could not be begun (the begin's failure reported, or the
+    // connection not open): nothing to write in, nothing to end.
+    bool begun() const { return begun_; }
+    qint32 level() const { return level_; }
+    // True only when committed (a commit whose answer was lost included,
+    // once found committed).
+    bool commit();
+    WyADOCommitResult result() const { return result_; }
+    void rollback();
+
+private:
+    void endLeftOpen();
+
+    ADOConnectionInfo& connection_;
+    qint32 outer_; // the depth before the begin
+    bool begun_ = false;
+    bool ended_ = false;
+    qint32 level_ = 0;
+    WyADOCommitResult result_ = WyADOCommitResult::NotCommitted;
+};
 QString WyADOProviderName(qint32 kind, bool shortName);
 
 // ---- provider errors ---------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <optional>
+
 namespace mdlGantroEntities {
 
 using namespace mdlWyADOUtils;
@@ -308,12 +310,13 @@ bool VisitEntityDelete(ADOConnectionInfo& connection, qint32 visitId)
 }
 
 HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEntity& visit, const BadgeEntity& badge,
-                                  const BookoutInfo& bookout, const AuditStamp& stamp)
+                                  const BookoutInfo& bookout, const AuditStamp& stamp, WyADOCommitResult* commitResult)
 {
+    if (commitResult)
+        *commitResult = WyADOCommitResult::NotCommitted;
     HistoricEntity result = HistoricEntityInit();
     ErrTrap trap;
     SilentReporter reporter(trap, QStringLiteral("VisitEntityBookout"));
-    bool inTransaction = false;
     bool committed = false;
 
     bool ok = visit.Valid && GenericREFIsSet(vb::Value(visit.VisitID)) && badge.Valid
@@ -326,10 +329,11 @@ HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEnti
     if (ok)
         ok = trap.step([&] { used = EntityStampOrNow(stamp); });
 
+    // Whole: any failure below rolls all of it back.
+    std::optional<WyADOTransaction> transaction;
     if (ok) {
-        // Whole: any failure below rolls all of it back.
-        inTransaction = WyADOTransactionBeginTrans(connection, nullptr, nullptr, true);
-        ok = inTransaction;
+        transaction.emplace(connection, true);
+        ok = transaction->begun();
     }
     // The badge row first, as every writer of a visit and its badge takes it.
     if (ok)
@@ -353,23 +357,19 @@ HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEnti
             ok = BadgeEntitySetExpired(connection, badge.BadgeID, used);
     }
     reporter.flush();
-
-    if (inTransaction) {
-        if (ok) {
-            committed = WyADOTransactionCommitTrans(connection);
-            // A commit that failed leaves the transaction open: end it, so the
-            // connection is not left holding the booking-out's locks.
-            if (!committed)
-                WyADOTransactionRollback(connection);
-        } else {
-            WyADOTransactionRollback(connection);
-        }
-        inTransaction = false;
+    if (transaction) {
+        if (ok)
+            committed = transaction->commit();
+        if (commitResult)
+            *commitResult = transaction->result();
+        transaction.reset(); // rolled back unless committed
     }
 
     // Whatever happened above, the visitor's badges that are out of date or
-    // marked to be expired are expired now, outside the transaction.
-    if (GenericREFIsSet(visit.Visitor.ID))
+    // marked to be expired are expired now, outside the transaction. A
+    // connection lost on the way (a commit found stored after its answer was
+    // lost) leaves them to the next booking-out or list refresh.
+    if (GenericREFIsSet(visit.Visitor.ID) && WyADOConnectionIsOpen(connection))
         trap.step([&] { mdlGantroCommon::GantroBadgesExpiredCheck(connection, visit.Visitor.ID); });
     reporter.flush();
 

@@ -91,9 +91,13 @@ bool VisitEntityDelete(ADOConnectionInfo& connection, qint32 visitId);
 // visit is never written to history twice. Afterwards, in every case, the
 // visitor's out-of-date badges are expired. Returns the history row as
 // written, Failed False on success; Failed True when the input was refused,
-// a step failed or nothing was committed.
+// a step failed or nothing was committed. A commit whose answer was lost
+// counts as done when it is found stored; commitResult, when given, tells
+// what became of the commit (not known: its answer lost and the server
+// unable to tell).
 HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEntity& visit, const BadgeEntity& badge,
-                                  const BookoutInfo& bookout, const AuditStamp& stamp);
+                                  const BookoutInfo& bookout, const AuditStamp& stamp,
+                                  mdlWyADOUtils::WyADOCommitResult* commitResult = nullptr);
 
 // The stored letter of a mode (asCode) or its name: "N"/"Normal",
 // "A"/"Admin", "S"/"Scanned", "L"/"Auto-Logout"; any other mode gives the

@@ -479,21 +479,16 @@ bool CreateSchema(ado::Connection& connection, QString* error, qint32 installati
     RegisterWithRecordsets();
     QString current;
     try {
-        connection.beginTrans();
+        ado::Transaction transaction(connection);
         for (const QString& statement : SchemaStatements(engine) + SeedStatements(engine, installationNumber)) {
             current = statement;
             connection.execute(statement);
         }
         current.clear();
-        connection.commitTrans();
+        transaction.commit();
         return true;
     } catch (const std::exception& e) {
         setError(error, errorText(e) + (current.isEmpty() ? QString() : QStringLiteral("\n") + current));
-        try {
-            if (connection.transactionLevel() > 0)
-                connection.rollbackTrans();
-        } catch (...) {
-        }
         return false;
     }
 }

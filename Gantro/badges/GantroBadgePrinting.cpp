@@ -254,8 +254,9 @@ bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId)
     // the connection was not open, which it answers True without a level)
     // would leave the badge and the booking written apart, or a booking
     // without badge printed as badge 0: nothing is done and nothing printed.
-    vb::Value level;
-    if (!mdlWyADOUtils::WyADOTransactionBeginTrans(connection, &level) || NumToLong(level) < 1)
+    // However it is left, the transaction ends with this procedure.
+    mdlWyADOUtils::WyADOTransaction transaction(connection);
+    if (!transaction.begun())
         return false;
 
     bool changed = false, countUse = false;
@@ -332,11 +333,13 @@ bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId)
         }
     }
     if (trap.failed() || !ok) {
-        mdlWyADOUtils::WyADOTransactionRollback(connection);
+        transaction.rollback();
         return false;
     }
-    // A commit that fails wrote nothing: the booking still has no badge.
-    if (!mdlWyADOUtils::WyADOTransactionCommitTrans(connection))
+    // A commit that fails wrote nothing (one whose answer was lost fails only
+    // when it is not found stored): the booking still has no badge, and the
+    // transaction has ended all the same.
+    if (!transaction.commit())
         return false;
     if (countUse)
         mdlGantroCommon::GantroBadgeIncrementUsage(connection, booking.BadgeID);

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 namespace mdlGantroEditors {
 
 using mdlGantroCommon::MainConnection;
@@ -594,10 +596,10 @@ bool frmGantroVisitorAE::editorDataSave()
     // or neither, so the bar never stands while the badges still open doors.
     const bool barring = visitor_.IsBarred && !loaded_.IsBarred;
     mdlGantroCommon::MainDBOpen(MainConnection, false);
-    bool inTransaction = false;
+    std::optional<mdlWyADOUtils::WyADOTransaction> transaction;
     if (barring) {
-        inTransaction = mdlWyADOUtils::WyADOTransactionBeginTrans(MainConnection);
-        if (!inTransaction)
+        transaction.emplace(MainConnection);
+        if (!transaction->begun())
             return false;
     }
     VisitorEntity written = visitorId_.isNull()
@@ -607,12 +609,10 @@ bool frmGantroVisitorAE::editorDataSave()
     if (ok && barring)
         ok = mdlGantroEntities::BadgeEntitySetExpiredByVisitor(MainConnection, vb::Value(written.VisitorID),
                                                                mdlGantroCommon::AuditStampNow());
-    if (inTransaction) {
-        if (ok)
-            ok = mdlWyADOUtils::WyADOTransactionCommitTrans(MainConnection);
-        if (!ok)
-            mdlWyADOUtils::WyADOTransactionRollback(MainConnection);
-    }
+    if (ok && transaction)
+        ok = transaction->commit();
+    // A failed step: rolled back here, before anything is told.
+    transaction.reset();
     if (!ok)
         return false;
 

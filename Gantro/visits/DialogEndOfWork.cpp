@@ -1,5 +1,6 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/visits/VisitDialogView.h"
 #include "base/mdlWyBaseErrorReport.h"
@@ -127,32 +128,27 @@ SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, Q
     : connection_(connection), location_(std::move(location))
 {
     step([&] {
-        const qint32 depth = connection_.TransactionDepth;
-        begun_ = mdlWyADOUtils::WyADOTransactionBeginTrans(connection_) && connection_.TransactionDepth > depth;
-        if (!begun_)
+        transaction_.emplace(connection_);
+        if (!transaction_->begun())
             ok_ = false;
     });
 }
 
-SaveTransaction::~SaveTransaction()
-{
-    // A save left unfinished writes nothing.
-    if (begun_ && !ended_)
-        mdlWyADOUtils::WyADOTransactionRollback(connection_);
-}
-
 bool SaveTransaction::finish()
 {
-    if (!begun_ || ended_)
+    if (!transaction_ || !transaction_->begun() || ended_)
         return false;
     ended_ = true;
     if (trap_.failed() || !ok_) {
         ok_ = false;
-        mdlWyADOUtils::WyADOTransactionRollback(connection_);
-    } else if (!mdlWyADOUtils::WyADOTransactionCommitTrans(connection_)) {
-        // A check deferred to the commit refused it: nothing was stored.
+        transaction_->rollback();
+    } else if (!transaction_->commit()) {
+        // Refused at the commit, or lost with it and not found stored.
         ok_ = false;
-        mdlWyADOUtils::WyADOTransactionRollback(connection_);
+    } else if (mdlGantroCommon::MainDBConnectionLost(connection_)) {
+        // Found stored after its answer was lost with the connection: what
+        // follows the save reads on a connection opened again.
+        mdlGantroCommon::MainDBOpen(connection_);
     }
     return ok_;
 }

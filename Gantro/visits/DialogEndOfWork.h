@@ -12,6 +12,7 @@
 #include "base/mdlWyBaseRecords.h"
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -131,16 +132,18 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
                     const std::function<bool()>& validate, const std::function<bool()>& save,
                     const std::function<void()>& reload, const std::function<void()>& failed = {});
 
-// One transaction of a dialog's save. Begun at construction (a transaction
-// that cannot be begun fails the save and nothing is written); each step runs
-// only while the save is still good, and a step that raises is reported
-// under the location and fails the save. finish() commits when all went well
-// and rolls back otherwise; a commit the engine refuses is rolled back too
-// and fails the save, since nothing was stored.
+// One transaction of a dialog's save (mdlWyADOUtils::WyADOTransaction). Begun
+// at construction (a transaction that cannot be begun fails the save and
+// nothing is written); each step runs only while the save is still good, and
+// a step that raises is reported under the location and fails the save.
+// finish() commits when all went well and rolls back otherwise; a commit the
+// engine refuses fails the save, since nothing was stored, and one whose
+// answer was lost fails it only when it is not found stored (and the data
+// file is then opened again for what follows the save). Left unfinished, the
+// save writes nothing.
 class SaveTransaction {
 public:
     SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location);
-    ~SaveTransaction();
     SaveTransaction(const SaveTransaction&) = delete;
     SaveTransaction& operator=(const SaveTransaction&) = delete;
 
@@ -159,7 +162,7 @@ private:
     mdlWyADOUtils::ADOConnectionInfo& connection_;
     QString location_;
     ErrTrap trap_;
-    bool begun_ = false;
+    std::optional<mdlWyADOUtils::WyADOTransaction> transaction_;
     bool ended_ = false;
     bool ok_ = true;
 };

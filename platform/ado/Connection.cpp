@@ -6,6 +6,7 @@
 #include "platform/vb/RuntimeError.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <sqlite3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -54,11 +56,30 @@ int lockWaitMs()
 
 // How long a statement waits for its reply before the server is asked
 // whether it still answers (StatementWatch): longer than a lock wait, so that
-// a lock held elsewhere is told by its own error.
+// a lock held elsewhere is told by its own error. The same bound is every
+// statement's own in a bounded (writing) transaction.
 int serverAnswerBoundMs(int lockWaitMs)
 {
     return lockWaitMs * 3 / 2;
 }
+
+// How long the watch waits for the server's answer to its question, a new
+// connection: 2 to 5 s (a third of the answer bound).
+int serverQuestionSeconds(int answerBoundMs)
+{
+    return qBound(2, answerBoundMs / 3000, 5);
+}
+
+// A statement of a bounded transaction is given up this long after its own
+// bound, by which the server has ended it itself when it still works: a
+// server process frozen (or waiting on its storage) keeps it for ever.
+constexpr int kBoundGraceMs = 2000;
+
+// Set from a signal handler: the program is ending (giveUpEveryWait).
+std::atomic<bool> gEveryWaitGivenUp{false};
+// Every statement has its own bound (boundEveryStatement).
+std::atomic<bool> gEveryStatementBounded{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
 constexpr long SQLITE_READONLY_CODE = 8;
 constexpr long SQLITE_CANTOPEN_CODE = 14;
@@ -195,7 +216,12 @@ PGconn* pgHandle(const QSqlDatabase& db)
 // would: a server that answers is left to finish, however long it takes
 // (asked again after each further bound); one that does not answer within
 // its connect timeout is given up: the statement's socket is shut, the
-// statement fails, and the connection reads as lost.
+// statement fails, and the connection reads as lost. A statement of a bounded
+// transaction (a write) is given up a little after its own bound without
+// asking: the server would have ended it by then, unless the process serving
+// it no longer runs, while the server itself still takes connections. Once
+// the program is ending (giveUpEveryWait), every statement is given up at
+// the next look.
 class StatementWatch {
 public:
     static StatementWatch& instance()
@@ -204,7 +230,9 @@ public:
         return *watch;
     }
 
-    quint64 begin(int fd, const QByteArray& host, int port, int boundMs)
+    // hardBoundMs: the statement's own bound (0: none), after which it is
+    // given up whether the server answers or not.
+    quint64 begin(int fd, const QByteArray& host, int port, int boundMs, int hardBoundMs)
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (!running_) {
@@ -213,29 +241,36 @@ public:
         }
         const quint64 ticket = ++next_;
         const auto now = std::chrono::steady_clock::now();
-        entries_.emplace(ticket, Entry{fd, host, port, boundMs, now + std::chrono::milliseconds(boundMs), false});
+        Entry entry{fd, host, port, boundMs, now, now + std::chrono::milliseconds(boundMs), {}, -1};
+        if (hardBoundMs > 0)
+            entry.giveUpAt = now + std::chrono::milliseconds(hardBoundMs + kBoundGraceMs);
+        entries_.emplace(ticket, entry);
         return ticket;
     }
-    // True when the watch gave the statement up.
-    bool end(quint64 ticket)
+    // How long the statement had waited when the watch gave it up; -1 when
+    // it did not.
+    qint64 end(quint64 ticket)
     {
         std::lock_guard<std::mutex> hold(lock_);
         const auto it = entries_.find(ticket);
         if (it == entries_.end())
-            return false;
-        const bool gaveUp = it->second.gaveUp;
+            return -1;
+        const qint64 gaveUpAfterMs = it->second.gaveUpAfterMs;
         entries_.erase(it);
-        return gaveUp;
+        return gaveUpAfterMs;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Entry {
         int fd;
         QByteArray host;
         int port;
         int boundMs;
-        std::chrono::steady_clock::time_point probeAt;
-        bool gaveUp;
+        Clock::time_point started;
+        Clock::time_point probeAt;
+        Clock::time_point giveUpAt; // its own bound and the grace; none when empty
+        qint64 gaveUpAfterMs;       // -1 while it waits
     };
 
     void run()
@@ -245,9 +280,14 @@ private:
             std::vector<std::pair<quint64, Entry>> due;
             {
                 std::lock_guard<std::mutex> hold(lock_);
-                const auto now = std::chrono::steady_clock::now();
+                const auto now = Clock::now();
+                const bool ending = gEveryWaitGivenUp.load();
                 for (auto& [ticket, entry] : entries_) {
-                    if (!entry.gaveUp && now >= entry.probeAt) {
+                    if (entry.gaveUpAfterMs >= 0)
+                        continue;
+                    if (ending || (entry.giveUpAt != Clock::time_point() && now >= entry.giveUpAt)) {
+                        giveUp(entry, now);
+                    } else if (now >= entry.probeAt) {
                         entry.probeAt = now + std::chrono::milliseconds(entry.boundMs);
                         due.emplace_back(ticket, entry);
                     }
@@ -258,14 +298,18 @@ private:
                     continue;
                 std::lock_guard<std::mutex> hold(lock_);
                 const auto it = entries_.find(ticket);
-                // Still waiting: its thread is inside libpq, so the socket is
-                // still the statement's own.
-                if (it != entries_.end() && !it->second.gaveUp) {
-                    it->second.gaveUp = true;
-                    ::shutdown(it->second.fd, SHUT_RDWR);
-                }
+                if (it != entries_.end() && it->second.gaveUpAfterMs < 0)
+                    giveUp(it->second, Clock::now());
             }
         }
+    }
+
+    // Called with the lock held, while the statement still waits: its thread
+    // is inside libpq, so the socket is still the statement's own.
+    static void giveUp(Entry& entry, Clock::time_point now)
+    {
+        entry.gaveUpAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.started).count();
+        ::shutdown(entry.fd, SHUT_RDWR);
     }
 
     // Whether the server accepts a new connection within a short bound (a
@@ -273,7 +317,7 @@ private:
     static bool answers(const Entry& entry)
     {
         const QByteArray port = QByteArray::number(entry.port);
-        const QByteArray timeout = QByteArray::number(qMax(2, entry.boundMs / 2000));
+        const QByteArray timeout = QByteArray::number(serverQuestionSeconds(entry.boundMs));
         const char* keys[] = {"host", "port", "connect_timeout", nullptr};
         const char* values[] = {entry.host.constData(), port.constData(), timeout.constData(), nullptr};
         return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
@@ -287,32 +331,63 @@ private:
 
 } // namespace
 
-// A statement's wait on the server, watched from its start to its end.
+int lockWaitBoundMs()
+{
+    return lockWaitMs();
+}
+
+void boundEveryStatement()
+{
+    gEveryStatementBounded.store(true);
+}
+
+void giveUpEveryWait()
+{
+    gEveryWaitGivenUp.store(true);
+}
+
+bool everyWaitGivenUp()
+{
+    return gEveryWaitGivenUp.load();
+}
+
+// A statement's wait on the server, watched from its start to its end. A
+// statement of a bounded transaction has the transaction's bound as its own.
 class Connection::ServerWait {
 public:
-    explicit ServerWait(Connection& c)
+    explicit ServerWait(Connection& c) : connection_(c)
     {
         if (c.engine_ != Engine::PostgreSQL)
             return;
         PGconn* h = pgHandle(c.database());
         const int fd = h ? PQsocket(h) : -1;
+        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load();
+        const int own = bounded ? c.pgAnswerBoundMs_ : 0;
         if (fd >= 0)
-            ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_);
+            ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_, own);
     }
     ~ServerWait() { finish(); }
     // True when the watch gave the server up.
     bool finish()
     {
         if (ticket_ == 0)
-            return gaveUp_;
-        gaveUp_ = StatementWatch::instance().end(ticket_);
+            return gaveUpAfterMs_ >= 0;
+        gaveUpAfterMs_ = StatementWatch::instance().end(ticket_);
         ticket_ = 0;
-        return gaveUp_;
+        return gaveUpAfterMs_ >= 0;
+    }
+    // After a failure: when the watch gave the server up, the connection's
+    // errors say so, with how long the statement had waited.
+    void tell()
+    {
+        if (finish())
+            connection_.recordServerGivenUp(gaveUpAfterMs_);
     }
 
 private:
+    Connection& connection_;
     quint64 ticket_ = 0;
-    bool gaveUp_ = false;
+    qint64 gaveUpAfterMs_ = -1;
 };
 
 int TableInfo::indexOf(const QString& column) const
@@ -573,12 +648,15 @@ void Connection::recordError(const QSqlError& error)
     errors_ = {e};
 }
 
-void Connection::recordServerGivenUp()
+void Connection::recordServerGivenUp(qint64 waitedMs)
 {
-    errors_ = {ProviderError{sqlStateNumber(QStringLiteral("08006")),
-                             QStringLiteral("The database server did not answer within %1 seconds; the connection was given up.")
-                                 .arg(pgAnswerBoundMs_ / 1000.0),
-                             sourceName(engine_), QStringLiteral("08006")}};
+    // The time it waited, not the bound: the question to the server, or the
+    // grace after a statement's own bound, comes on top of that.
+    const QString text = everyWaitGivenUp()
+        ? QStringLiteral("The program is ending; the statement waiting for the database server was given up.")
+        : QStringLiteral("The database server did not answer within %1 seconds; the connection was given up.")
+              .arg(waitedMs / 1000);
+    errors_ = {ProviderError{sqlStateNumber(QStringLiteral("08006")), text, sourceName(engine_), QStringLiteral("08006")}};
 }
 
 void Connection::throwLast()
@@ -612,8 +690,7 @@ bool Connection::execPlain(const QString& sql)
     }
     if (!ok) {
         recordError(q.lastError());
-        if (wait.finish())
-            recordServerGivenUp();
+        wait.tell();
         return false;
     }
     q.finish();
@@ -624,6 +701,8 @@ void Connection::open(const QString& connectionString, const QString& userId, co
 {
     close();
     errors_.clear();
+    mark_ = lostCommitMark_ = 0;
+    abortedCommit_ = false;
     const auto params = parseConnectionString(connectionString);
     auto get = [&](const char* key) {
         auto it = params.find(QString::fromLatin1(key));
@@ -774,7 +853,13 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     if (!password.isEmpty())
         db.setPassword(password);
     // The open waits for the server no longer than a writer waits for a lock.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=Gantro").arg(qMax(2, lockWaitMs() / 1000)));
+    // The program's name tells the server's keeper which desk or station a
+    // session is.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]{1,63}$"));
+    QString program = QCoreApplication::applicationName();
+    if (!plainName.match(program).hasMatch())
+        program = QStringLiteral("Gantro");
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2").arg(qMax(2, lockWaitMs() / 1000)).arg(program));
     openPostgresSession(db);
     // Opened for reading only: every transaction of the session only reads.
     if (readOnly && !execPlain(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
@@ -953,21 +1038,69 @@ static void requireOpenConnection(Connection& c, bool open)
                                QStringLiteral("ADODB.Connection"));
 }
 
-int Connection::beginTrans(bool whole)
+int Connection::beginTrans(bool whole, bool bounded)
 {
     requireOpenConnection(*this, open_);
-    if (level_ == 0)
-        whole_ = whole;
     abortedCommit_ = false;
-    const QString sql = level_ == 0
-        ? (engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))
-        : QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1);
-    if (!execPlain(sql))
-        throwLast();
-    if (level_ == 0)
+    if (level_ == 0) {
+        whole_ = whole;
+        bounded_ = bounded && engine_ == Engine::PostgreSQL;
+        mark_ = lostCommitMark_ = 0;
+        if (engine_ == Engine::PostgreSQL) {
+            if (!beginPostgres(bounded_))
+                throwLast();
+        } else if (!execPlain(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) {
+            throwLast();
+        }
         txnCookie_ = -1;
+    } else if (!execPlain(QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1))) {
+        throwLast();
+    }
     noteLevel(this, level_ + 1);
     return ++level_;
+}
+
+bool Connection::beginPostgres(bool bounded)
+{
+    // The transaction's id is its mark: a commit whose answer is lost can be
+    // looked up by it from another connection (transactionOutcome). Read in
+    // the BEGIN's own round trip, it costs a writer nothing more.
+    QString sql = QStringLiteral("BEGIN");
+    if (bounded)
+        sql += QStringLiteral("; SET LOCAL statement_timeout = %1").arg(pgAnswerBoundMs_);
+    sql += QStringLiteral("; SELECT txid_current()");
+    bool ok;
+    QSqlError error;
+    {
+        ServerWait wait(*this);
+        QSqlQuery q(database()); // not forward-only: every statement's result at once
+        ok = q.exec(sql);
+        while (ok && q.nextResult()) {
+            if (q.isSelect() && q.next())
+                mark_ = q.value(0).toLongLong();
+        }
+        error = q.lastError();
+        ok = ok && !error.isValid() && mark_ > 0;
+        q.finish();
+        if (!ok) {
+            recordError(error);
+            if (errors_.value(0).description.isEmpty())
+                errors_ = {ProviderError{adErrProviderFailed, QStringLiteral("The transaction could not be begun."),
+                                         sourceName(engine_), QString()}};
+            wait.tell();
+        }
+    }
+    if (ok)
+        return true;
+    // A BEGIN that went through while a later part failed leaves a
+    // transaction nobody will finish.
+    const QList<ProviderError> failure = errors_;
+    PGconn* c = pgHandle(database());
+    if (c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
+        execPlain(QStringLiteral("ROLLBACK"));
+    errors_ = failure;
+    mark_ = 0;
+    return false;
 }
 
 bool Connection::sqliteTransactionEnded()
@@ -1020,17 +1153,80 @@ void Connection::commitTrans()
         }
     }
     const QString sql = level_ == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_);
-    if (!execPlain(sql))
+    if (!execPlain(sql)) {
+        if (level_ == 1)
+            endFailedCommit();
         throwLast();
+    }
     if (--level_ == 0)
         txnCookie_ = -1;
     noteLevel(this, level_);
+}
+
+void Connection::endFailedCommit()
+{
+    // However the commit failed, its transaction ends here: a connection left
+    // inside a transaction nobody will finish would hold its locks and refuse
+    // to be opened again.
+    const QList<ProviderError> failure = errors_;
+    abortedCommit_ = true;
+    if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
+        // The COMMIT went out and no answer came back: the server may have
+        // carried it out. Closed, the connection ends it on the server if it
+        // has not; the mark tells later which it was.
+        lostCommitMark_ = mark_;
+        close();
+    } else if (!sqliteTransactionEnded()) {
+        // PostgreSQL has ended a transaction whose commit it refused (the
+        // ROLLBACK only warns); SQLite keeps one whose commit was refused
+        // (busy) open.
+        execPlain(QStringLiteral("ROLLBACK"));
+        level_ = 0;
+        noteLevel(this, 0);
+        txnCookie_ = -1;
+        forgetShapes();
+        forgetStatements();
+    }
+    errors_ = failure;
+}
+
+Connection::Outcome Connection::transactionOutcome(qint64 mark, int waitMs)
+{
+    if (engine_ != Engine::PostgreSQL || mark <= 0 || !open_)
+        return Outcome::Unknown;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QString status;
+        try {
+            QSqlQuery q(database());
+            q.setForwardOnly(true);
+            // The mark is a number of our own, never outside input.
+            runQuery(q, QStringLiteral("SELECT txid_status(%1)").arg(mark));
+            const FinishOnExit finishing(q);
+            if (q.next())
+                status = q.value(0).toString();
+        } catch (const std::exception&) {
+            return Outcome::Unknown;
+        }
+        if (status == QLatin1String("committed"))
+            return Outcome::Committed;
+        if (status == QLatin1String("aborted"))
+            return Outcome::RolledBack;
+        // "in progress": its server process has not yet seen its client go.
+        if (status != QLatin1String("in progress") || waited.elapsed() >= waitMs || everyWaitGivenUp())
+            return Outcome::Unknown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void Connection::rollbackTrans()
 {
     requireOpenConnection(*this, open_);
     if (sqliteTransactionEnded())
+        return;
+    // A failed commit has ended its transaction already.
+    if (level_ == 0 && abortedCommit_)
         return;
     if (level_ == 0) {
         noTransactionError();
@@ -1085,19 +1281,19 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
             ok = query.exec();
         }
     }
-    const bool gaveUp = wait.finish();
+    wait.finish();
     if (!ok) {
         recordError(query.lastError());
-        if (gaveUp)
-            recordServerGivenUp();
+        wait.tell();
         const QList<ProviderError> failure = errors_;
         query.finish();
-        if (guard) {
+        const bool lost = engine_ == Engine::PostgreSQL && !pgConnectionAlive();
+        if (guard && !lost) {
             execPlain(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kStatementSavepoint);
             execPlain(QStringLiteral("RELEASE SAVEPOINT ") + kStatementSavepoint);
         }
         errors_ = failure;
-        if (engine_ == Engine::PostgreSQL && !pgConnectionAlive()) {
+        if (lost) {
             open_ = false, level_ = 0;
             noteLevel(this, 0);
         }
@@ -1174,9 +1370,29 @@ QSqlQuery Connection::preparedQuery(const QString& sql, bool forwardOnly, bool& 
         return query;
     if (it == kept.end() && statements_[0].size() + statements_[1].size() >= 64)
         forgetStatements(); // a bound on statements built from changing texts
-    kept.insert(sql, KeptStatement{query, cookie});
+    kept.insert(sql, KeptStatement(query, cookie));
     return query;
 }
+
+// Qt warns that a query is not meant to be copied: a copy shares the result,
+// which is what the store wants (the statement stays prepared while the
+// caller runs it).
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+Connection::KeptStatement::KeptStatement(const QSqlQuery& prepared, int schemaCookie)
+    : query(prepared), cookie(schemaCookie)
+{
+}
+
+Connection::KeptStatement::KeptStatement(const KeptStatement& other) : query(other.query), cookie(other.cookie) {}
+
+Connection::KeptStatement& Connection::KeptStatement::operator=(const KeptStatement& other)
+{
+    query = other.query;
+    cookie = other.cookie;
+    return *this;
+}
+QT_WARNING_POP
 
 QString sqliteNoFollowUri(const QString& path)
 {

@@ -34,12 +34,23 @@
 // transaction runs under a savepoint of its own, so one failing statement
 // does not abort the rest of the transaction (Jet's behaviour). Commit or
 // rollback with no transaction is a provider error on both engines. A commit
-// of a PostgreSQL transaction that an unguarded statement aborted fails
-// (25P02) after rolling it back, so the connection is out of transaction;
-// abortedCommit() tells that case until the next beginTrans. SQLite rolls a
-// transaction back by itself after some errors (a full disk): the rollback
-// that follows succeeds without a statement, a commit fails, and
+// that fails ends its transaction before it throws, whatever the reason: a
+// PostgreSQL transaction that an unguarded statement aborted (25P02), a
+// commit the engine refused (rolled back), a connection lost with the COMMIT
+// sent (closed; the server ends or has ended it, and lostCommitMark() names
+// it for transactionOutcome()). abortedCommit() tells that case until the
+// next beginTrans, and the rollback that follows has nothing to do. SQLite
+// rolls a transaction back by itself after some errors (a full disk): the
+// rollback that follows succeeds without a statement, a commit fails, and
 // abortedCommit() tells that case too.
+//
+// A bounded transaction (beginTrans's bounded, for the writes of the desks
+// and the scanning station) gives each of its statements a bound of its own
+// on PostgreSQL: statement_timeout for that transaction only, of 1.5 times
+// the lock bound (15 s), so that a lock held elsewhere is still told by its
+// own error, and the statement watch gives it up a little later still when
+// the server process serving it has stopped. Reads outside such a
+// transaction have no bound while the server answers.
 //
 // On PostgreSQL the open pins standard_conforming_strings on (backslashes are
 // ordinary characters in text literals, whatever the role's or database's
@@ -155,13 +166,29 @@ public:
     // every failure ends in its rollback: on PostgreSQL its statements run
     // without a savepoint each (two round trips fewer a statement), so a
     // failing one aborts the transaction there and then, and its commit fails.
-    // Its nested levels keep their own savepoints.
-    int beginTrans(bool whole = false);
+    // Its nested levels keep their own savepoints. bounded (at level 1): each
+    // statement has a bound of its own (above). On PostgreSQL the outermost
+    // BEGIN also reads the transaction's id on the server, its mark, in the
+    // same round trip.
+    int beginTrans(bool whole = false, bool bounded = false);
     void commitTrans();
     void rollbackTrans();
     int transactionLevel() const { return level_; }
-    // The last commitTrans found the transaction aborted and rolled it back.
+    // The last commitTrans failed and its transaction has ended (it throws
+    // only after ending it).
     bool abortedCommit() const { return abortedCommit_; }
+    // After an outermost commitTrans that failed because the connection was
+    // lost with the COMMIT sent (no answer came, so it may have been carried
+    // out): the transaction's mark on the server; 0 otherwise. Kept until the
+    // next beginTrans or open.
+    qint64 lostCommitMark() const { return lostCommitMark_; }
+    // Asked on this (open) connection: whether the transaction of that mark
+    // committed. One still running on the server (its process has not yet
+    // seen its client gone) is asked after again for up to waitMs; Unknown
+    // when it still runs then, when the question fails, or on SQLite (whose
+    // commits are never left without an answer).
+    enum class Outcome { Committed, RolledBack, Unknown };
+    Outcome transactionOutcome(qint64 mark, int waitMs);
 
     // Runs a statement that returns no rows, with positional '?' parameters;
     // returns the number of rows it affected.
@@ -233,8 +260,15 @@ private:
     // the driver's error is thrown.
     void openPostgresSession(QSqlDatabase& db);
     void recordError(const QSqlError& error);
-    // The error of a statement whose server stopped answering (ServerWait).
-    void recordServerGivenUp();
+    // The error of a statement whose server stopped answering (ServerWait),
+    // with how long it had waited.
+    void recordServerGivenUp(qint64 waitedMs);
+    // PostgreSQL: the outermost BEGIN, with the transaction's bound and its
+    // mark, in one round trip; false (errors recorded, nothing left open) on
+    // failure.
+    bool beginPostgres(bool bounded);
+    // A failed outermost COMMIT: the transaction ended, errors_ kept.
+    void endFailedCommit();
     class ServerWait;
     friend class ServerWait;
     QByteArray pgHost_; // where the watch asks whether the server still answers
@@ -268,7 +302,10 @@ private:
     int cursorLocation_ = 2;
     int level_ = 0;
     bool whole_ = false; // the transaction at level 1 was begun whole
+    bool bounded_ = false; // ... with a bound on each statement (PostgreSQL)
     bool abortedCommit_ = false;
+    qint64 mark_ = 0; // the running transaction's id on the server (PostgreSQL)
+    qint64 lostCommitMark_ = 0;
     LetterCase letterCase_ = LetterCase::AsciiOnly;
     QString maskedConnectionString_;
     QList<ProviderError> errors_;
@@ -280,10 +317,52 @@ private:
         // The schema version it was prepared on when it holds "*" (0 for the
         // others, whose columns cannot change).
         int cookie = 0;
+        KeptStatement() = default;
+        // A copy shares the one prepared statement: that sharing is the
+        // point of keeping it (Connection.cpp).
+        KeptStatement(const QSqlQuery& prepared, int schemaCookie);
+        KeptStatement(const KeptStatement& other);
+        KeptStatement& operator=(const KeptStatement& other);
     };
     QHash<QString, KeptStatement> statements_[2];
     int txnCookie_ = -1;
     QHash<QString, std::shared_ptr<const RecordShape>> shapes_;
+};
+
+// A transaction as a scoped object: begun at construction, rolled back when
+// its scope is left without commit() (an exception included). A commit that
+// throws has ended its transaction (commitTrans), or, at a nested level, the
+// scope rolls it back.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection, bool whole = false)
+        : connection_(connection), level_(connection.beginTrans(whole))
+    {
+    }
+    ~Transaction()
+    {
+        if (committed_)
+            return;
+        try {
+            if (connection_.transactionLevel() >= level_)
+                connection_.rollbackTrans();
+        } catch (...) {
+            // the first error is the one to report
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit()
+    {
+        connection_.commitTrans();
+        committed_ = true;
+    }
+
+private:
+    Connection& connection_;
+    int level_;
+    bool committed_ = false;
 };
 
 // Finishes a query however its scope ends: a statement the connection keeps
@@ -307,6 +386,25 @@ private:
 // (Permission denied) when the file is readable by others.
 // The SQLite statement behind a query, or null on another engine.
 sqlite3_stmt* sqliteStatementOf(const QSqlQuery& query);
+
+// The lock bound in milliseconds: how long a writer waits for another's lock
+// (SQLite's busy timeout, PostgreSQL's lock_timeout); 10 s, or
+// $GANTRO_DB_LOCK_WAIT_SECONDS (1 to 600).
+int lockWaitBoundMs();
+
+// Every statement of this program waiting on a PostgreSQL server is given up
+// after the bound of a bounded transaction's statements and its grace, reads
+// included, whether the server still takes connections or not: for a program
+// nobody watches, which must answer every request (the scanning station).
+// Its writes are bounded on the server too, as everyone's are.
+void boundEveryStatement();
+
+// The program is ending: every statement waiting on a PostgreSQL server, now
+// or later, is given up within a quarter of a second, as one whose server
+// stopped answering is (its connection reads as lost). Safe to call from a
+// signal handler; there is no going back.
+void giveUpEveryWait();
+bool everyWaitGivenUp();
 
 vb::Value installationDatabasePassword();
 QString installationDatabasePasswordPath();

@@ -26,18 +26,9 @@ void requirePlain(const QString& name)
 template <class F>
 void inTransaction(Connection& connection, F&& body)
 {
-    connection.beginTrans();
-    try {
-        body();
-    } catch (...) {
-        try {
-            connection.rollbackTrans();
-        } catch (const std::exception&) {
-            // the first error is the one to report
-        }
-        throw;
-    }
-    connection.commitTrans();
+    Transaction transaction(connection);
+    body();
+    transaction.commit();
 }
 
 // Reads the view once: SQLite resolves a view's names only when it is used.

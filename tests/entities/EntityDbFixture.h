@@ -24,6 +24,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <atomic>
@@ -245,6 +248,55 @@ protected:
                 sql(QStringLiteral("DROP TRIGGER refuse_%1_%2").arg(table, event));
         }
         refused_.remove(table);
+    }
+
+    // A plain driver connection to the test's data file or database, named
+    // name and not opened yet: another desk's, for the tests that need one
+    // beside the program's (usable from another thread).
+    QSqlDatabase plainConnection(const QString& name) const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(isPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        if (isPg()) {
+            db.setHostName(pgServer().host);
+            db.setPort(pgServer().port);
+            db.setUserName(pgServer().user);
+            db.setPassword(pgServer().password);
+            db.setDatabaseName(pgDatabaseName());
+        } else {
+            db.setDatabaseName(dataFile());
+        }
+        return db;
+    }
+    // Another desk's transaction holding the visitors' rows (SQLite: the
+    // file's write lock until its end), on a plain connection named holder:
+    // one of the program's own with a transaction open would count as a
+    // transaction of this thread and hold back the boxes under test. idleMs
+    // above 0: the server ends the transaction after holding them that long.
+    void holdVisitorRows(const QString& holder, std::initializer_list<qint32> visitors, int idleMs = 0)
+    {
+        QSqlDatabase db = plainConnection(holder);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        if (isPg() && idleMs > 0) {
+            ASSERT_TRUE(q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(idleMs)));
+        }
+        ASSERT_TRUE(q.exec(isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+        for (qint32 v : visitors)
+            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(v)))
+                << q.lastError().text().toStdString();
+    }
+    void releaseHold(const QString& holder)
+    {
+        if (!QSqlDatabase::contains(holder))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(holder, false);
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(holder);
     }
 
     ui::PromptRecorder prompts;

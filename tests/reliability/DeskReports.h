@@ -41,6 +41,8 @@ struct DeskReports {
     std::vector<DeskRefusal> refusals;
     QStringList boxes; // "desk N: title|text"
     int housekeeping = 0;
+    int preprints = 0;      // badges pre-printed (the data work done)
+    int preprintsFailed = 0;
     int unavailable = 0;   // operations that found the server away
     QStringList awayBoxes; // the boxes of those operations
     QStringList unreadable;
@@ -78,6 +80,8 @@ struct DeskReports {
                 refusals.push_back({desk, true, field(line, "visitor"), field(line, "booking")});
             } else if (line.startsWith(QLatin1String("bookout-refused "))) {
                 refusals.push_back({desk, false, field(line, "visit"), 0});
+            } else if (line.startsWith(QLatin1String("preprint "))) {
+                (field(line, "done") > 0 ? preprints : preprintsFailed) += 1;
             } else if (line.startsWith(QLatin1String("unavailable "))) {
                 ++unavailable;
                 away.insert(field(line, "op"));
@@ -114,6 +118,8 @@ inline bool expectedBox(const QString& box)
         "|Visit not found (maybe already booked out?)",
         "|Failed to bookout visit",
         "|WARNING: / Cannot find booking!",
+        // The pre-print of a booking another place turned into a visit since.
+        "|Cannot find booking details",
     };
     for (const char* e : expected)
         if (text.startsWith(QLatin1String(e)))

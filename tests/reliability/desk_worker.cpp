@@ -9,9 +9,10 @@
 // looked at afresh in the data file first: a visitor with an open visit is
 // booked out (VisitBookout, now and then as an administrator); one without is
 // signed in through the visit dialog's logic (a recording view stands in for
-// the window; a booking of hers is turned into the visit; now and then the
-// expected leave lies in the past already), OK pressed and "Print Badge?"
-// answered No. Every 50th operation runs the list refresh's housekeeping
+// the window; a booking of hers has its badge pre-printed first, the
+// pre-print's data work without the printer, and is turned into the visit;
+// now and then the expected leave lies in the past already), OK pressed and
+// "Print Badge?" answered No. Every 50th operation runs the list refresh's housekeeping
 // (the logout check with booking-out, then the badge expiry check).
 //
 // Crash mode: signs in the pool's visitors from K onwards in turn, writing
@@ -24,6 +25,7 @@
 // operation starts, so a killed desk leaves every finished line behind:
 //   signin visit=V badge=B visitor=P booking=K leave=past|none at=MS
 //   signin-refused visitor=P booking=K
+//   preprint booking=K done=1|0 at=MS
 //   bookout visit=V mode=N|A at=MS
 //   bookout-refused visit=V
 //   unavailable op=I       (the data file's server was away: nothing done)
@@ -35,6 +37,7 @@
 // Exit status 0 when the run ended, 1 when the desk could not start, 2 for a
 // wrong command line.
 
+#include "Gantro/badges/GantroBadgePrinting.h"
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
@@ -239,6 +242,11 @@ public:
             unavailable(index);
         } else {
             const qint32 booking = bookingOf(who.visitorId);
+            if (booking > 0) {
+                // "Pre-Print Badge" on the booking: its badge made sure of.
+                const bool done = mdlGantroBadges::CheckBookingHasBadge(mdlGantroCommon::MainConnection, booking);
+                line(QStringLiteral("preprint booking=%1 done=%2 at=%3").arg(booking).arg(done ? 1 : 0).arg(now()));
+            }
             const bool leavePast = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
             const SignIn s = signIn(who, booking, leavePast);
             if (s.saved)

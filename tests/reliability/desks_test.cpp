@@ -20,7 +20,10 @@
 // server is stopped and started again in the middle of the run, and with
 // every desk and station reaching it through a proxy that cuts a connection
 // in the middle of a sign-in's or a booking-out's transaction, a few times
-// a quarter and three quarters through: nothing may be lost or half-written
+// a quarter and three quarters through, before the commit of the first
+// pre-print of a booking's badge, and after the first commit of a station
+// (its reply swallowed: the station must find out that it was stored and
+// answer ACK, which check 3 holds it to): nothing may be lost or half-written
 // (checks 1 to 4, and no booking gone without its visit), and every desk and
 // station must be working again within a few seconds of the server's return
 // and of each cut (what they met meanwhile is the only trouble allowed in
@@ -62,12 +65,7 @@ protected:
         proxy_ = std::make_unique<PgCuttingProxy>(QString::fromLatin1(cluster_->value("GANTRO_PG_HOST")),
                                                   cluster_->value("GANTRO_PG_PORT").toInt());
         ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
-        QFile f(dataFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
-                    .arg(proxy_->port())
-                    .arg(pgDatabaseName(), pgServer().user)
-                    .toUtf8());
+        ASSERT_TRUE(proxy_->writeDataFile(dataFile(), pgDatabaseName(), pgServer().user));
     }
     void TearDown() override
     {
@@ -310,6 +308,14 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     QMap<qint32, qint32> bookingOfVisitor; // the bookings waiting at the start
     for (const Row& r : rows(QStringLiteral("SELECT BookingID, VisitorID FROM Bookings")))
         bookingOfVisitor[r.badgeId] = r.visitId;
+
+    // From the start: the first pre-print's commit never reaches the server,
+    // and the reply to a station's first commit never reaches the station.
+    if (proxy_) {
+        proxy_->cutBefore("COMMIT", "ExpiresAt < $1", "gantro-desk-worker");
+        proxy_->dropReply("COMMIT", {}, "GantroBC");
+        armedCuts_ += 2;
+    }
 
     // The stations, each on its own line, before the desks: their start takes a moment.
     Stations stations;
@@ -765,7 +771,13 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
                     << "station " << i + 1 << " after the cut at +" << t - epoch << " ms";
             }
         }
-        std::printf("RELIABILITY desks cuts: %d of %d armed fell\n", int(cutAt.size()), armedCuts_);
+        // The pre-print cut at its commit failed and stored nothing; the
+        // station whose reply was lost found its commit stored.
+        EXPECT_GE(reports.preprintsFailed, 1) << "no pre-print met its cut";
+        EXPECT_TRUE(stationLogLines.join(QLatin1Char('\n')).contains(QLatin1String("the transaction was found committed")))
+            << "no station found its lost commit stored";
+        std::printf("RELIABILITY desks cuts: %d of %d armed fell; pre-prints %d done, %d failed\n", int(cutAt.size()),
+                    armedCuts_, reports.preprints, reports.preprintsFailed);
     }
     keepForReading(QStringLiteral("desks"));
 }

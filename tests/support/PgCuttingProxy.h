@@ -24,11 +24,33 @@
 // client finds its connection closed; the server sees its client vanish and
 // rolls the transaction back.
 //
+// Two more kinds of cut fall at a statement itself, on the first connection
+// that runs one holding `text` (only from a program of that application_name,
+// when given; when `after` is given, only in a transaction that has run a
+// statement holding `after`: a connection that ran it outside a transaction,
+// or ends that transaction otherwise, leaves the cut to the next):
+//
+//     proxy.cutBefore("COMMIT", "UPDATE \"bookings\"");
+//         the statement never reaches the server: the connection is cut as
+//         the client sends it (the server rolls the transaction back);
+//     proxy.dropReply("COMMIT", "", "GantroBC");
+//         the statement reaches the server and is carried out, and its reply
+//         is swallowed: the connection is cut when the reply has ended.
+//
+// Either way the client has sent the statement and hears nothing back.
+//
+// holdBeforeCut(ms) makes a cut after a statement hold the reply that many
+// milliseconds before it goes, and the reply then arrives together with the
+// connection's end (one segment), as a server that drops a connection while
+// the client waits does: the client's next look at the connection finds it
+// gone, however soon it looks.
+//
 // Encryption requests are answered "no" by the proxy itself, so the stream
 // stays readable; a cancel request goes through as it is.
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <arpa/inet.h>
@@ -40,10 +62,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,17 +102,44 @@ public:
     int port() const { return port_; }
     QString error() const { return error_; }
 
+    // Writes the data file (its descriptor) naming the database through
+    // this proxy; false when it could not be written.
+    bool writeDataFile(const QString& path, const QString& database, const QString& user) const
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray text = QStringLiteral("GANTRO-PGSQL\nhost=127.0.0.1\nport=%1\ndatabase=%2\nuser=%3\n")
+                                    .arg(port_)
+                                    .arg(database, user)
+                                    .toUtf8();
+        return f.write(text) == text.size();
+    }
+
     // Arms one cut: the first connection that runs a statement whose text
     // holds `text` (ASCII letters compared without case) is cut before its
     // next message. Arming again adds one more cut.
     // With more > 0 the cut falls that many statements later on the same
     // connection (a writer that guards each statement with a savepoint
-    // releases it next).
-    void cutAfter(const QByteArray& text, int more = 0)
+    // releases it next). With after, only a statement in a transaction that
+    // has run one holding after counts (as for cutBefore below).
+    void cutAfter(const QByteArray& text, int more = 0, const QByteArray& after = {})
     {
         std::lock_guard<std::mutex> hold(lock_);
-        armed_.push_back({text.toLower(), more});
+        if (after.isEmpty())
+            armed_.push_back({text.toLower(), more, Kind::After, {}, {}});
+        else
+            armed_.push_back({after.toLower(), more, Kind::After, text.toLower(), {}});
     }
+    void cutBefore(const QByteArray& text, const QByteArray& after = {}, const QByteArray& program = {})
+    {
+        arm(Kind::Before, text, after, program);
+    }
+    void dropReply(const QByteArray& text, const QByteArray& after = {}, const QByteArray& program = {})
+    {
+        arm(Kind::DropReply, text, after, program);
+    }
+    void holdBeforeCut(int ms) { holdMs_.store(ms); }
     // The cuts armed and not yet made.
     int armed() const
     {
@@ -126,6 +177,21 @@ public:
     }
 
 private:
+    enum class Kind { After, Before, DropReply };
+    struct Armed {
+        QByteArray claim; // the statement that claims a connection (lower case)
+        int more;         // After: statements after the claimed one
+        Kind kind;
+        QByteArray at;    // Before, DropReply: the statement the cut falls at
+        QByteArray program;
+    };
+
+    void arm(Kind kind, const QByteArray& text, const QByteArray& after, const QByteArray& program)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        armed_.push_back({(after.isEmpty() ? text : after).toLower(), 0, kind, text.toLower(), program});
+    }
+
     bool fail(const char* what)
     {
         error_ = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
@@ -211,34 +277,56 @@ private:
         return s;
     }
 
-    // The statements still to run before the cut when an armed cut claims a
-    // statement of this text, or -1.
-    int claim(const QByteArray& text)
+    // The armed cut that claims a statement of this text on a connection of
+    // that program, taken off the list; none when no armed cut claims it.
+    std::optional<Armed> claim(const QByteArray& text, const QByteArray& program)
     {
         const QByteArray lower = text.toLower();
         if (qEnvironmentVariableIsSet("PGCUT_DEBUG"))
-            qInfo("proxy: %s", text.constData());
+            qInfo("proxy [%s]: %s", program.constData(), text.constData());
         std::lock_guard<std::mutex> hold(lock_);
         for (auto it = armed_.begin(); it != armed_.end(); ++it) {
-            if (lower.contains(it->first)) {
-                const int more = it->second;
+            if (lower.contains(it->claim) && (it->program.isEmpty() || it->program == program)) {
+                const Armed a = *it;
                 armed_.erase(it);
-                return more;
+                return a;
             }
         }
-        return -1;
+        return std::nullopt;
     }
 
     // The network gone: the client sees its end closed at once (its next
-    // look at the socket finds it so), the server when the link closes.
-    void cut(int client)
+    // look at the socket finds it so), the server when the link closes. The
+    // last bytes for the client, when given, go out with the end.
+    void cut(int client, const char* last = nullptr, size_t size = 0)
     {
         {
             std::lock_guard<std::mutex> hold(lock_);
             cutTimes_.push_back(QDateTime::currentMSecsSinceEpoch());
         }
         cuts_.fetch_add(1);
+        if (size > 0) {
+            // Held in the kernel until the shutdown sends them with the end.
+            const int on = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+            sendAll(client, last, size);
+        }
         ::shutdown(client, SHUT_RDWR);
+    }
+
+    // The value of a startup message's parameter, or empty.
+    static QByteArray startupParameter(const QByteArray& message, const char* key)
+    {
+        qsizetype at = 8;
+        while (at < message.size()) {
+            const QByteArray name = cstring(message, at);
+            if (name.isEmpty())
+                break;
+            const QByteArray value = cstring(message, at);
+            if (name == key)
+                return value;
+        }
+        return {};
     }
 
     // One client's connection: client and server sockets, until either
@@ -250,9 +338,12 @@ private:
         bool started = false;            // past the startup message
         bool passThrough = false;        // a cancel request: no protocol to read
         std::map<QByteArray, QByteArray> statements; // prepared name -> text
+        QByteArray program;              // the client's application_name
         bool inBatch = false;            // a Bind waits for its Sync
         int toGo = -1;                   // statements to end before the cut (-1: none claimed)
         bool cutNext = false;            // the claimed statement has been sent whole
+        std::optional<Armed> mine;       // a cut at a statement, claimed by this connection
+        bool swallow = false;            // the reply of the statement it fell at is not passed on
         char buf[16384];
         for (bool open = true; open;) {
             pollfd p[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
@@ -282,19 +373,39 @@ private:
                     if (fromServer.size() - whole < qsizetype(len) + 1)
                         break;
                     const char type = fromServer.at(whole);
+                    // ReadyForQuery's status: 'I' outside a transaction.
+                    const char status = type == 'Z' && len >= 5 ? fromServer.at(whole + 5) : 0;
                     whole += qsizetype(len) + 1;
-                    if (type == 'Z' && cutNext) {
+                    if (type == 'Z' && (cutNext || swallow)) {
                         cutNow = true;
                         break;
                     }
+                    if (status == 'I' && mine) {
+                        // Not (or no longer) inside the transaction that
+                        // claimed the cut: the next one may take it.
+                        std::lock_guard<std::mutex> hold(lock_);
+                        armed_.insert(armed_.begin(), *mine);
+                        mine.reset();
+                    }
+                }
+                if (cutNow && swallow) {
+                    // The reply ends here, and never reaches the client.
+                    cut(client);
+                    break;
+                }
+                if (cutNow) {
+                    if (const int ms = holdMs_.load(); ms > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    cut(client, fromServer.constData(), size_t(whole));
+                    break;
+                }
+                if (swallow) {
+                    fromServer.remove(0, whole);
+                    continue;
                 }
                 if (whole > 0 && !sendAll(client, fromServer.constData(), size_t(whole)))
                     break;
                 fromServer.remove(0, whole);
-                if (cutNow) {
-                    cut(client);
-                    break;
-                }
             }
             if (!p[0].revents)
                 continue;
@@ -333,6 +444,7 @@ private:
                     }
                     started = true;
                     passThrough = code == 80877102u;
+                    program = startupParameter(pending.left(len), "application_name");
                     if (!sendAll(server, pending.constData(), len)) {
                         open = false;
                         break;
@@ -354,9 +466,35 @@ private:
                 const char type = pending.at(0);
                 const QByteArray body = pending.mid(5, len - 4);
                 bool ended = false; // a statement ends with this message
-                const auto take = [&](int more) {
-                    if (more >= 0 && toGo < 0)
-                        toGo = more;
+                bool dropHere = false; // cut before this message reaches the server
+                // A statement runs: it may claim an armed cut, or be the one
+                // a claimed cut falls at.
+                const auto fall = [&] {
+                    if (mine->kind == Kind::Before)
+                        dropHere = true;
+                    else if (mine->kind == Kind::DropReply)
+                        swallow = true;
+                    else
+                        toGo = mine->more;
+                    if (mine->kind == Kind::After)
+                        mine.reset();
+                };
+                const auto take = [&](const QByteArray& text) {
+                    if (mine && !swallow && text.toLower().contains(mine->at)) {
+                        fall();
+                        return;
+                    }
+                    if (toGo >= 0 || mine)
+                        return;
+                    if (std::optional<Armed> a = claim(text, program)) {
+                        if (a->kind == Kind::After && a->at.isEmpty()) {
+                            toGo = a->more;
+                        } else {
+                            mine = a;
+                            if (text.toLower().contains(mine->at))
+                                fall();
+                        }
+                    }
                 };
                 if (type == 'Q') {
                     qsizetype at = 0;
@@ -372,12 +510,11 @@ private:
                         while (end < text.size() && text.at(end) != '(' && text.at(end) != ' ' && text.at(end) != ';')
                             ++end;
                         const auto it = statements.find(text.mid(8, end - 8));
-                        if (toGo < 0 && it != statements.end())
-                            take(claim(it->second));
+                        if (it != statements.end())
+                            take(it->second);
                         ended = true;
                     } else {
-                        if (toGo < 0)
-                            take(claim(text));
+                        take(text);
                         ended = true;
                     }
                 } else if (type == 'P') {
@@ -389,12 +526,18 @@ private:
                     cstring(body, at); // the portal
                     const QByteArray name = cstring(body, at);
                     const auto it = statements.find(name);
-                    if (toGo < 0 && it != statements.end())
-                        take(claim(it->second));
+                    if (it != statements.end())
+                        take(it->second);
                     inBatch = true;
                 } else if (type == 'S' && inBatch) {
                     inBatch = false;
                     ended = true;
+                }
+                if (dropHere) {
+                    // Sent by the client, and never to arrive.
+                    cut(client);
+                    open = false;
+                    break;
                 }
                 if (!sendAll(server, pending.constData(), size_t(len) + 1)) {
                     open = false;
@@ -423,7 +566,8 @@ private:
     std::thread acceptor_;
     mutable std::mutex lock_;
     std::vector<std::thread> links_;
-    std::vector<std::pair<QByteArray, int>> armed_; // text, statements more
+    std::vector<Armed> armed_;
     std::vector<qint64> cutTimes_;
     std::atomic<int> cuts_{0};
+    std::atomic<int> holdMs_{0};
 };

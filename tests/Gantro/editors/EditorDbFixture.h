@@ -7,6 +7,7 @@
 
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/mdlGantroCommon.h"
+#include "entities/BadgeEntity.h"
 #include "platform/vb/Conversions.h"
 
 #include <QApplication>
@@ -52,6 +53,20 @@ protected:
                            "VALUES (%1, %2, '2026-12-01 09:00:00', 'desk1', '2026-12-01 09:00:00', 'desk1')")
                 .arg(quote(name), www.isNull() ? QStringLiteral("NULL") : quote(www)));
         return lastKey(QStringLiteral("CompanyID"), QStringLiteral("Companies"));
+    }
+
+    // A badge of the visitor, valid from 17 December 2026; its ID.
+    qint32 addBadge(qint32 visitor)
+    {
+        auto b = mdlGantroEntities::BadgeEntityInit();
+        b.Visitor.ID = vb::Value(visitor);
+        b.VisitType.ID = vb::Value(1);
+        b.BadgeSite.ID = vb::Value(1);
+        b.ValidFrom = at(2026, 12, 17);
+        b.Created = deskStamp();
+        const auto made = mdlGantroEntities::BadgeEntityCreate(conn, b);
+        EXPECT_FALSE(made.Failed);
+        return made.BadgeID;
     }
 
     static QString quote(const QString& text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }

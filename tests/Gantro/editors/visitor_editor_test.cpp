@@ -101,18 +101,6 @@ protected:
                 .arg(needsText.isNull() ? QStringLiteral("NULL") : quote(needsText)));
         return lastKey(QStringLiteral("VisitorID"), QStringLiteral("Visitors"));
     }
-    qint32 addBadge(qint32 visitor)
-    {
-        auto b = mdlGantroEntities::BadgeEntityInit();
-        b.Visitor.ID = vb::Value(visitor);
-        b.VisitType.ID = vb::Value(1);
-        b.BadgeSite.ID = vb::Value(1);
-        b.ValidFrom = at(2026, 12, 17);
-        b.Created = deskStamp();
-        const auto made = mdlGantroEntities::BadgeEntityCreate(conn, b);
-        EXPECT_FALSE(made.Failed);
-        return made.BadgeID;
-    }
     vb::Value visitorColumn(const QString& column, qint32 id)
     {
         return scalar(QStringLiteral("SELECT %1 FROM Visitors WHERE VisitorID = %2").arg(column).arg(id));

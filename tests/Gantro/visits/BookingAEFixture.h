@@ -82,21 +82,23 @@ protected:
         VisitAEFixture::TearDown();
     }
 
-    // A loaded booking dialog on the fixture's connection, before BookingID is set.
-    BookingAELogic& bookingDialog()
+    // A loaded booking dialog on a connection (the fixture's own unless
+    // given), before BookingID is set.
+    BookingAELogic& bookingDialog(ADOConnectionInfo* on = nullptr)
     {
+        ADOConnectionInfo& c = on ? *on : conn;
         bookingViews.push_back(std::make_unique<RecordingBookingView>());
-        bookingDialogs.push_back(std::make_unique<BookingAELogic>(conn, *bookingViews.back()));
+        bookingDialogs.push_back(std::make_unique<BookingAELogic>(c, *bookingViews.back()));
         bookingViews.back()->logic = bookingDialogs.back().get();
         bookingDialogs.back()->FormLoad(false);
-        bookingDialogs.back()->VisitTypeRows = visitTypeRows(conn);
+        bookingDialogs.back()->VisitTypeRows = visitTypeRows(c);
         return *bookingDialogs.back();
     }
     // The dialog as the launcher opens it: BookingID set (Null for a new one),
     // then the flags cleared.
-    BookingAELogic& openBooking(const vb::Value& id)
+    BookingAELogic& openBooking(const vb::Value& id, ADOConnectionInfo* on = nullptr)
     {
-        BookingAELogic& d = bookingDialog();
+        BookingAELogic& d = bookingDialog(on);
         d.setBookingID(id);
         d.setDataChanged(false);
         d.setReadOnly(false);
@@ -117,9 +119,10 @@ protected:
     // left), the company, the visitor, the host and the function chosen, and
     // the booked date passed through once more (below level 75 choosing the
     // visitor empties the badge's valid-from day until then).
-    BookingAELogic& newBookingFor(qint32 visitorId, const vb::Value& day = vb::Value(at(2026, 12, 17)))
+    BookingAELogic& newBookingFor(qint32 visitorId, const vb::Value& day = vb::Value(at(2026, 12, 17)),
+                                  ADOConnectionInfo* on = nullptr)
     {
-        BookingAELogic& d = openBooking(vb::Value::null());
+        BookingAELogic& d = openBooking(vb::Value::null(), on);
         typeBookedDate(d, day);
         choose(d, visitorId);
         typeBookedDate(d, day);

@@ -36,8 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        if (QSqlDatabase::contains(kHolder))
-            release();
+        releaseHold(kHolder);
         mdlWyADOUtils::WyADOConnectionClose(station_, false);
         mdlWyADOUtils::WyADOConnectionClose(desk_, false);
         VisitAEFixture::TearDown();
@@ -55,42 +54,9 @@ protected:
         return c;
     }
     // Another desk's transaction holding the visitors' rows, ended by the
-    // server after 9 s of holding them (SQLite: the write lock until the
-    // end). A plain driver connection: the program's own would count as a
-    // transaction of this thread and hold back the boxes under test.
-    void holdVisitors(std::initializer_list<qint32> visitors)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(isPg() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), kHolder);
-        if (isPg()) {
-            db.setHostName(pgServer().host);
-            db.setPort(pgServer().port);
-            db.setUserName(pgServer().user);
-            db.setPassword(pgServer().password);
-            db.setDatabaseName(pgDatabaseName());
-        } else {
-            db.setDatabaseName(dataFile());
-        }
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        if (isPg()) {
-            ASSERT_TRUE(q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = 9000")));
-        }
-        ASSERT_TRUE(q.exec(isPg() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
-        for (qint32 v : visitors)
-            ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Visitors SET VisitorName = VisitorName WHERE VisitorID = %1").arg(v)))
-                << q.lastError().text().toStdString();
-    }
-    void release()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kHolder, false);
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("ROLLBACK"));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kHolder);
-    }
+    // server after 9 s of holding them (SQLite: the write lock until the end).
+    void holdVisitors(std::initializer_list<qint32> visitors) { holdVisitorRows(kHolder, visitors, 9000); }
+    void release() { releaseHold(kHolder); }
 
     qint32 visitsOn(qint32 badge) { return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)); }
     qint32 bookingsOf(const Booked& b)

@@ -239,6 +239,43 @@ TEST_P(AdoTest, AWholeTransactionRollsBackWholeAndItsNestedLevelAlone)
     EXPECT_EQ(count(QStringLiteral("CompanyName = 'Usable'")), 1);
 }
 
+// The desks' and the station's writes run in bounded transactions: on
+// PostgreSQL each statement of one has a bound of its own (1.5 times the
+// lock bound), for that transaction only. A commit the server refuses (a
+// check it defers to the commit) ends its transaction before it throws:
+// nothing stored, nothing left open, the next transaction begins.
+TEST_P(AdoTest, ABoundedTransactionBoundsItsStatementsAndARefusedCommitEndsIt)
+{
+    if (conn->engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite statements wait only for a lock, which the busy timeout bounds";
+    const auto statementBound = [&] {
+        auto r = rs(QStringLiteral("SHOW statement_timeout"), adLockReadOnly);
+        return vb::CStr(r->value(0));
+    };
+    conn->beginTrans(true, true);
+    EXPECT_EQ(statementBound(), QStringLiteral("%1s").arg(lockWaitBoundMs() * 3 / 2000));
+    conn->commitTrans();
+    EXPECT_EQ(statementBound(), QStringLiteral("0"));
+    conn->beginTrans();
+    EXPECT_EQ(statementBound(), QStringLiteral("0")) << "a transaction not bounded";
+    conn->rollbackTrans();
+
+    exec(QStringLiteral("CREATE TABLE Pairs (PairID INTEGER PRIMARY KEY, "
+                        "Other INTEGER REFERENCES Pairs DEFERRABLE INITIALLY DEFERRED)"));
+    conn->beginTrans(false, true);
+    conn->execute(QStringLiteral("INSERT INTO Pairs (PairID, Other) VALUES (1, 2)"));
+    EXPECT_THROW(conn->commitTrans(), vb::RuntimeError);
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_TRUE(conn->abortedCommit());
+    EXPECT_EQ(conn->lostCommitMark(), 0) << "the server answered";
+    EXPECT_NO_THROW(conn->rollbackTrans()) << "nothing left to roll back";
+    EXPECT_EQ(conn->beginTrans(), 1);
+    conn->execute(QStringLiteral("INSERT INTO Pairs (PairID, Other) VALUES (3, 3)"));
+    conn->commitTrans();
+    auto r = rs(QStringLiteral("SELECT COUNT(*) FROM Pairs"), adLockReadOnly);
+    EXPECT_EQ(vb::CLng(r->value(0)), 1);
+}
+
 TEST_P(AdoTest, CommitOrRollbackWithoutTransactionIsAProviderError)
 {
     EXPECT_THROW(conn->commitTrans(), vb::RuntimeError);

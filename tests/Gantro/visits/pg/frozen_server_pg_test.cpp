@@ -8,6 +8,9 @@
 // $GANTRO_DB_LOCK_WAIT_SECONDS (2 s: a statement is given up after 3 s and an
 // unanswered question to the server). The server is let go again after 25 s
 // whatever happens, so without the bound the waits end then and succeed.
+// Then only the desk's own server process stops, in the middle of its save's
+// transaction, while the server still answers: the save's statements have a
+// bound of their own (3 s, given up 2 s later).
 
 #define GANTRO_TEST_POSTGRESQL 1
 
@@ -21,6 +24,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -91,10 +96,11 @@ protected:
         }
         return out;
     }
-    void freeze()
+    // Every process of the cluster, or only those given.
+    void freeze(std::vector<pid_t> only = {})
     {
-        frozen_ = serverProcesses();
-        ASSERT_GT(frozen_.size(), 1u) << "the cluster's processes were not found";
+        frozen_ = only.empty() ? serverProcesses() : only;
+        ASSERT_GE(frozen_.size(), only.empty() ? 2u : 1u) << "the cluster's processes were not found";
         for (pid_t p : frozen_)
             ::kill(p, SIGSTOP);
         // Let go after a while whatever happens: an endless wait fails the
@@ -119,6 +125,12 @@ protected:
                                                                     vb::Value(password()));
         EXPECT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(c));
         return c;
+    }
+    // The server process of a connection.
+    static pid_t backendOf(const ADOConnectionInfo& c)
+    {
+        QSqlQuery q(c.Connection->database());
+        return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? pid_t(q.value(0).toInt()) : 0;
     }
     qint32 visitsOf(qint32 visitor)
     {
@@ -174,6 +186,58 @@ TEST_P(FrozenServerTest, AServerThatStopsAnsweringIsGivenUpAndTheNextScanAndSave
     mdlWyADOUtils::WyADOConnectionClose(conn, false);
     conn = open();
     EXPECT_EQ(visitsOf(atGate), 1);
+    EXPECT_EQ(visitsOf(atDesk), 1);
+}
+
+TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSavesBound)
+{
+    const qint32 atDesk = addVisitor(QStringLiteral("Dora Desk"), acme);
+    desk_ = open();
+    VisitAELogic& desk = newVisitFor(atDesk, &desk_);
+    const pid_t backend = backendOf(desk_);
+    ASSERT_GT(backend, 0);
+
+    // Another transaction holds the visitor's row: the save's transaction
+    // waits there, and its process is stopped while it waits.
+    const QString holder = QStringLiteral("frozen_holder");
+    holdVisitorRows(holder, {atDesk});
+    std::thread stopper([&] {
+        // Watched from a connection of this thread's own.
+        {
+            QSqlDatabase watch = plainConnection(QStringLiteral("frozen_watch"));
+            if (watch.open()) {
+                QSqlQuery q(watch);
+                for (int i = 0; i < 400; ++i) {
+                    if (q.exec(QStringLiteral("SELECT wait_event_type FROM pg_stat_activity WHERE pid = %1").arg(backend))
+                        && q.next() && q.value(0).toString() == QLatin1String("Lock"))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("frozen_watch"));
+        freeze({backend});
+    });
+    prompts.clear();
+    QElapsedTimer waited;
+    waited.start();
+    desk.VisitFormClose(true, true);
+    stopper.join();
+    EXPECT_LT(waited.elapsed(), 3000 + 2000 + 3000) << "the save waited past its bound";
+    EXPECT_EQ(viewOf(desk).hidden, 0) << "the entries stay";
+    ASSERT_FALSE(boxTitles().isEmpty());
+    EXPECT_EQ(boxTitles().last(), QStringLiteral("Data Save")) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes().join(QLatin1Char('\n')).contains(QLatin1String("did not answer within 5 seconds")))
+        << "the cause: " << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(desk_.TransactionDepth, 0);
+    thaw();
+    releaseHold(holder);
+
+    // Running again: the same entries' save goes through.
+    prompts.clear();
+    prompts.thenPress(ui::vbNo);
+    desk.VisitFormClose(true, true);
+    EXPECT_EQ(viewOf(desk).hidden, 1) << boxes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(visitsOf(atDesk), 1);
 }
 
