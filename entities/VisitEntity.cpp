@@ -129,8 +129,10 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
     reporter.flush();
     if (v.Valid && withNames)
         ok = EntityLookUpNames(connection, v, kNames, trap) && ok;
-    if (!ok)
+    if (!ok) {
         v.Valid = false;
+        v.Failed = true;
+    }
     return v;
 }
 
@@ -150,8 +152,10 @@ VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visi
     reporter.flush();
     if (GenericREFIsSet(vb::Value(visitId)))
         v = VisitEntityGet(connection, visitId, withNames);
-    if (!ok)
+    if (!ok) {
         v.Valid = false;
+        v.Failed = true;
+    }
     return v;
 }
 

@@ -1,8 +1,10 @@
 #include "Gantro/common/GantroOperator.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroLoggedBoxes.h"
 #include "base/ErrTrap.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/EmployeeEntity.h"
@@ -193,6 +195,7 @@ LoginRuleOutcome LoginRuleReadLogged(ADOConnectionInfo& connection, const vb::Va
 
 EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
 {
+    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
     // Where a failed read is told by the rule's own box, the reads' boxes
     // would only come before it, raw: they go to the log.
     const LoginRuleOutcome outcome = showWarnings ? LoginRuleReadLogged(connection, login) : LoginRuleRead(connection, login);
@@ -208,9 +211,18 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
             ui::MsgBox(LoginWarningBText(), ui::vbExclamation, title);
         break;
     case LoginRuleCase::RefusedC:
+        // The keeper learns from the log who was turned away, and that the
+        // rights were read (no engine failed): the login has no row.
+        DataFailureLog(vb::RuntimeError(vb::errPermissionDenied,
+                                        QStringLiteral("No EmployeeSecurity row has the NTLogin '") + loginName
+                                            + QStringLiteral("'"),
+                                        title),
+                       QStringLiteral("EmpSecurityEntityGetCONTROL"), LoginRefusalCText(loginName));
         ui::MsgBox(LoginRefusalCText(loginName), ui::vbExclamation, title);
         break;
     case LoginRuleCase::ReadFailed:
+        DataFailureLog(connection, mark, QStringLiteral("EmpSecurityEntityGetCONTROL"),
+                       LoginReadFailedText(dataFolderOf(connection)));
         if (showWarnings)
             ui::MsgBox(LoginReadFailedText(dataFolderOf(connection)), ui::vbExclamation, title);
         break;

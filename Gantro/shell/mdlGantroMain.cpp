@@ -1,5 +1,6 @@
 #include "Gantro/shell/mdlGantroMain.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/mdlGantroCommon.h"
@@ -80,17 +81,27 @@ bool Main()
 bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin)
 {
     using namespace mdlGantroEntities;
+    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
     QString message;
-    if (!mdlGantroCommon::MainDBOpen(connection, false)) {
+    // A failure of the data path gets its line with the engine's cause; a
+    // visit booked out meanwhile at another desk is no failure.
+    bool failure = true;
+    if (!mdlGantroCommon::MainDBReady(connection)) {
         message = QStringLiteral("No connection to data");
     } else {
         const VisitEntity visit = VisitEntityGet(connection, visitId, false);
-        if (!visit.Valid) {
+        if (visit.Failed) {
+            message = VisitBookoutUnreadText(QStringLiteral("visit"));
+        } else if (!visit.Valid) {
             message = QStringLiteral("Visit not found (maybe already booked out?)");
+            failure = false;
         } else {
             const BadgeEntity badge = BadgeEntityGet(connection, visit.BadgeID, false);
-            if (!badge.Valid) {
+            if (badge.Failed) {
+                message = VisitBookoutUnreadText(QStringLiteral("badge of the visit"));
+            } else if (!badge.Valid) {
                 message = QStringLiteral("Badge details of visit not found");
+                failure = false;
             } else {
                 BookoutInfo info;
                 info.AdminBookOut = admin;
@@ -104,8 +115,15 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
     }
     if (message.isEmpty())
         return true;
+    if (failure)
+        mdlGantroCommon::DataFailureLog(connection, mark, QStringLiteral("VisitBookout"), message);
     ui::MsgBox(message, ui::vbOKOnly | ui::vbExclamation);
     return false;
+}
+
+QString VisitBookoutUnreadText(const QString& what)
+{
+    return QStringLiteral("Unable to read the ") + what + QStringLiteral(": the visit has not been booked out.");
 }
 
 QString DocumentViewerHint()

@@ -1,5 +1,6 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/visits/VisitDialogView.h"
 #include "base/mdlWyBaseErrorReport.h"
@@ -114,13 +115,12 @@ CloseDecision CloseDecide(bool dirty, bool noPrompt)
     return d;
 }
 
-void SaveFailedShow()
+void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark)
 {
-    // The failing step has logged its cause; this line tells the keeper the
-    // operator was refused, which a lost server otherwise leaves unsaid.
-    mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(0, SaveFailedText(), ui::programTitle()), QStringLiteral("Data Save"),
-                                    vb::Value::missing(), vb::Value::missing(), true);
-    ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
+    // The failing steps have logged under their own names; this line tells
+    // the keeper the operator was refused, and why.
+    mdlGantroCommon::DataFailureBox(connection, mark, QStringLiteral("Data Save"), SaveFailedText(),
+                                    QStringLiteral("Data Save"));
 }
 
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)
@@ -247,10 +247,7 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
     if (goOn && decision.save && !validate())
         goOn = false;
     if (goOn && decision.save && !save()) {
-        if (failed)
-            failed();
-        else
-            SaveFailedShow();
+        failed();
         goOn = false;
     }
     if (!goOn)
