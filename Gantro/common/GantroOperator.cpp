@@ -23,6 +23,12 @@ namespace {
 
 constexpr qint16 kAdministratorLevel = 90;
 
+bool& loginBoxesLogged()
+{
+    static bool logged = false;
+    return logged;
+}
+
 QString loginText(const vb::Value& login)
 {
     try {
@@ -213,16 +219,18 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
     case LoginRuleCase::RefusedC:
         // The keeper learns from the log who was turned away, and that the
         // rights were read (no engine failed): the login has no row.
-        DataFailureLog(vb::RuntimeError(vb::errPermissionDenied,
-                                        QStringLiteral("No EmployeeSecurity row has the NTLogin '") + loginName
-                                            + QStringLiteral("'"),
-                                        title),
-                       QStringLiteral("EmpSecurityEntityGetCONTROL"), LoginRefusalCText(loginName));
+        if (loginBoxesLogged())
+            DataFailureLog(vb::RuntimeError(vb::errPermissionDenied,
+                                            QStringLiteral("No EmployeeSecurity row has the NTLogin '") + loginName
+                                                + QStringLiteral("'"),
+                                            title),
+                           QStringLiteral("EmpSecurityEntityGetCONTROL"), LoginRefusalCText(loginName));
         ui::MsgBox(LoginRefusalCText(loginName), ui::vbExclamation, title);
         break;
     case LoginRuleCase::ReadFailed:
-        DataFailureLog(connection, mark, QStringLiteral("EmpSecurityEntityGetCONTROL"),
-                       LoginReadFailedText(dataFolderOf(connection)));
+        if (loginBoxesLogged())
+            DataFailureLog(connection, mark, QStringLiteral("EmpSecurityEntityGetCONTROL"),
+                           LoginReadFailedText(dataFolderOf(connection)));
         if (showWarnings)
             ui::MsgBox(LoginReadFailedText(dataFolderOf(connection)), ui::vbExclamation, title);
         break;
@@ -230,6 +238,11 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
         break;
     }
     return outcome.Security;
+}
+
+void LoginBoxesLoggedSet(bool logged)
+{
+    loginBoxesLogged() = logged;
 }
 
 void GantvoLoadUserDetails(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings,

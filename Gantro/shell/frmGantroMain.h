@@ -348,13 +348,15 @@ public:
     // The "Messages" panel shows a list's not-current mark.
     bool mStatusMarked = false;
 
-    // The mark of a list whose last load failed: "The <caption> list is not
-    // current: it could not be read at <time>" and, when rows are shown, "
-    // (shown as read at <time>)"; empty for a list read at its last load.
+    // The mark of a list whose last load failed: "Not current: list as read
+    // at <time>" while rows read before are shown, else "Not current: the
+    // list could not be read"; empty for a list read at its last load. Its
+    // tip: "The <caption> list could not be read at <time>." and the cause.
     QString ListNotCurrentText(int page) const;
+    QString ListNotCurrentTip(int page) const;
     // The "Messages" panel follows the visible list: its mark while it is
-    // not current (kept past the ten seconds of other texts, the cause as
-    // the panel's tip), cleared once it has been read again.
+    // not current (kept past the ten seconds of other texts, with its tip),
+    // cleared once the list has been read again.
     void StatusListMarkShow();
     // The box of a list that could not be read: the list, the cause, and
     // the time of the rows shown.

@@ -166,13 +166,22 @@ QString frmGantroMain::ListNotCurrentText(int page) const
 {
     if (page < 0 || page >= PageCount || !mListReadFailed[page])
         return QString();
-    const QString longTime = QStringLiteral("Long Time");
-    QString text = QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list is not current: it could not be read at ")
-        + vb::Format(vb::Value(mListFailedAt[page]), longTime);
+    // Short enough for the panel: the tab shown says which list it is.
     if (mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false) && mListReadAt[page].serial != 0)
-        text += QStringLiteral(" (shown as read at ") + vb::Format(vb::Value(mListReadAt[page]), longTime)
-            + QLatin1Char(')');
-    return text;
+        return QStringLiteral("Not current: list as read at ")
+            + vb::Format(vb::Value(mListReadAt[page]), QStringLiteral("Long Time"));
+    return QStringLiteral("Not current: the list could not be read");
+}
+
+QString frmGantroMain::ListNotCurrentTip(int page) const
+{
+    if (page < 0 || page >= PageCount || !mListReadFailed[page])
+        return QString();
+    QString tip = QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list could not be read at ")
+        + vb::Format(vb::Value(mListFailedAt[page]), QStringLiteral("Long Time")) + QLatin1Char('.');
+    if (!mListReadCause[page].description.isEmpty())
+        tip += QLatin1Char('\n') + mListReadCause[page].description;
+    return tip;
 }
 
 QString frmGantroMain::ListReadFailedText(int page) const
@@ -189,10 +198,11 @@ QString frmGantroMain::ListReadFailedText(int page) const
 
 void frmGantroMain::ListReadFailureTell(int page, const QString& location)
 {
-    const QString text = ListReadFailedText(page);
-    DataFailureLog(mListReadCause[page], location, text);
+    // The line names the list; the cause follows it there.
+    DataFailureLog(mListReadCause[page], location,
+                   QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list could not be read."));
     if (mLoadFailureBox)
-        ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(ListReadFailedText(page), ui::vbExclamation | ui::vbOKOnly);
 }
 
 void frmGantroMain::StatusListMarkShow()
@@ -204,7 +214,7 @@ void frmGantroMain::StatusListMarkShow()
     const QString mark = ListNotCurrentText(page);
     if (!mark.isEmpty()) {
         messages->setText(mark);
-        messages->setToolTip(mListReadCause[page].description);
+        messages->setToolTip(ListNotCurrentTip(page));
         mStatusMarked = true;
     } else if (mStatusMarked) {
         messages->clear();

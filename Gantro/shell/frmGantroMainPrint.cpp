@@ -121,16 +121,16 @@ void frmGantroMain::ControlPrintGrid(int page, bool panic)
     if (mListReadFailed[page]) {
         const bool kept = mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false)
                           && mListReadAt[page].serial != 0;
-        QString cause = mListReadCause[page].description;
-        if (!cause.isEmpty())
-            cause += QStringLiteral("\r\n");
+        const QString cause = mListReadCause[page].description;
         if (!kept) {
-            ui::MsgBox(QStringLiteral("The list could not be read, so it cannot be printed.\r\n") + cause,
+            ui::MsgBox(QStringLiteral("The list could not be read, so it cannot be printed.")
+                           + (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause),
                        ui::vbExclamation, title);
             return;
         }
         const QString readAt = ReadTimeText(mListReadAt[page]);
-        ui::MsgBox(QStringLiteral("The list could not be read again.\r\n") + cause
+        ui::MsgBox(QStringLiteral("The list could not be read again.\r\n")
+                       + (cause.isEmpty() ? QString() : cause + QStringLiteral("\r\n"))
                        + QStringLiteral("The list printed is the one read at ") + readAt + QStringLiteral("."),
                    ui::vbExclamation, title);
         title += QStringLiteral(" (list as read at ") + readAt + QLatin1Char(')');

@@ -3,6 +3,7 @@
 #include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
@@ -59,6 +60,9 @@ bool Main()
     // With no folder it may write, the reporter only shows its boxes.
     const QString logFolder = GantroLogFolder();
     mdlWyBaseErrorReport::ErrReportSetup(vb::Value(ProgramTitle()), vb::Value(!logFolder.isEmpty()), vb::Value(logFolder));
+    // A desk turned away, or one whose rights could not be read, leaves its
+    // line for the keeper, as the station's start-up does.
+    LoginBoxesLoggedSet(true);
     // One dialect serves both engines, so it is set before the open; the
     // recordsets learn the schema's names before the first one opens.
     mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine, 0);

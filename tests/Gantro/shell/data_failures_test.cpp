@@ -43,9 +43,11 @@ protected:
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
                                              vb::Value(logs_.path()));
         ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+        LoginBoxesLoggedSet(true); // as the desk's start-up sets it
     }
     void TearDown() override
     {
+        LoginBoxesLoggedSet(false);
         window.reset();
         mdlWyBaseErrorReport::ErrReportResetForTesting();
         MainWindowFixture::TearDown();
@@ -213,8 +215,7 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
         } else {
             // The refresh cycle: no box, the status bar says so.
             EXPECT_TRUE(boxes.empty()) << all.toStdString();
-            EXPECT_TRUE(status().startsWith(QStringLiteral("The Current list is not current: it could not be read at ")))
-                << status().toStdString();
+            EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
         }
         for (const char* wrong : {"Nothing to print!", "Cannot find booking!", "Visit not found", "No connection to data"})
             if (std::string(c.what) != "the booking-out of a desk without a window" || std::string(wrong) != "No connection to data")

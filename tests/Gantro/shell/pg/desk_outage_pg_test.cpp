@@ -203,17 +203,19 @@ protected:
         nextCycle();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(rowsShown(), rowsBefore) << "the rows read before stay on show";
-        EXPECT_TRUE(status().startsWith(QStringLiteral("The Current list is not current: it could not be read at ")))
-            << status().toStdString();
-        EXPECT_TRUE(status().contains(QStringLiteral("(shown as read at "))) << status().toStdString();
+        EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
+        EXPECT_TRUE(window->StatusPanel(QStringLiteral("Messages"))
+                        ->toolTip()
+                        .startsWith(QStringLiteral("The Current list could not be read at ")));
         const QStringList lines = logLines(QStringLiteral("VISDataCurrentLoad"));
         ASSERT_EQ(int(lines.size()), linesBefore + 1) << errorLogText(logs_.path()).toStdString();
         EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
         EXPECT_TRUE(lines.last().contains(QStringLiteral("The Current list could not be read."))) << lines.last().toStdString();
         // Ten seconds on, the mark stays where other texts go.
-        clock.set(fixedNow().addSecs(seconds_ + frmGantroMain::kStatusClearSeconds + 2));
+        seconds_ += frmGantroMain::kStatusClearSeconds + 2;
+        clock.set(fixedNow().addSecs(seconds_));
         window->AutoRefreshTick();
-        EXPECT_TRUE(status().startsWith(QStringLiteral("The Current list is not current"))) << status().toStdString();
+        EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
     }
 
     // The outage, and while the server is away the refresh cycle's mark.
@@ -363,7 +365,7 @@ TEST_P(DeskOutageTest, TheMainWindowAfterARestartBeforeAndAfterItsNextRefresh)
     nextCycle();
     photograph(QStringLiteral("desk-server-stopped-not-current.png"));
     EXPECT_EQ(rowsShown(), 4);
-    EXPECT_TRUE(status().startsWith(QStringLiteral("The Current list is not current"))) << status().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(cluster_->startServer());
 }
