@@ -260,7 +260,7 @@ protected:
         prompts.thenPress(ui::vbNo); // "Print Badge?"
         window->PopupCommandRun(frmGantroMain::PopupRow{vb::Value(visitId), vb::Value::null()},
                                 frmGantroMain::PageCurrent, 0);
-        EXPECT_EQ(vb::CStr(scalar(QStringLiteral("SELECT VehicleReg FROM Visits WHERE VisitID = %1").arg(visitId))),
+        EXPECT_EQ(textOf(scalar(QStringLiteral("SELECT VehicleReg FROM Visits WHERE VisitID = %1").arg(visitId))),
                   vehicle);
     }
     void conversionSaves(qint32 bookingId, const QString& visitor)
