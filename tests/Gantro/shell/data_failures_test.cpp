@@ -366,14 +366,16 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
         for (const auto* r : shown(ui::PromptKind::MessageBox))
             shownBox = shownBox || r->text.startsWith(QString::fromLatin1(c.box));
         EXPECT_TRUE(shownBox) << boxTexts().toStdString();
-        const QStringList lines = logLines(QString::fromLatin1(c.location));
-        ASSERT_GT(int(lines.size()), before) << errorLogText(logs_.path()).toStdString();
         // The box's own line: its text, then the cause.
+        const QStringList lines = logLines(QString::fromLatin1(c.location));
         QString line;
-        for (const QString& l : lines)
+        for (const QString& l : lines.mid(before))
             if (l.contains(QString::fromLatin1(c.box).section(QStringLiteral("\r\n"), -1)))
                 line = l;
-        ASSERT_FALSE(line.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+        if (line.isEmpty()) {
+            ADD_FAILURE() << "no line of the box\n" << errorLogText(logs_.path()).toStdString();
+            continue;
+        }
         if (*c.number)
             EXPECT_TRUE(line.contains(QStringLiteral(";Error=%1;").arg(QString::fromLatin1(c.number)))) << line.toStdString();
         else
