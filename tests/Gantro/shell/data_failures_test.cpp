@@ -68,15 +68,7 @@ protected:
         visits_.clear();
         for (const char* name : {"Ann Inside", "Ben Inside", "Cas Inside"})
             visits_.push_back(addVisit(todaysBadge(addVisitor(QString::fromLatin1(name))), vb::makeDate(2026, 12, 17), 9, 0));
-        mdlGantroEntities::BookingEntity booking = mdlGantroEntities::BookingEntityInit();
-        booking.Valid = true;
-        booking.Visitor.ID = vb::Value(addVisitor(QStringLiteral("Bea Booked")));
-        booking.VisitType.ID = vb::Value(1);
-        booking.BookedSite.ID = vb::Value(1);
-        booking.BookedDate = vb::Value(vb::makeDate(2026, 12, 17));
-        booking.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, 11, 0));
-        booking.Created = deskStamp();
-        booking_ = mdlGantroEntities::BookingEntityCreate(conn, booking).BookingID;
+        booking_ = addBooking(addVisitor(QStringLiteral("Bea Booked")), vb::makeDate(2026, 12, 17), 11);
         ASSERT_GT(booking_, 0);
         loadWindow();
         window->Form_Activate();
@@ -111,14 +103,6 @@ protected:
         restore_.clear();
     }
 
-    // A badge valid from today, as the desk gives one: an edit of its visit
-    // passes the visit type's expiry check.
-    qint32 todaysBadge(qint32 visitor)
-    {
-        const qint32 badge = addBadge(visitor);
-        sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2026-12-17 00:00:00' WHERE BadgeID = %1").arg(badge));
-        return badge;
-    }
     long rowsShown() const { return window->tdbVIS[frmGantroMain::PageCurrent]->rowCount(); }
     QString status() const { return window->StatusPanel(QStringLiteral("Messages"))->text(); }
     std::vector<const ui::PromptRecord*> shown(ui::PromptKind kind) const
@@ -136,15 +120,7 @@ protected:
             all += r->title + QStringLiteral(": ") + r->text + QLatin1Char('\n');
         return all;
     }
-    QStringList logLines(const QString& location) const
-    {
-        QStringList out;
-        for (const QString& line : errorLogText(logs_.path()).split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("Title=") + location + QLatin1Char(';'))
-                || line.contains(QStringLiteral("Title=\"") + location + QLatin1Char('"')))
-                out << line.trimmed();
-        return out;
-    }
+    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     bool visitOpen(qint32 visitId)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE VisitID = %1").arg(visitId)) == 1;

@@ -136,14 +136,6 @@ protected:
         settle();
     }
 
-    // A badge valid from today, as the desk gives one: an edit of its visit
-    // passes the visit type's expiry check.
-    qint32 todaysBadge(qint32 visitor)
-    {
-        const qint32 badge = addBadge(visitor);
-        sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2026-12-17 00:00:00' WHERE BadgeID = %1").arg(badge));
-        return badge;
-    }
     long rowsShown() const { return window->tdbVIS[frmGantroMain::PageCurrent]->rowCount(); }
     QString status() const { return window->StatusPanel(QStringLiteral("Messages"))->text(); }
     QStringList boxes() const
@@ -155,14 +147,7 @@ protected:
         return out;
     }
     // The error log's lines of a location.
-    QStringList logLines(const QString& location) const
-    {
-        QStringList out;
-        for (const QString& line : errorLogText(logs_.path()).split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("Title=") + location + QLatin1Char(';')))
-                out << line.trimmed();
-        return out;
-    }
+    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     void photograph(const QString& name)
     {
         settle();
@@ -174,18 +159,6 @@ protected:
     qint32 signedInElsewhere(const QString& name)
     {
         return addVisit(todaysBadge(addVisitor(name)), vb::makeDate(2026, 12, 17), 10, 0);
-    }
-    qint32 bookingFor(const QString& name)
-    {
-        mdlGantroEntities::BookingEntity booking = mdlGantroEntities::BookingEntityInit();
-        booking.Valid = true;
-        booking.Visitor.ID = vb::Value(addVisitor(name));
-        booking.VisitType.ID = vb::Value(1);
-        booking.BookedSite.ID = vb::Value(1);
-        booking.BookedDate = vb::Value(vb::makeDate(2026, 12, 17));
-        booking.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, 11, 0));
-        booking.Created = deskStamp();
-        return mdlGantroEntities::BookingEntityCreate(conn, booking).BookingID;
     }
     qint32 openVisitsOfVisitorNamed(const QString& name)
     {
@@ -294,7 +267,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         const qint32 toEdit = signedInElsewhere(QStringLiteral("Eda Edited"));
         const qint32 toBookOut = signedInElsewhere(QStringLiteral("Otto Out"));
-        const qint32 booking = bookingFor(QStringLiteral("Bea Booked"));
+        const qint32 booking = addBooking(addVisitor(QStringLiteral("Bea Booked")), vb::makeDate(2026, 12, 17), 11);
         window->VISDataMarkStale(true);
         window->VISDataLoad(frmGantroMain::PageFuture, true);
         ASSERT_EQ(rowsShown(), 5);
