@@ -1,14 +1,24 @@
 #include "Gantro/common/GantroDataFailure.h"
 
 #include "base/mdlWyBaseErrorReport.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Prompt.h"
 
 namespace mdlGantroCommon {
+
+quint64 DataFailureMark(mdlWyADOUtils::ADOConnectionInfo& connection)
+{
+    if (connection.Connection)
+        connection.Connection->clearErrors();
+    return mdlWyBaseErrorReport::ErrReportMark();
+}
 
 vb::RuntimeError DataFailureCause(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark)
 {
     if (const std::optional<vb::RuntimeError> reported = mdlWyBaseErrorReport::ErrReportFirstSince(mark))
         return *reported;
+    // The errors the connection holds came after the mark (it forgot the
+    // earlier ones), or it is not open.
     return mdlWyADOUtils::WyADOFailureCause(connection);
 }
 
@@ -24,7 +34,8 @@ vb::RuntimeError DataFailureLog(const mdlWyADOUtils::ADOConnectionInfo& connecti
                                 const QString& location, const QString& text)
 {
     const vb::RuntimeError cause = DataFailureCause(connection, mark);
-    DataFailureLog(cause, location, text);
+    if (cause.number != 0)
+        DataFailureLog(cause, location, text);
     return cause;
 }
 

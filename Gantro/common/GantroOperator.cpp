@@ -4,7 +4,6 @@
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroLoggedBoxes.h"
 #include "base/ErrTrap.h"
-#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/EmployeeEntity.h"
@@ -201,7 +200,7 @@ LoginRuleOutcome LoginRuleReadLogged(ADOConnectionInfo& connection, const vb::Va
 
 EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
 {
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = DataFailureMark(connection);
     // Where a failed read is told by the rule's own box, the reads' boxes
     // would only come before it, raw: they go to the log.
     const LoginRuleOutcome outcome = showWarnings ? LoginRuleReadLogged(connection, login) : LoginRuleRead(connection, login);

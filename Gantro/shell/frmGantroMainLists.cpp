@@ -29,7 +29,6 @@
 #include "Gantro/shell/GantroListStatements.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
-#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
 #include "base/mdlWyVBControlsUtilsADO.h"
@@ -104,7 +103,6 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
         });
     }
 
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
     // The load tells its own failure, once: the open's and the statement's
     // own boxes are not shown.
     const bool ready = !mReopenFailed && MainDBReady(MainConnection, OpenFailureReport::LogOnly);
@@ -129,7 +127,8 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
         mAutoLoadsHeld = true;
         mLoadFailedAt = ui::Now();
         mListFailedAt[page] = mLoadFailedAt;
-        mListReadCause[page] = DataFailureCause(MainConnection, mark);
+        // The read just failed (or the open before it): the connection holds why.
+        mListReadCause[page] = mdlWyADOUtils::WyADOFailureCause(MainConnection);
         ListReadFailureTell(page, location);
     }
     if (mUnloaded)

@@ -85,7 +85,7 @@ bool Main()
 bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin)
 {
     using namespace mdlGantroEntities;
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     QString message;
     // A failure of the data path gets its line with the engine's cause; a
     // visit booked out meanwhile at another desk is no failure.

@@ -1,5 +1,6 @@
 #include "Gantro/visits/BookingAELogic.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
@@ -8,7 +9,6 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 #include "Gantro/visits/VisitTypeInfo.h"
 #include "base/mdlWyBaseDateUtils.h"
-#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
@@ -178,7 +178,7 @@ void BookingAELogic::BookedDataLoad()
     ErrTrap trap;
     // A booking number that is no number finds no booking (the launcher never
     // passes one): the dialog shows an empty booking the entity layer refuses to write.
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkBooking = BookingEntityGet(mConnection, NumToLong(mBookingID), false); });
     if (WorkBooking.Failed)
         RecordUnreadShow(QStringLiteral("booking"), where, mark);

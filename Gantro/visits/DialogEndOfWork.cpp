@@ -118,9 +118,10 @@ CloseDecision CloseDecide(bool dirty, bool noPrompt)
 void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark)
 {
     // The failing steps have logged under their own names; this line tells
-    // the keeper the operator was refused, and why.
-    mdlGantroCommon::DataFailureBox(connection, mark, QStringLiteral("Data Save"), SaveFailedText(),
-                                    QStringLiteral("Data Save"));
+    // the keeper the operator was refused, and why when the engine said.
+    mdlGantroCommon::DataFailureLog(mdlGantroCommon::DataFailureCause(connection, mark), QStringLiteral("Data Save"),
+                                    SaveFailedText());
+    ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
 }
 
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)

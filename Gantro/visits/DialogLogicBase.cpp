@@ -2,7 +2,6 @@
 
 #include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/visits/DialogEndOfWork.h"
-#include "base/mdlWyBaseErrorReport.h"
 
 namespace GantroVisits {
 
@@ -23,7 +22,7 @@ void DialogLogicBase::RecordUnreadShow(const QString& what, const QString& locat
 
 void DialogLogicBase::CloseMarkTake()
 {
-    mCloseMark = mdlWyBaseErrorReport::ErrReportMark();
+    mCloseMark = mdlGantroCommon::DataFailureMark(mConnection);
 }
 
 void DialogLogicBase::SaveFailedTell() const

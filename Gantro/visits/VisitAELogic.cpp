@@ -10,12 +10,10 @@
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "base/ErrTrap.h"
-#include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseDateUtils.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
-#include "platform/ado/Types.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/Prompt.h"
@@ -222,7 +220,7 @@ void VisitAELogic::VisitDataLoad()
     const QString where = QStringLiteral("VisitDataLoad");
     ErrTrap trap;
     TrapStep(trap, where, [&] { FormMode = FormModeEdit; });
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkVisit = VisitEntityGet(mConnection, vb::CLng(mVisitID), false); });
     if (WorkVisit.Failed)
         RecordUnreadShow(QStringLiteral("visit"), where, mark);
@@ -264,7 +262,7 @@ VisitEntity VisitAELogic::VisitFromBooking(ADOConnectionInfo& connection, const 
     VisitEntity visit = VisitEntityInit();
     // A booking number that is no number finds no booking (the launcher never
     // passes one).
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     const BookingEntity booking = BookingEntityGet(connection, NumToLong(bookingId), false);
     if (booking.Failed) {
         // A booking that could not be read may well be there: never "cannot find".
@@ -282,15 +280,9 @@ VisitEntity VisitAELogic::VisitFromBooking(ADOConnectionInfo& connection, const 
         visit.DateIn = vb::Value(vb::datePart(now));
         visit.TimeIn = vb::Value(vb::timePart(now));
     } else {
-        // Read, and not there (turned into a visit or cancelled at another
-        // desk): the line names the booking looked for.
-        const QString text = QStringLiteral("WARNING:") + crlf() + QStringLiteral("Cannot find booking!");
-        mdlGantroCommon::DataFailureLog(vb::RuntimeError(ado::adErrNoCurrentRecord,
-                                                         QStringLiteral("No booking has BookingID=")
-                                                             + QString::number(NumToLong(bookingId)),
-                                                         ui::programTitle()),
-                                        QStringLiteral("VisitFromBooking"), text);
-        ui::MsgBox(text, ui::vbExclamation);
+        // Read, and not there: turned into a visit or cancelled at another
+        // desk, no failure of the data.
+        ui::MsgBox(QStringLiteral("WARNING:") + crlf() + QStringLiteral("Cannot find booking!"), ui::vbExclamation);
     }
     return visit;
 }
@@ -300,7 +292,7 @@ void VisitAELogic::HistoricDataLoad()
     const QString where = QStringLiteral("HistoricDataLoad");
     ErrTrap trap;
     TrapStep(trap, where, [&] { FormMode = FormModeView; });
-    const quint64 mark = mdlWyBaseErrorReport::ErrReportMark();
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkHistoric = HistoricEntityGet(mConnection, vb::CLng(mHistoricID), false); });
     if (WorkHistoric.Failed)
         RecordUnreadShow(QStringLiteral("finished visit"), where, mark);

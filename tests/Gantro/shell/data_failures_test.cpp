@@ -268,6 +268,10 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
 
 // ---- each failure box writes its line with the engine's cause ------------------------------
 
+// A box that tells a failure of the data path writes its line with the
+// engine's cause; a box that tells another desk was first (the booking is
+// gone) is no failure and writes none.
+
 TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
 {
     struct Case {
@@ -275,7 +279,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
         const char* location; // its line's title
         std::function<void()> make;
         std::function<void()> undo;
-        const char* number;   // the line's error number ("" : any but 0)
+        const char* number;   // the line's error number ("" : any but 0); nullptr: no line
         const char* cause;    // a part of the cause the line carries
     };
     const Case cases[] = {
@@ -285,12 +289,19 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
              window->VisitBookout(MainConnection, visits_[0], false);
          },
          [&] { allowWrites(QStringLiteral("VisitsHistory")); }, "", "refused by trigger"},
+        {"WARNING:\r\nUnable to read the booking!", "VisitFromBooking",
+         [&] {
+             viewGone(QStringLiteral("vwBookingsEntity"));
+             window->PopupCommandRun({vb::Value(booking_), vb::Value::null()}, frmGantroMain::PageFuture, 3);
+         },
+         [&] { restore(); }, "", "vwBookingsEntity"},
+        // Read, and not there (another desk was first): no failure, no line.
         {"WARNING:\r\nCannot find booking!", "VisitFromBooking",
          [&] {
              sql(QStringLiteral("DELETE FROM Bookings WHERE BookingID = %1").arg(booking_));
              window->PopupCommandRun({vb::Value(booking_), vb::Value::null()}, frmGantroMain::PageFuture, 3);
          },
-         {}, "3021", "No booking has BookingID="},
+         {}, nullptr, nullptr},
         {"Save failed - please try again or contact system adminstrator of the problem persists", "Data Save",
          [&] {
              refuseWrites(QStringLiteral("Visits"), {QStringLiteral("UPDATE")});
@@ -348,6 +359,10 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
         for (const QString& l : lines.mid(before))
             if (l.contains(QString::fromLatin1(c.box).section(QStringLiteral("\r\n"), -1)))
                 line = l;
+        if (!c.number) {
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
+            continue;
+        }
         if (line.isEmpty()) {
             ADD_FAILURE() << "no line of the box\n" << errorLogText(logs_.path()).toStdString();
             continue;
