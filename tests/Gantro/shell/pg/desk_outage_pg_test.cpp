@@ -16,6 +16,7 @@
 #include "tests/Gantro/shell/MainWindowFixture.h"
 #include "tests/support/OwnPgCluster.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextFit.h"
 
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/visits/frmGantroVisitAE.h"
@@ -339,6 +340,8 @@ TEST_P(DeskOutageTest, TheMainWindowAfterARestartBeforeAndAfterItsNextRefresh)
     photograph(QStringLiteral("desk-server-stopped-not-current.png"));
     EXPECT_EQ(rowsShown(), 4);
     EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
+    for (const QString& problem : textFitProblems(*window))
+        EXPECT_FALSE(problem.contains(status())) << "the mark is cut: " << problem.toStdString();
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(cluster_->startServer());
 }
