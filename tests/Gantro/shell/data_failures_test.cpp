@@ -326,7 +326,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
              EmpSecurityEntityGetCONTROL(MainConnection, vb::Value(QStringLiteral("nobody-here")), true);
          },
          {}, "70", "No EmployeeSecurity row has the NTLogin 'nobody-here'"},
-        {"Unable to read the login rights of 'Gantro'.", "EmpSecurityEntityGetCONTROL",
+        {"Unable to read the login rights of the data in '", "EmpSecurityEntityGetCONTROL",
          [&] {
              sql(QStringLiteral("ALTER TABLE EmployeeSecurity RENAME TO EmployeeSecurityGone"));
              EmpSecurityEntityGetCONTROL(MainConnection, vb::Value(QStringLiteral("nobody-here")), true);
