@@ -133,6 +133,56 @@ std::function<void()> connectionErrorDetails(const ADOConnectionInfo& connection
     };
 }
 
+const QString kNotOpenText = QStringLiteral("The data connection is not open.");
+
+// The connection whose closed box was shown last: the reads that follow on
+// the same dead connection write their line without a box of their own.
+std::weak_ptr<ado::Connection>& toldClosed()
+{
+    static std::weak_ptr<ado::Connection> connection;
+    return connection;
+}
+
+// A recordset or statement asked of a connection that is not open: the
+// failure is recorded on the connection, keeping the last error it holds
+// (often why it was lost, or why it could not be opened again) in the
+// description, and told with the data layer's box when asked to.
+void closedConnectionFailure(ADOConnectionInfo& connection, const QString& title, bool showErrors)
+{
+    vb::RuntimeError e(ado::adErrObjectClosed, kNotOpenText, QStringLiteral("ADODB.Connection"));
+    if (connection.Connection) {
+        const QList<ado::ProviderError>& errors = connection.Connection->errors();
+        if (!errors.isEmpty() && errors.first().number == ado::adErrObjectClosed) {
+            e.description = errors.first().description;
+        } else {
+            if (!errors.isEmpty())
+                e.description = QStringLiteral("The data connection is not open (last error: ")
+                    + errors.first().description + QStringLiteral(").");
+            try {
+                connection.Connection->fail(e.number, e.description);
+            } catch (...) {
+            }
+        }
+    }
+    if (!showErrors)
+        return;
+    const bool told = connection.Connection && toldClosed().lock() == connection.Connection;
+    if (told) {
+        mdlWyBaseErrorReport::ErrReport(e, title, vb::Value::missing(), vb::Value::missing(), true);
+        return;
+    }
+    if (connection.Connection)
+        toldClosed() = connection.Connection;
+    failureBox(title, e, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, false),
+               ui::vbCritical | ui::vbOKOnly, {});
+}
+
+QString recordsetBoxTitle(bool readOnly)
+{
+    return QStringLiteral("Get Record Set Via ADO") + QStringLiteral(" ( ")
+        + (readOnly ? QStringLiteral("Read Only") : QStringLiteral("Read\\Write")) + QStringLiteral(")");
+}
+
 } // namespace
 
 // ---- connection and transactions ---------------------------------------------
@@ -511,6 +561,17 @@ void WyADODebugListErrors(const ADOConnectionInfo& connection)
     }
 }
 
+vb::RuntimeError WyADOFailureCause(const ADOConnectionInfo& connection)
+{
+    if (connection.Connection && !connection.Connection->errors().isEmpty()) {
+        const ado::ProviderError& e = connection.Connection->errors().first();
+        return vb::RuntimeError(e.number, e.description, e.source);
+    }
+    if (!WyADOConnectionIsOpen(connection))
+        return vb::RuntimeError(ado::adErrObjectClosed, kNotOpenText, QStringLiteral("ADODB.Connection"));
+    return vb::RuntimeError(0, QString(), QString());
+}
+
 void WyADODebugListErrorsFromErrors(const QList<ado::ProviderError>* errors)
 {
     try {
@@ -553,8 +614,12 @@ RecordsetPtr recordsetGet(ADOConnectionInfo& connection, const QString& statemen
                           const std::vector<vb::Value>& values, qint32 cursorKind, bool readOnly, bool showErrors,
                           qint32 lockType)
 {
-    if (statement.trimmed().isEmpty() || !WyADOConnectionIsOpen(connection))
+    if (statement.trimmed().isEmpty())
         return nullptr;
+    if (!WyADOConnectionIsOpen(connection)) {
+        closedConnectionFailure(connection, recordsetBoxTitle(readOnly), showErrors);
+        return nullptr;
+    }
     auto rs = std::make_shared<ado::Recordset>();
     try {
         int location = ado::adUseServer, type = ado::adOpenForwardOnly;
@@ -575,9 +640,7 @@ RecordsetPtr recordsetGet(ADOConnectionInfo& connection, const QString& statemen
     } catch (...) {
         const vb::RuntimeError e = caughtError();
         if (showErrors) {
-            const QString title = QStringLiteral("Get Record Set Via ADO") + QStringLiteral(" ( ")
-                + (readOnly ? QStringLiteral("Read Only") : QStringLiteral("Read\\Write")) + QStringLiteral(")");
-            failureBox(title, e, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
+            failureBox(recordsetBoxTitle(readOnly), e, errorBoxText(e.number, QStringLiteral("Desc:"), e.description, true),
                              ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2,
                              connectionErrorDetails(connection));
         }
@@ -622,8 +685,12 @@ RecordsetPtr WyADORecordsetGetAppendOnly(ADOConnectionInfo& connection, const QS
                                          bool keyset, quint8 maxRetries)
 {
     lastAppendAttempts = 0;
-    if (source.trimmed().isEmpty() || !WyADOConnectionIsOpen(connection))
+    if (source.trimmed().isEmpty())
         return nullptr;
+    if (!WyADOConnectionIsOpen(connection)) {
+        closedConnectionFailure(connection, QStringLiteral("Get Record Set Via ADO (Append Only)"), showErrors);
+        return nullptr;
+    }
     auto rs = std::make_shared<ado::Recordset>();
     vb::RuntimeError last;
     int attempts = 0;
@@ -710,8 +777,10 @@ bool WyADOExecuteSQL(ADOConnectionInfo& connection, const QString& statement, co
     if (statement.trimmed().isEmpty())
         return true;
     // A statement that never ran did not succeed.
-    if (!WyADOConnectionIsOpen(connection))
+    if (!WyADOConnectionIsOpen(connection)) {
+        closedConnectionFailure(connection, QStringLiteral("Execute SQL Via ADO"), showErrors);
         return false;
+    }
     try {
         const long affected = connection.Connection->execute(statement, values);
         connection.RecordsAffected = qint32(affected);

@@ -136,8 +136,20 @@ void WyADOErrorsShow(qint32 kind, long number, const QString& description, const
                      const QList<ado::ProviderError>* errors);
 void WyADODebugListErrors(const ADOConnectionInfo& connection);
 void WyADODebugListErrorsFromErrors(const QList<ado::ProviderError>* errors);
+// Why the connection's last operation failed, as the engine said it: the
+// first provider error of its last failure (number, description and the
+// engine as source). A connection that is not open and recorded nothing
+// gives error 3704 "The data connection is not open."; an open one that
+// recorded nothing gives number 0 and an empty description.
+vb::RuntimeError WyADOFailureCause(const ADOConnectionInfo& connection);
 
 // ---- recordsets ------------------------------------------------------------
+// A recordset or statement asked of a connection that is not open (the
+// server went away, the data file could not be opened) returns nothing, as
+// a failure: the cause is recorded on the connection (WyADOFailureCause)
+// and, with showErrors, told in the data layer's box with its line in the
+// error log. One box per lost connection: the reads after it on the same
+// dead connection (the rest of a dialog's lists) only write their line.
 bool WyADORecordsetIsOpen(const RecordsetPtr& recordset, bool requireRows);
 bool WyADORecordsetCanUpdate(const RecordsetPtr& recordset);
 RecordsetPtr WyADORecordsetGet(ADOConnectionInfo& connection, const QString& statement, qint32 cursorKind,

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +42,20 @@ int& inIDEOverride()
 
 const QString kCRLF = QStringLiteral("\r\n");
 
+// The last errors reported, each with its running number (ErrReportMark).
+struct ReportedErrors {
+    static constexpr size_t kKept = 16;
+    quint64 count = 0;
+    std::array<vb::RuntimeError, kKept> errors;
+    void add(const vb::RuntimeError& error) { errors[size_t(count++ % kKept)] = error; }
+};
+
+ReportedErrors& reported()
+{
+    static ReportedErrors r;
+    return r;
+}
+
 // Stamps in the log and its file name are written the same on every desk,
 // whatever its regional time separator ("09.14.31" in Finland).
 constexpr vb::FormatOptions kFileFormat{true, true};
@@ -64,6 +80,7 @@ ErrInfo ErrReport(const vb::RuntimeError& error, const QString& location, const 
                   const vb::Value& noLog, bool silent)
 {
     const ErrInfo info = ErrInfoFromErr(error, location);
+    reported().add(error);
     try {
         const QString title = ErrTitleOrDefault(location);
         const QString text = ErrBoxText(ErrDoingText(doing, vb::Value(true)), info.Number,
@@ -120,6 +137,23 @@ ErrInfo ErrInfoFromErr(const vb::RuntimeError& error, const QString& location)
     info.HelpContext = qint32(error.helpContext);
     info.Location = location;
     return info;
+}
+
+quint64 ErrReportMark()
+{
+    return reported().count;
+}
+
+std::optional<vb::RuntimeError> ErrReportFirstSince(quint64 mark)
+{
+    const ReportedErrors& r = reported();
+    const quint64 from = std::max(mark, r.count > ReportedErrors::kKept ? r.count - ReportedErrors::kKept : 0);
+    for (quint64 i = from; i < r.count; ++i) {
+        const vb::RuntimeError& e = r.errors[size_t(i % ReportedErrors::kKept)];
+        if (e.number != 0)
+            return e;
+    }
+    return std::nullopt;
 }
 
 bool ErrIsInIDE()

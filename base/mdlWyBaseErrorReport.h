@@ -33,6 +33,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace mdlWyBaseErrorReport {
 
 // The details of one run-time error.
@@ -68,6 +70,15 @@ bool ErrLogWrite(const vb::RuntimeError& error, const QString& location, const v
                  const vb::Value& userResponse);
 
 ErrInfo ErrInfoFromErr(const vb::RuntimeError& error, const QString& location);
+
+// The errors ErrReport was handed, counted: a procedure whose own box tells
+// that an operation failed takes a mark before the operation and, after
+// it, the first error with a number that the steps below it reported (the
+// engine's cause, which they logged under their own locations). Errors of
+// number 0 carry no cause and are passed over; nullopt when none was
+// reported since the mark (only the last few are kept).
+quint64 ErrReportMark();
+std::optional<vb::RuntimeError> ErrReportFirstSince(quint64 mark);
 
 // True only in a development build (GANTRO_DEVELOPMENT_RUN defined at compile
 // time, or a test's ScopedInIDE); the delivered programs answer False.

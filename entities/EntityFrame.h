@@ -6,7 +6,7 @@
 // steps; entities/mdlGantroEntities.h includes them all.
 //
 // Nothing here raises to its caller. A Get that failed returns its record
-// with Valid False; a Set or Create that failed returns the entity's empty
+// with Valid False and Failed True (no row: Valid False alone); a Set or Create that failed returns the entity's empty
 // record with Failed True.
 //
 // Writes stop at the first failure. A column that cannot be written (a value
@@ -241,7 +241,8 @@ bool EntityLookUpNames(ADOConnectionInfo& connection, Entity& record, EntityName
 
 // The frame's Get: the record of the statement's row (the empty record when
 // there is none), its names looked up when asked for and it is Valid; Valid
-// cleared when any step failed.
+// cleared and Failed set when any step failed, so that a caller tells a read
+// that failed from a row that is not there.
 template <class Entity>
 Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, const std::vector<vb::Value>& values,
                        Entity (*init)(), Entity (*fromRS)(const RecordsetPtr&), bool withNames = false,
@@ -252,8 +253,10 @@ Entity EntityGetRecord(ADOConnectionInfo& connection, const QString& statement, 
     bool ok = EntityReadRow(connection, statement, values, trap, [&](const RecordsetPtr& rs) { record = fromRS(rs); });
     if (record.Valid && withNames)
         ok = EntityLookUpNames(connection, record, names, trap) && ok;
-    if (!ok)
+    if (!ok) {
         record.Valid = false;
+        record.Failed = true;
+    }
     return record;
 }
 

@@ -131,8 +131,10 @@ VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool w
     reporter.flush();
     if (v.Valid && withNames)
         ok = EntityLookUpNames(connection, v, kNames, trap) && ok;
-    if (!ok)
+    if (!ok) {
         v.Valid = false;
+        v.Failed = true;
+    }
     return v;
 }
 
@@ -152,8 +154,10 @@ VisitEntity VisitEntityGetByVisitorID(ADOConnectionInfo& connection, qint32 visi
     reporter.flush();
     if (GenericREFIsSet(vb::Value(visitId)))
         v = VisitEntityGet(connection, visitId, withNames);
-    if (!ok)
+    if (!ok) {
         v.Valid = false;
+        v.Failed = true;
+    }
     return v;
 }
 

@@ -48,7 +48,8 @@ struct BookoutInfo {
 VisitEntity VisitEntityInit();
 VisitEntity VisitEntityFromRS(const RecordsetPtr& recordset);
 // With names: Company, VisitSite, Host and Function looked up by their IDs
-// (an ID without a row becomes the empty reference).
+// (an ID without a row becomes the empty reference). No such visit: Valid
+// False; a read that failed: Valid False and Failed True.
 VisitEntity VisitEntityGet(ADOConnectionInfo& connection, qint32 visitId, bool withNames);
 // An open visit of the visitor (of the visit's badge), or the empty visit.
 // When the visitor has several, the first row the database returns decides.

@@ -115,4 +115,9 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
     return open;
 }
 
+bool MainDBReady(ADOConnectionInfo& connection, OpenFailureReport report)
+{
+    return WyADOConnectionIsOpen(connection) || MainDBOpen(connection, false, vb::Value::missing(), report);
+}
+
 } // namespace mdlGantroCommon

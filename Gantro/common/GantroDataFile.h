@@ -47,6 +47,14 @@ bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false
                 const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box,
                 DataFileAccess access = DataFileAccess::ReadWrite);
 
+// The data file ready for an operation that reads or writes: an open
+// connection is taken as it is (the operator is not read again); one that is
+// not open (lost since a server restart, or never opened) is opened by
+// MainDBOpen with its report. Every desk path calls it first, so that the
+// desk works again at its next operation once the server is back. True
+// when the connection is open on return.
+bool MainDBReady(mdlWyADOUtils::ADOConnectionInfo& connection, OpenFailureReport report = OpenFailureReport::Box);
+
 // True when the connection was opened (or an open was tried) and it is not
 // open now: a server that went away, told apart from a record never opened.
 bool MainDBConnectionLost(const mdlWyADOUtils::ADOConnectionInfo& connection);

@@ -1,5 +1,6 @@
 #include "Gantro/common/GantroOperator.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroLoggedBoxes.h"
 #include "base/ErrTrap.h"
@@ -20,6 +21,12 @@ using mdlGantroEntities::EmpSecurityEntity;
 namespace {
 
 constexpr qint16 kAdministratorLevel = 90;
+
+bool& loginBoxesLogged()
+{
+    static bool logged = false;
+    return logged;
+}
 
 QString loginText(const vb::Value& login)
 {
@@ -193,6 +200,7 @@ LoginRuleOutcome LoginRuleReadLogged(ADOConnectionInfo& connection, const vb::Va
 
 EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings)
 {
+    const quint64 mark = DataFailureMark(connection);
     // Where a failed read is told by the rule's own box, the reads' boxes
     // would only come before it, raw: they go to the log.
     const LoginRuleOutcome outcome = showWarnings ? LoginRuleReadLogged(connection, login) : LoginRuleRead(connection, login);
@@ -208,9 +216,20 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
             ui::MsgBox(LoginWarningBText(), ui::vbExclamation, title);
         break;
     case LoginRuleCase::RefusedC:
+        // The keeper learns from the log who was turned away, and that the
+        // rights were read (no engine failed): the login has no row.
+        if (loginBoxesLogged())
+            DataFailureLog(vb::RuntimeError(vb::errPermissionDenied,
+                                            QStringLiteral("No EmployeeSecurity row has the NTLogin '") + loginName
+                                                + QStringLiteral("'"),
+                                            title),
+                           QStringLiteral("EmpSecurityEntityGetCONTROL"), LoginRefusalCText(loginName));
         ui::MsgBox(LoginRefusalCText(loginName), ui::vbExclamation, title);
         break;
     case LoginRuleCase::ReadFailed:
+        if (loginBoxesLogged())
+            DataFailureLog(connection, mark, QStringLiteral("EmpSecurityEntityGetCONTROL"),
+                           LoginReadFailedText(dataFolderOf(connection)));
         if (showWarnings)
             ui::MsgBox(LoginReadFailedText(dataFolderOf(connection)), ui::vbExclamation, title);
         break;
@@ -218,6 +237,11 @@ EmpSecurityEntity EmpSecurityEntityGetCONTROL(ADOConnectionInfo& connection, con
         break;
     }
     return outcome.Security;
+}
+
+void LoginBoxesLoggedSet(bool logged)
+{
+    loginBoxesLogged() = logged;
 }
 
 void GantvoLoadUserDetails(ADOConnectionInfo& connection, const vb::Value& login, bool showWarnings,

@@ -86,6 +86,12 @@ LoginRuleOutcome LoginRuleReadLogged(mdlWyADOUtils::ADOConnectionInfo& connectio
 mdlGantroEntities::EmpSecurityEntity EmpSecurityEntityGetCONTROL(mdlWyADOUtils::ADOConnectionInfo& connection,
                                                                  const vb::Value& login, bool showWarnings);
 
+// Whether the refusal (C) and read-failure boxes of EmpSecurityEntityGetCONTROL
+// write their own line in the error log, with the cause (location
+// "EmpSecurityEntityGetCONTROL"). The main program switches it on at start;
+// the scanning station logs every box of its start-up itself. Off until set.
+void LoginBoxesLoggedSet(bool logged);
+
 // Establishes or re-checks the operator into CurrentUserSecurity,
 // CurrentUserEmployee and CurrentSiteID. With skipIfEstablished and an
 // operator already accepted: nothing. A failed read at a re-check (an

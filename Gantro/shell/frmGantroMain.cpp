@@ -403,14 +403,19 @@ void frmGantroMain::Form_Activate()
 {
     if (mUnloaded)
         return;
-    if (!FirstActivateDone) {
-        FirstActivateDone = true;
-        MainDBOpen(MainConnection, false);
-        GantroVisitLogoutsCheck(MainConnection, 0, LogoutScopeAll, false);
-        if (mUnloaded) // closed while the check served the message loop
-            return;
+    {
+        // Nobody asked for these reads now: a failure is marked in the status
+        // bar, not put in a box at every activation.
+        QuietListLoads quiet(*this);
+        if (!FirstActivateDone) {
+            FirstActivateDone = true;
+            if (MainDBReady(MainConnection, OpenFailureReport::LogOnly))
+                GantroVisitLogoutsCheck(MainConnection, 0, LogoutScopeAll, false);
+            if (mUnloaded) // closed while the check served the message loop
+                return;
+        }
+        PageVISShow(SelectedTabKey(), AutoLoadAllowed(), true);
     }
-    PageVISShow(SelectedTabKey(), AutoLoadAllowed(), true);
     if (!RegionChecked) {
         RegionChecked = true;
         if (CurrentSettings.Region == 0)
@@ -434,7 +439,10 @@ void frmGantroMain::Form_Resize()
         UISetupFrameActions();
         UISetupAllPages(false);
     }
-    PageVISShow(SelectedTabKey(), AutoLoadAllowed(), true);
+    {
+        QuietListLoads quiet(*this);
+        PageVISShow(SelectedTabKey(), AutoLoadAllowed(), true);
+    }
     LastWindowState = state;
 }
 

@@ -28,6 +28,7 @@
 #include "Gantro/shell/GantroMainGuards.h"
 #include "base/mdlWyADOUtils.h"
 #include "base/mdlWyTrueDBGrid7xOleDBUtils.h"
+#include "platform/vb/RuntimeError.h"
 #include "platform/vb/Value.h"
 
 #include <QList>
@@ -58,6 +59,7 @@ class NoticeReceiver;
 namespace ui {
 class DataControl;
 class DataGrid;
+class PromptFilter;
 }
 
 class frmGantroMain : public QMainWindow {
@@ -331,6 +333,34 @@ public:
     // if any, are older), and when the rows shown were read (0: never).
     std::array<bool, PageCount> mListReadFailed{};
     std::array<vb::Date, PageCount> mListReadAt{};
+    // Why each list's last load failed (the engine's cause), and when.
+    std::array<vb::RuntimeError, PageCount> mListReadCause{};
+    std::array<vb::Date, PageCount> mListFailedAt{};
+    // How a list load that failed is told: in a box naming the list and the
+    // cause when the operator asked for the list (a tab, a filter, F5, a
+    // command), else (the refresh cycle, an activation, a restore, a print
+    // that tells it itself) only by the status bar's mark. Every failure
+    // writes its line in the error log.
+    bool mLoadFailureBox = true;
+    // The data file could not be opened again in this refresh: its list load
+    // does not try a second time.
+    bool mReopenFailed = false;
+    // The "Messages" panel shows a list's not-current mark.
+    bool mStatusMarked = false;
+
+    // The mark of a list whose last load failed: "Not current: list as read
+    // at <time>" while rows read before are shown, else "Not current: the
+    // list could not be read"; empty for a list read at its last load. Its
+    // tip: "The <caption> list could not be read at <time>." and the cause.
+    QString ListNotCurrentText(int page) const;
+    QString ListNotCurrentTip(int page) const;
+    // The "Messages" panel follows the visible list: its mark while it is
+    // not current (kept past the ten seconds of other texts, with its tip),
+    // cleared once the list has been read again.
+    void StatusListMarkShow();
+    // The box of a list that could not be read: the list, the cause, and
+    // the time of the rows shown.
+    QString ListReadFailedText(int page) const;
 
 signals:
     // A list was read from the database and is shown.
@@ -371,6 +401,8 @@ private:
                       const std::vector<ShownColumn>& shown);
     // Automatic loads may run now (see mAutoLoadsHeld).
     bool AutoLoadAllowed() const;
+    // Tells a list load that failed (mLoadFailureBox) and writes its line.
+    void ListReadFailureTell(int page, const QString& location);
 
     // The window's inner size as the layout procedures compute with it: the
     // area under the menu bar, status bar included, in twips.
@@ -390,6 +422,24 @@ private:
     bool mShownOnce = false;
     int mAutoRefreshSuspends = 0;
     QSize mLaidOutSize;
+};
+
+// Loads nobody asked for at that moment (the refresh cycle, an activation, a
+// restore) for a scope: a list that cannot be read is told by the status
+// bar's mark, not a box, and the failure boxes of the data layer and the
+// error reporter (each has written its line) are kept back, so a server that
+// is away does not bring a box at every cycle. Other boxes are shown.
+class QuietListLoads {
+public:
+    explicit QuietListLoads(frmGantroMain& window);
+    ~QuietListLoads();
+    QuietListLoads(const QuietListLoads&) = delete;
+    QuietListLoads& operator=(const QuietListLoads&) = delete;
+
+private:
+    QPointer<frmGantroMain> window_;
+    bool boxWas_;
+    std::unique_ptr<ui::PromptFilter> filter_;
 };
 
 // Switches the main window's refresh timer off for a scope and back on at

@@ -8,6 +8,7 @@
 #include "Gantro/shell/frmGantroMain.h"
 
 #include "Gantro/badges/mdlWyGTAppsCamUtils.h"
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
 #include "Gantro/common/GantroOperator.h"
@@ -112,6 +113,11 @@ vb::Value frmGantroMain::LaunchVisitForm(qint32 id, qint16 mode)
     vb::Value result = vb::Value::null();
     if (CurrentUserSecurity.SecLevel < kLevelEditor)
         return result;
+    // The dialog reads its lists and its record as it is made: a data file
+    // whose connection was lost is opened again first; one that cannot be
+    // opened has had its box, and no dialog opens on nothing.
+    if (!MainDBReady(MainConnection))
+        return result;
     AutoRefreshPause pause(*this);
     ReportingTrap trap(QStringLiteral("LaunchVisitForm"));
     OwnedDialog<GantroVisits::frmGantroVisitAE> form;
@@ -143,6 +149,9 @@ vb::Value frmGantroMain::LaunchVisitForm(qint32 id, qint16 mode)
         (*form).setDataChanged(false);
         (*form).setBadgePrinted(false);
     });
+    // A record or list that could not be read has been told: the dialog
+    // would show it empty, or as not there.
+    trap.step([&] { toShow = toShow && !(*form).logic().LoadFailed() && !(*form).pickLists().readFailed(); });
     if (created && toShow)
         trap.step([&] { ui::modalDialog(ui::ModalDialogRequest{&*form}); });
     bool changed = false;
@@ -166,7 +175,9 @@ vb::Value frmGantroMain::LaunchBookingForm(const vb::Value& id)
 {
     vb::Value result = vb::Value::null();
     // No rights test here: the booking dialog itself decides what the
-    // operator may change.
+    // operator may change. As for the visit dialog, the data file first.
+    if (!MainDBReady(MainConnection))
+        return result;
     AutoRefreshPause pause(*this);
     ReportingTrap trap(QStringLiteral("LaunchBookingForm"));
     OwnedDialog<GantroVisits::frmGantroBookingAE> form;
@@ -177,7 +188,9 @@ vb::Value frmGantroMain::LaunchBookingForm(const vb::Value& id)
         (*form).setReadOnly(false);
         (*form).setBadgePrinted(false);
     });
-    if (created)
+    bool toShow = created;
+    trap.step([&] { toShow = toShow && !(*form).logic().LoadFailed() && !(*form).pickLists().readFailed(); });
+    if (toShow)
         trap.step([&] { ui::modalDialog(ui::ModalDialogRequest{&*form}); });
     bool changed = false;
     trap.step([&] { changed = (*form).DataChanged(); });

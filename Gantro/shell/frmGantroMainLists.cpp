@@ -7,14 +7,21 @@
 // refresh cycle's state: a load restarts the five minutes and serves a
 // pending good-scan refresh.
 //
-// A statement that fails (its box has been shown) hands nothing to the data
-// control. On a first load the list stays stale and the refresh time keeps
-// its value, so the next load tries again. On a reload the rows read before
-// stay on show and the load counts as done: the list is not asked for again
-// until the next cycle, so a database that is down shows one box per cycle.
+// A data file whose connection was lost (a server restart) is opened again
+// before the list is read. A list that cannot be read (the data file not
+// opened again, a statement that fails) hands nothing to the data control
+// and is never shown as empty: the operator who asked for it gets a box
+// naming the list and the cause, the refresh cycle the status bar's mark
+// that the list is not current, and either writes its line in the error
+// log. On a first load the list stays stale and the refresh time keeps its
+// value, so the next load tries again. On a reload the rows read before stay
+// on show, marked, and the load counts as done: the list is not asked for
+// again until the next cycle (or the operator's next command), where it is
+// read again once the server is back.
 
 #include "Gantro/shell/frmGantroMain.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
@@ -29,10 +36,13 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 
 using namespace mdlGantroCommon;
 
@@ -93,11 +103,16 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
         });
     }
 
+    // The load tells its own failure, once: the open's and the statement's
+    // own boxes are not shown.
+    const bool ready = !mReopenFailed && MainDBReady(MainConnection, OpenFailureReport::LogOnly);
     mdlWyADOUtils::RecordsetPtr rows;
-    step([&] {
-        rows = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement,
-                                                        mdlWyADOUtils::WyADOCursorClientKeyset, true);
-    });
+    if (ready) {
+        step([&] {
+            rows = mdlWyADOUtils::WyADORecordsetGetReadOnly(MainConnection, statement,
+                                                            mdlWyADOUtils::WyADOCursorClientKeyset, false);
+        });
+    }
     const bool read = mdlWyADOUtils::WyADORecordsetIsOpen(rows, false);
     mListReadFailed[page] = !read;
     if (read) {
@@ -111,9 +126,14 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
         // returning from the box does not bring the box back.
         mAutoLoadsHeld = true;
         mLoadFailedAt = ui::Now();
+        mListFailedAt[page] = mLoadFailedAt;
+        // The read just failed (or the open before it): the connection holds why.
+        mListReadCause[page] = mdlWyADOUtils::WyADOFailureCause(MainConnection);
+        ListReadFailureTell(page, location);
     }
     if (mUnloaded)
         return;
+    StatusListMarkShow();
 
     bool shown = false;
     step([&] { shown = mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false); });
@@ -139,6 +159,67 @@ void frmGantroMain::VISDataListLoad(int page, const QString& location)
     step([&] { GridCaptionUpdate(page); });
     if (read)
         emit listLoaded(page);
+}
+
+QString frmGantroMain::ListNotCurrentText(int page) const
+{
+    if (page < 0 || page >= PageCount || !mListReadFailed[page])
+        return QString();
+    // Short enough for the panel: the tab shown says which list it is.
+    if (mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false) && mListReadAt[page].serial != 0)
+        return QStringLiteral("Not current: list as read at ")
+            + vb::Format(vb::Value(mListReadAt[page]), QStringLiteral("Long Time"));
+    return QStringLiteral("Not current: the list could not be read");
+}
+
+QString frmGantroMain::ListNotCurrentTip(int page) const
+{
+    if (page < 0 || page >= PageCount || !mListReadFailed[page])
+        return QString();
+    QString tip = QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list could not be read at ")
+        + vb::Format(vb::Value(mListFailedAt[page]), QStringLiteral("Long Time")) + QLatin1Char('.');
+    if (!mListReadCause[page].description.isEmpty())
+        tip += QLatin1Char('\n') + mListReadCause[page].description;
+    return tip;
+}
+
+QString frmGantroMain::ListReadFailedText(int page) const
+{
+    QString text = QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list could not be read.");
+    const vb::RuntimeError& cause = mListReadCause[page];
+    if (!cause.description.isEmpty())
+        text += QStringLiteral("\r\n") + cause.description;
+    if (mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false) && mListReadAt[page].serial != 0)
+        text += QStringLiteral("\r\n\r\nThe list shown is the one read at ")
+            + vb::Format(vb::Value(mListReadAt[page]), QStringLiteral("Long Time")) + QLatin1Char('.');
+    return text;
+}
+
+void frmGantroMain::ListReadFailureTell(int page, const QString& location)
+{
+    // The line names the list; the cause follows it there.
+    DataFailureLog(mListReadCause[page], location,
+                   QStringLiteral("The ") + PageCaption(page) + QStringLiteral(" list could not be read."));
+    if (mLoadFailureBox)
+        ui::MsgBox(ListReadFailedText(page), ui::vbExclamation | ui::vbOKOnly);
+}
+
+void frmGantroMain::StatusListMarkShow()
+{
+    QLabel* messages = StatusPanel(QStringLiteral("Messages"));
+    if (!messages)
+        return;
+    const int page = PageIndexFromKey(SelectedTabKey());
+    const QString mark = ListNotCurrentText(page);
+    if (!mark.isEmpty()) {
+        messages->setText(mark);
+        messages->setToolTip(ListNotCurrentTip(page));
+        mStatusMarked = true;
+    } else if (mStatusMarked) {
+        messages->clear();
+        messages->setToolTip(QString());
+        mStatusMarked = false;
+    }
 }
 
 void frmGantroMain::VISDataCurrentLoad()

@@ -143,6 +143,8 @@ void frmGantroMain::PageVISShow(const QString& tabKey, bool load, bool force)
     }
     if (load)
         layoutStep(trap, location, [&] { VISDataLoad(PageIndexFromKey(tabKey), force); });
+    // The list now shown brings its not-current mark, or takes the last one away.
+    layoutStep(trap, location, [&] { StatusListMarkShow(); });
 }
 
 void frmGantroMain::PageRemove(int page)

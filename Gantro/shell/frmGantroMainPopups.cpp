@@ -202,6 +202,11 @@ void frmGantroMain::PopupCommandRun(const PopupRow& row, int menu, int item)
 {
     if (row.key.isNull())
         return;
+    // Every command reads or writes: a data file whose connection was lost
+    // (a server restart) is opened again first; one that cannot be opened
+    // has had its box, and the command does nothing.
+    if (!MainDBReady(MainConnection))
+        return;
     const qint32 key = NumToLong(row.key);
     auto print = [&](qint32 mode) {
         bool preview = IsShiftPressed();

@@ -4,6 +4,7 @@
 
 #include "Gantro/shell/frmGantroMain.h"
 
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPrintFailure.h"
 #include "Gantro/common/GantroVisitLogouts.h"
@@ -106,21 +107,30 @@ void frmGantroMain::ControlPrintGrid(int page, bool panic)
     AutoRefreshPause pause(*this);
     ui::DataGrid& grid = *tdbVIS[page];
 
-    step([&] { VISDataLoad(page, true); });
+    {
+        // A list that cannot be read is told below, in the print's own box.
+        QuietListLoads quiet(*this);
+        step([&] { VISDataLoad(page, true); });
+    }
     QString title;
     step([&] { title = PrintTitle(page, panic); });
 
     // A list that could not be read again prints the rows last read, and
-    // says when they were read; a list never read prints nothing.
+    // says when they were read and why they were not read again; a list
+    // never read prints nothing.
     if (mListReadFailed[page]) {
         const bool kept = mdlWyADOUtils::WyADORecordsetIsOpen(datVIS[page]->recordset(), false)
                           && mListReadAt[page].serial != 0;
+        const QString cause = mListReadCause[page].description;
         if (!kept) {
-            ui::MsgBox(QStringLiteral("The list could not be read, so it cannot be printed."), ui::vbExclamation, title);
+            ui::MsgBox(QStringLiteral("The list could not be read, so it cannot be printed.")
+                           + (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause),
+                       ui::vbExclamation, title);
             return;
         }
         const QString readAt = ReadTimeText(mListReadAt[page]);
         ui::MsgBox(QStringLiteral("The list could not be read again.\r\n")
+                       + (cause.isEmpty() ? QString() : cause + QStringLiteral("\r\n"))
                        + QStringLiteral("The list printed is the one read at ") + readAt + QStringLiteral("."),
                    ui::vbExclamation, title);
         title += QStringLiteral(" (list as read at ") + readAt + QLatin1Char(')');
@@ -174,6 +184,7 @@ void frmGantroMain::PanicListPrint()
     // or one who never opened it) is read first, so that its rows can be
     // sorted by site and name like any other panic list.
     if (!mdlWyADOUtils::WyADORecordsetIsOpen(data->recordset(), false)) {
+        QuietListLoads quiet(*this); // the print tells a list that cannot be read
         ErrTrap trap;
         if (!trap.step([&] { VISDataLoad(PageCurrent, true); }))
             trap.report(QStringLiteral("PanicListPrint"));
@@ -189,7 +200,11 @@ void frmGantroMain::PanicListPrint()
     if (wasOpen)
         GRIDFilterSortApply(data, grid, vb::Value(0), vb::Value::missing(), vb::Value(QStringLiteral("VisitSiteID, VisitorName")));
 
-    GantroVisitLogoutsCheck(MainConnection, 0, 0, false);
+    // The alert times are made current on a data file that is open (opened
+    // again after a server restart); otherwise the print tells why the list
+    // is the one read before.
+    if (MainDBReady(MainConnection, OpenFailureReport::LogOnly))
+        GantroVisitLogoutsCheck(MainConnection, 0, 0, false);
     ControlPrintGrid(PageCurrent, true);
 
     mdlWyVBControlsUtilsADO::VBComboSyncEntry(*cboFilters[PageCurrent], filterCodeWas);
@@ -197,7 +212,10 @@ void frmGantroMain::PanicListPrint()
         mnuSites[1]->setChecked(allSitesWas);
     if (wasOpen) {
         GRIDFilterSortApply(data, grid, position.Filter, vb::Value::missing(), position.Sort);
-        VISDataLoad(PageCurrent, true);
+        {
+            QuietListLoads quiet(*this); // the print has told a list that cannot be read
+            VISDataLoad(PageCurrent, true);
+        }
         GRIDFormatSetBound(data, grid, position);
     }
 }

@@ -6,6 +6,7 @@
 #include "Gantro/shell/frmGantroMain.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "base/ErrTrap.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DoEvents.h"
+#include "platform/ui/PromptFilter.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
 
@@ -96,7 +98,17 @@ void frmGantroMain::RefreshDataControl(const QString& tabKey, bool housekeeping,
         }
     };
 
-    if (housekeeping) {
+    // A data file whose connection was lost (a server restart) is opened
+    // again before anything is read; when that fails the housekeeping waits
+    // for the next refresh, and the list's load tells the failure without
+    // trying a second time.
+    struct ReopenFailedScope {
+        bool& flag;
+        ~ReopenFailedScope() { flag = false; }
+    } reopenScope{mReopenFailed};
+    step([&] { mReopenFailed = !MainDBReady(MainConnection, OpenFailureReport::LogOnly); });
+
+    if (housekeeping && !mReopenFailed) {
         {
             HourglassCursor hourglass;
             step([] { ui::DoEvents(); });
@@ -169,6 +181,8 @@ void frmGantroMain::AutoRefreshTick()
         if (QLabel* messages = StatusPanel(QStringLiteral("Messages")))
             messages->clear();
         mStatusShowing = false;
+        // A list that is not current keeps saying so.
+        StatusListMarkShow();
     }
 
     const bool periodic = nowSeconds > secondsOf(mLastRefreshAt) + kAutoRefreshSeconds && AutoLoadAllowed();
@@ -179,6 +193,8 @@ void frmGantroMain::AutoRefreshTick()
         mScanRefreshPending = false;
         StatusMessageShow(QStringLiteral("Auto-refreshed at ") + vb::Format(vb::Value(now), QStringLiteral("Long Time")) +
                           QStringLiteral("..."));
+        // A list that cannot be read replaces the text with its mark.
+        QuietListLoads quiet(*this);
         RefreshDataControl(SelectedTabKey(), true, false);
     }
 }
@@ -192,8 +208,11 @@ void frmGantroMain::StatusMessageShow(const QString& text)
 {
     if (text.isEmpty())
         return;
-    if (QLabel* messages = StatusPanel(QStringLiteral("Messages")))
+    if (QLabel* messages = StatusPanel(QStringLiteral("Messages"))) {
         messages->setText(text);
+        messages->setToolTip(QString());
+    }
+    mStatusMarked = false;
     mStatusShownAt = ui::Now();
     mStatusShowing = true;
 }
@@ -219,6 +238,30 @@ void frmGantroMain::AutoRefreshResume()
         --mAutoRefreshSuspends;
     if (mAutoRefreshSuspends == 0 && mLoaded && !mUnloaded)
         tmrAutoRefresh->start(kAutoRefreshIntervalMs);
+}
+
+namespace {
+
+// The failure boxes that have written their line already: the data layer's
+// ("Error '<number>'" first) and the error reporter's ("Error Number=<").
+bool loggedFailureBox(const ui::MessageBoxRequest& box)
+{
+    return box.text.startsWith(QLatin1String("Error '")) || box.text.contains(QLatin1String("Error Number=<"));
+}
+
+} // namespace
+
+QuietListLoads::QuietListLoads(frmGantroMain& window)
+    : window_(&window), boxWas_(window.mLoadFailureBox), filter_(std::make_unique<ui::PromptFilter>(loggedFailureBox))
+{
+    window.mLoadFailureBox = false;
+}
+
+QuietListLoads::~QuietListLoads()
+{
+    filter_.reset();
+    if (window_)
+        window_->mLoadFailureBox = boxWas_;
 }
 
 void frmGantroMain::tabVIS_Click()

@@ -1,7 +1,9 @@
 #include "Gantro/shell/mdlGantroMain.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/common/GantroPictureFolder.h"
 #include "Gantro/common/GantroSettings.h"
@@ -58,6 +60,9 @@ bool Main()
     // With no folder it may write, the reporter only shows its boxes.
     const QString logFolder = GantroLogFolder();
     mdlWyBaseErrorReport::ErrReportSetup(vb::Value(ProgramTitle()), vb::Value(!logFolder.isEmpty()), vb::Value(logFolder));
+    // A desk turned away, or one whose rights could not be read, leaves its
+    // line for the keeper, as the station's start-up does.
+    LoginBoxesLoggedSet(true);
     // One dialect serves both engines, so it is set before the open; the
     // recordsets learn the schema's names before the first one opens.
     mdlWyBaseSQLUtils::SQLSetDefaultDialect(mdlWyBaseSQLUtils::SQLDialectEngine, 0);
@@ -80,17 +85,27 @@ bool Main()
 bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin)
 {
     using namespace mdlGantroEntities;
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     QString message;
-    if (!mdlGantroCommon::MainDBOpen(connection, false)) {
+    // A failure of the data path gets its line with the engine's cause; a
+    // visit booked out meanwhile at another desk is no failure.
+    bool failure = true;
+    if (!mdlGantroCommon::MainDBReady(connection)) {
         message = QStringLiteral("No connection to data");
     } else {
         const VisitEntity visit = VisitEntityGet(connection, visitId, false);
-        if (!visit.Valid) {
+        if (visit.Failed) {
+            message = VisitBookoutUnreadText(QStringLiteral("visit"));
+        } else if (!visit.Valid) {
             message = QStringLiteral("Visit not found (maybe already booked out?)");
+            failure = false;
         } else {
             const BadgeEntity badge = BadgeEntityGet(connection, visit.BadgeID, false);
-            if (!badge.Valid) {
+            if (badge.Failed) {
+                message = VisitBookoutUnreadText(QStringLiteral("badge of the visit"));
+            } else if (!badge.Valid) {
                 message = QStringLiteral("Badge details of visit not found");
+                failure = false;
             } else {
                 BookoutInfo info;
                 info.AdminBookOut = admin;
@@ -104,8 +119,15 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
     }
     if (message.isEmpty())
         return true;
+    if (failure)
+        mdlGantroCommon::DataFailureLog(connection, mark, QStringLiteral("VisitBookout"), message);
     ui::MsgBox(message, ui::vbOKOnly | ui::vbExclamation);
     return false;
+}
+
+QString VisitBookoutUnreadText(const QString& what)
+{
+    return QStringLiteral("Unable to read the ") + what + QStringLiteral(": the visit has not been booked out.");
 }
 
 QString DocumentViewerHint()

@@ -41,9 +41,15 @@ void MainEnd();
 // operator and now. True when it was booked out; otherwise an exclamation box
 // said why not ("No connection to data", "Visit not found (maybe already
 // booked out?)", "Badge details of visit not found", "Failed to bookout
-// visit"). The main window's row menus call it and reload their lists; a
-// desk without a window (the reliability workers) calls it alone.
+// visit"). A data file whose connection was lost is opened again first. A
+// visit or badge that could not be read is told as such
+// (VisitBookoutUnreadText), never as not found; every failure of the data
+// path writes its line with the engine's cause (location "VisitBookout").
+// The main window's row menus call it and reload their lists; a desk
+// without a window (the reliability workers) calls it alone.
 bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, bool admin);
+// "Unable to read the " + what + ": the visit has not been booked out."
+QString VisitBookoutUnreadText(const QString& what);
 
 // ---- documents beside the program ---------------------------------------------
 // The two lines pointing at a program that shows PDF documents: the desktop's

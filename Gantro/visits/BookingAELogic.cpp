@@ -1,5 +1,6 @@
 #include "Gantro/visits/BookingAELogic.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
@@ -129,6 +130,7 @@ void BookingAELogic::FormEntityLoad()
     const QString where = QStringLiteral("FormEntityLoad");
     SuspendEventsGuard guard(*mEventStack, SuspendEvents);
     ErrTrap trap;
+    mLoadFailed = false;
     const bool isNew = mBookingID.isNull();
     if (isNew)
         TrapStep(trap, where, [&] { BookedDataNew(); });
@@ -176,7 +178,10 @@ void BookingAELogic::BookedDataLoad()
     ErrTrap trap;
     // A booking number that is no number finds no booking (the launcher never
     // passes one): the dialog shows an empty booking the entity layer refuses to write.
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkBooking = BookingEntityGet(mConnection, NumToLong(mBookingID), false); });
+    if (WorkBooking.Failed)
+        RecordUnreadShow(QStringLiteral("booking"), where, mark);
     TrapStep(trap, where, [&] { LoadedBooking = WorkBooking; });
     TrapStep(trap, where, [&] {
         SnapshotPending = false;
@@ -439,6 +444,7 @@ bool BookingAELogic::BookedDataSave(ADOConnectionInfo& connection)
 
 void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
 {
+    CloseMarkTake();
     BookedDataFromUI();
     DialogCloseRun(
         mView, closeAfter, BookedDataIsDirty(), noPrompt,
@@ -446,11 +452,11 @@ void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
             // As the visit dialog: a data file whose server went away since
             // the dialog opened is opened again first; when that fails the
             // open's box has said why, and the entries stay in the dialog.
-            if (mdlGantroCommon::MainDBConnectionLost(mConnection) && !mdlGantroCommon::MainDBOpen(mConnection))
+            if (!mdlGantroCommon::MainDBReady(mConnection))
                 return false;
             return BookedDataValidate(mConnection);
         },
-        [this] { return BookedDataSave(mConnection); }, [this] { FormEntityLoad(); });
+        [this] { return BookedDataSave(mConnection); }, [this] { FormEntityLoad(); }, [this] { SaveFailedTell(); });
 }
 
 } // namespace GantroVisits

@@ -1,5 +1,6 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/visits/VisitDialogView.h"
@@ -115,12 +116,12 @@ CloseDecision CloseDecide(bool dirty, bool noPrompt)
     return d;
 }
 
-void SaveFailedShow()
+void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark)
 {
-    // The failing step has logged its cause; this line tells the keeper the
-    // operator was refused, which a lost server otherwise leaves unsaid.
-    mdlWyBaseErrorReport::ErrReport(vb::RuntimeError(0, SaveFailedText(), ui::programTitle()), QStringLiteral("Data Save"),
-                                    vb::Value::missing(), vb::Value::missing(), true);
+    // The failing steps have logged under their own names; this line tells
+    // the keeper the operator was refused, and why when the engine said.
+    mdlGantroCommon::DataFailureLog(mdlGantroCommon::DataFailureCause(connection, mark), QStringLiteral("Data Save"),
+                                    SaveFailedText());
     ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
 }
 
@@ -243,10 +244,7 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
     if (goOn && decision.save && !validate())
         goOn = false;
     if (goOn && decision.save && !save()) {
-        if (failed)
-            failed();
-        else
-            SaveFailedShow();
+        failed();
         goOn = false;
     }
     if (!goOn)

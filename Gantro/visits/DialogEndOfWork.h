@@ -120,17 +120,19 @@ struct CloseDecision {
 CloseDecision CloseDecide(bool dirty, bool noPrompt);
 QString DataChangedText(); // "Data changed, do you wish to save?"
 QString SaveFailedText();  // "Save failed - please try again or contact system adminstrator of the problem persists"
-// The exclamation box of a failed save, titled "Data Save".
-void SaveFailedShow();
+// The exclamation box of a failed save, titled "Data Save", after its line
+// in the error log with the engine's cause of what failed after mark
+// (ErrReportMark taken when the close began).
+void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark);
 
 // The close of both dialogs (OK, Apply, Cancel, Close and the close box):
 // a changed dialog asks first unless noPrompt (CloseDecide); saving, it
 // validates and saves, and a failed save shows its box and stays. Then the
 // dialog hides (closeAfter) or loads afresh for the next record (reload).
-// failed, when given, tells of a failed save in place of SaveFailedShow.
+// failed tells of a failed save (SaveFailedShow, or the dialog's refusal).
 void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
                     const std::function<bool()>& validate, const std::function<bool()>& save,
-                    const std::function<void()>& reload, const std::function<void()>& failed = {});
+                    const std::function<void()>& reload, const std::function<void()>& failed);
 
 // One transaction of a dialog's save (mdlWyADOUtils::WyADOTransaction). Begun
 // at construction (a transaction that cannot be begun fails the save and

@@ -1,5 +1,8 @@
 #include "Gantro/visits/DialogLogicBase.h"
 
+#include "Gantro/common/GantroDataFailure.h"
+#include "Gantro/visits/DialogEndOfWork.h"
+
 namespace GantroVisits {
 
 DialogLogicBase::DialogLogicBase(mdlWyADOUtils::ADOConnectionInfo& connection)
@@ -9,5 +12,22 @@ DialogLogicBase::DialogLogicBase(mdlWyADOUtils::ADOConnectionInfo& connection)
 }
 
 DialogLogicBase::~DialogLogicBase() = default;
+
+void DialogLogicBase::RecordUnreadShow(const QString& what, const QString& location, quint64 mark)
+{
+    mLoadFailed = true;
+    mdlGantroCommon::DataFailureBox(mConnection, mark, location,
+                                    QStringLiteral("WARNING:\r\nUnable to read the ") + what + QStringLiteral("!"));
+}
+
+void DialogLogicBase::CloseMarkTake()
+{
+    mCloseMark = mdlGantroCommon::DataFailureMark(mConnection);
+}
+
+void DialogLogicBase::SaveFailedTell() const
+{
+    SaveFailedShow(mConnection, mCloseMark);
+}
 
 } // namespace GantroVisits

@@ -24,6 +24,10 @@ public:
     void setDataChanged(bool changed) { mDataChanged = changed; }
     bool BadgePrinted() const { return mBadgePrinted; }
     void setBadgePrinted(bool printed) { mBadgePrinted = printed; }
+    // The record the dialog was opened on could not be read (its box has
+    // said so; a record that is not there is no such failure): the launcher
+    // does not show the dialog, which would offer an empty record.
+    bool LoadFailed() const { return mLoadFailed; }
 
     // Disconnected rows of vwVisitTypes (VTID, VTIndicator, VTName, IsEmployee,
     // MaxBadgeDuration), filled by the window's list; the badge limits come
@@ -41,10 +45,21 @@ public:
     bool JpegAvailable = false;
 
 protected:
+    // The read of the dialog's record failed: "WARNING:" CR LF "Unable to
+    // read the " + what + "!" with its log line (location) carrying the
+    // engine's cause of what failed after mark, and LoadFailed.
+    void RecordUnreadShow(const QString& what, const QString& location, quint64 mark);
+    // A close that saves takes its mark first (CloseMarkTake); a save that
+    // failed is told with the cause of what failed since (SaveFailedShow).
+    void CloseMarkTake();
+    void SaveFailedTell() const;
+
     mdlWyADOUtils::ADOConnectionInfo& mConnection;
     std::unique_ptr<StackUtils> mEventStack;
     bool mBadgePrinted = false;
     bool mDataChanged = false;
+    bool mLoadFailed = false;
+    quint64 mCloseMark = 0;
 };
 
 } // namespace GantroVisits

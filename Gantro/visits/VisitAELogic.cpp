@@ -3,6 +3,7 @@
 #include "Gantro/visits/DialogEndOfWork.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroOperator.h"
@@ -167,6 +168,7 @@ void VisitAELogic::FormEntityLoad()
     const QString where = QStringLiteral("FormEntityLoad");
     SuspendEventsGuard guard(*mEventStack, SuspendEvents);
     ErrTrap trap;
+    mLoadFailed = false;
     bool showMultiEntry = false;
     if (!mHistoricID.isNull()) {
         TrapStep(trap, where, [&] { HistoricDataLoad(); });
@@ -182,6 +184,7 @@ void VisitAELogic::FormEntityLoad()
 
 void VisitAELogic::FormBookingLoad()
 {
+    mLoadFailed = false;
     VisitDataNew();
     BookingDataLoad();
     mView.MultiEntryVisibleSet(false);
@@ -217,7 +220,10 @@ void VisitAELogic::VisitDataLoad()
     const QString where = QStringLiteral("VisitDataLoad");
     ErrTrap trap;
     TrapStep(trap, where, [&] { FormMode = FormModeEdit; });
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkVisit = VisitEntityGet(mConnection, vb::CLng(mVisitID), false); });
+    if (WorkVisit.Failed)
+        RecordUnreadShow(QStringLiteral("visit"), where, mark);
     TrapStep(trap, where, [&] {
         FromBooking = false;
         LoadedVisit = WorkVisit;
@@ -256,8 +262,12 @@ VisitEntity VisitAELogic::VisitFromBooking(ADOConnectionInfo& connection, const 
     VisitEntity visit = VisitEntityInit();
     // A booking number that is no number finds no booking (the launcher never
     // passes one).
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     const BookingEntity booking = BookingEntityGet(connection, NumToLong(bookingId), false);
-    if (booking.Valid) {
+    if (booking.Failed) {
+        // A booking that could not be read may well be there: never "cannot find".
+        RecordUnreadShow(QStringLiteral("booking"), QStringLiteral("VisitFromBooking"), mark);
+    } else if (booking.Valid) {
         visit.Valid = true;
         visit.BadgeID = booking.BadgeID;
         visit.Function = booking.Function;
@@ -270,6 +280,8 @@ VisitEntity VisitAELogic::VisitFromBooking(ADOConnectionInfo& connection, const 
         visit.DateIn = vb::Value(vb::datePart(now));
         visit.TimeIn = vb::Value(vb::timePart(now));
     } else {
+        // Read, and not there: turned into a visit or cancelled at another
+        // desk, no failure of the data.
         ui::MsgBox(QStringLiteral("WARNING:") + crlf() + QStringLiteral("Cannot find booking!"), ui::vbExclamation);
     }
     return visit;
@@ -280,7 +292,10 @@ void VisitAELogic::HistoricDataLoad()
     const QString where = QStringLiteral("HistoricDataLoad");
     ErrTrap trap;
     TrapStep(trap, where, [&] { FormMode = FormModeView; });
+    const quint64 mark = mdlGantroCommon::DataFailureMark(mConnection);
     TrapStep(trap, where, [&] { WorkHistoric = HistoricEntityGet(mConnection, vb::CLng(mHistoricID), false); });
+    if (WorkHistoric.Failed)
+        RecordUnreadShow(QStringLiteral("finished visit"), where, mark);
     TrapStep(trap, where, [&] {
         SnapshotPending = false;
         mView.SnapshotLoadVisitor(VisitorIDGet());
@@ -614,7 +629,7 @@ bool VisitAELogic::VisitDataSave(ADOConnectionInfo& connection)
 void VisitAELogic::SaveFailureShow() const
 {
     if (mSaveRefusal.isEmpty()) {
-        SaveFailedShow();
+        SaveFailedTell();
         return;
     }
     InvalidRecordMessage message;
@@ -624,6 +639,7 @@ void VisitAELogic::SaveFailureShow() const
 
 void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
 {
+    CloseMarkTake();
     VisitDataFromUI();
     DialogCloseRun(
         mView, closeAfter, VisitDataIsDirty(), noPrompt,
@@ -631,7 +647,7 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
             // A data file whose server went away since the dialog opened is
             // opened again first; when that fails the open's box has said
             // why, and the entries stay in the dialog.
-            if (mdlGantroCommon::MainDBConnectionLost(mConnection) && !mdlGantroCommon::MainDBOpen(mConnection))
+            if (!mdlGantroCommon::MainDBReady(mConnection))
                 return false;
             return VisitDataValidate(mConnection);
         },

@@ -232,6 +232,7 @@ void VisitPickLists::DATALoadCompanies(ui::DataControl* dataControl, const QStri
             grid_->resetLayout();
     });
     const bool open = mdlWyADOUtils::WyADORecordsetIsOpen(rs, false);
+    readFailed_ = readFailed_ || !open;
     reportingStep(where, [&] {
         if (open)
             rs->disconnect();
@@ -272,6 +273,7 @@ void VisitPickLists::openRows(int index, const QString& statement, const QString
                                                       true);
     });
     const bool open = mdlWyADOUtils::WyADORecordsetIsOpen(rs, false);
+    readFailed_ = readFailed_ || !open;
     reportingStep(location, [&] {
         if (open) {
             rs->disconnect();

@@ -104,6 +104,9 @@ public:
     void DATALoadFunctions();
     void DATALoadVisitors();
     void DATALoadSites();
+    // A list's read failed since the dialog was made (the data layer's box
+    // said so): the launcher does not show a dialog with a list left empty.
+    bool readFailed() const { return readFailed_; }
     // The statement of the company search and its bound pattern.
     static QString CompanySearchStatement();
     static QString CompanySearchPattern(const QString& criteria);
@@ -154,6 +157,7 @@ private:
     ui::TextBox* companyName_ = nullptr;
     std::array<QPushButton*, 5> add_{};
     std::array<QPushButton*, 5> edit_{};
+    bool readFailed_ = false;
 };
 
 } // namespace GantroVisits

@@ -433,10 +433,100 @@ TEST_P(WyADOUtilsTest, ExecuteSQLCountsRowsAndReportsFailures)
     EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Critical);
 
     EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("  "), true));
+    // A statement that never ran failed, and says so (an empty one is no statement).
     ADOConnectionInfo closed = WyADOConnectionEmpty();
     EXPECT_FALSE(WyADOExecuteSQL(closed, QStringLiteral("UPDATE Companies SET CompTel = '2'"), true));
     EXPECT_TRUE(WyADOExecuteSQL(closed, QString(), true));
-    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(prompts.count(), 2u);
+}
+
+// A recordset or statement asked of a connection that is not open (its
+// server went away, its data file could not be opened again) returns
+// nothing, and the caller learns that it failed: with showErrors the data
+// layer's box and its line in the log, the cause kept on the connection
+// either way. One box per dead connection: the reads after it (the rest of a
+// dialog's lists) only write their line.
+TEST_P(WyADOUtilsTest, AReadOnAClosedConnectionIsToldAsAFailure)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs.path()));
+    const QString select = QStringLiteral("SELECT * FROM Companies");
+    struct Case {
+        const char* title;
+        std::function<bool(ADOConnectionInfo&, bool)> read; // true when something came back
+    } cases[] = {
+        {"Get Record Set Via ADO ( Read Only)",
+         [&](ADOConnectionInfo& c, bool show) { return WyADORecordsetGetReadOnly(c, select, 2, show) != nullptr; }},
+        {"Get Record Set Via ADO ( Read Only)",
+         [&](ADOConnectionInfo& c, bool show) {
+             return WyADORecordsetGetReadOnly(c, select + QStringLiteral(" WHERE CompanyID = ?"), {vb::Value(1)}, 8,
+                                              show) != nullptr;
+         }},
+        {"Get Record Set Via ADO ( Read\\Write)",
+         [&](ADOConnectionInfo& c, bool show) {
+             return WyADORecordsetGetUpdatable(c, select, 2, show, ado::adLockOptimistic) != nullptr;
+         }},
+        {"Get Record Set Via ADO (Append Only)",
+         [&](ADOConnectionInfo& c, bool show) {
+             return WyADORecordsetGetAppendOnly(c, QStringLiteral("Companies"), show, true, 0) != nullptr;
+         }},
+        {"Execute SQL Via ADO",
+         [&](ADOConnectionInfo& c, bool show) {
+             return WyADOExecuteSQL(c, QStringLiteral("UPDATE Companies SET CompTel = '3'"), show);
+         }},
+    };
+    auto lines = [&] { return errorLogText(logs.path()).split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.title);
+        ADOConnectionInfo c = openMain();
+        WyADOConnectionClose(c, true);
+        ASSERT_FALSE(WyADOConnectionIsOpen(c));
+
+        // Not asked to show: nothing shown or written, the cause kept.
+        prompts.clear();
+        qsizetype before = lines().size();
+        EXPECT_FALSE(k.read(c, false));
+        EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_EQ(lines().size(), before);
+        EXPECT_EQ(WyADOFailureCause(c).number, ado::adErrObjectClosed);
+        EXPECT_EQ(WyADOFailureCause(c).description, QStringLiteral("The data connection is not open."));
+
+        // Asked to show: the box and its line.
+        EXPECT_FALSE(k.read(c, true));
+        ASSERT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(prompts.last().title, QString::fromLatin1(k.title));
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Error '3704'"))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("The data connection is not open.")));
+        ASSERT_EQ(lines().size(), before + 1);
+        EXPECT_TRUE(lines().last().contains(QStringLiteral(";Error=3704;"))) << lines().last().toStdString();
+        EXPECT_TRUE(lines().last().contains(QString::fromLatin1(k.title))) << lines().last().toStdString();
+
+        // The same dead connection again: its line, no second box.
+        EXPECT_FALSE(k.read(c, true));
+        EXPECT_EQ(prompts.count(), 1u);
+        EXPECT_EQ(lines().size(), before + 2);
+    }
+
+    // A connection that failed before it was lost keeps that failure in the
+    // cause: what the keeper needs to know why.
+    ADOConnectionInfo c = openMain();
+    WyADORecordsetGetReadOnly(c, QStringLiteral("SELECT * FROM NoSuchTable"), 2, false);
+    const QString first = WyADOFailureCause(c).description;
+    ASSERT_FALSE(first.isEmpty());
+    WyADOConnectionClose(c, true);
+    prompts.clear();
+    EXPECT_EQ(WyADORecordsetGetReadOnly(c, select, 2, true), nullptr);
+    EXPECT_EQ(WyADOFailureCause(c).number, ado::adErrObjectClosed);
+    EXPECT_EQ(WyADOFailureCause(c).description,
+              QStringLiteral("The data connection is not open (last error: ") + first + QStringLiteral(")."));
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains(first));
+
+    // An open connection that recorded nothing has no cause to give.
+    ADOConnectionInfo fresh = openMain();
+    EXPECT_EQ(WyADOFailureCause(fresh).number, 0);
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
 }
 
 // Inside a transaction the data layer's box waits for the transaction's end:

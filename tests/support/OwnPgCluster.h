@@ -13,14 +13,23 @@
 // The test's CMakeLists defines GANTRO_SOURCE_DIR (where scripts/ is).
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 class OwnPgCluster {
 public:
@@ -58,6 +67,35 @@ public:
     }
     bool stopServer() { return run(QStringLiteral("server-stop")); }
     bool startServer() { return run(QStringLiteral("server-start")); }
+
+    // The server's postmaster and every process it started (none when it
+    // is not running).
+    std::vector<pid_t> serverProcesses() const
+    {
+        std::vector<pid_t> out;
+        QFile pidFile(QDir(QString::fromLocal8Bit(value("GANTRO_PG_CLUSTER_DIR"))).filePath(QStringLiteral("data/postmaster.pid")));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return out;
+        const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLong());
+        if (postmaster <= 0)
+            return out;
+        out.push_back(postmaster);
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toLong(&number));
+            if (!number)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks, so from its ')'.
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1 && rest[1].toLong() == postmaster)
+                out.push_back(pid);
+        }
+        return out;
+    }
 
     QByteArray value(const char* name) const
     {
@@ -147,4 +185,46 @@ public:
 private:
     std::unique_ptr<OwnPgCluster> cluster_;
     std::unique_ptr<ScopedPgEnvironment> env_;
+};
+
+// The cluster's server stopped where it stands (SIGSTOP of its postmaster
+// and every process the postmaster started): the kernel keeps its sockets
+// open and nothing answers. Let go by thaw(), after boundMs whatever
+// happens, and at the end of the scope, so that a wait without end fails
+// a test instead of hanging it.
+class FrozenPgServer {
+public:
+    FrozenPgServer(const OwnPgCluster& cluster, int boundMs) : processes_(cluster.serverProcesses())
+    {
+        for (pid_t p : processes_)
+            ::kill(p, SIGSTOP);
+        letGo_ = std::thread([this, boundMs] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+            while (!thawed_.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            thaw();
+        });
+    }
+    ~FrozenPgServer()
+    {
+        thaw();
+        letGo_.join();
+    }
+    FrozenPgServer(const FrozenPgServer&) = delete;
+    FrozenPgServer& operator=(const FrozenPgServer&) = delete;
+
+    // The postmaster and at least one of its processes were found and stopped.
+    bool frozen() const { return processes_.size() > 1; }
+    void thaw()
+    {
+        if (thawed_.exchange(true))
+            return;
+        for (pid_t p : processes_)
+            ::kill(p, SIGCONT);
+    }
+
+private:
+    std::vector<pid_t> processes_;
+    std::atomic<bool> thawed_{false};
+    std::thread letGo_;
 };

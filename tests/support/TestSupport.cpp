@@ -87,3 +87,13 @@ QString errorLogText(const QString& folder)
     }
     return all;
 }
+
+QStringList errorLogLines(const QString& folder, const QString& location)
+{
+    QStringList out;
+    for (const QString& line : errorLogText(folder).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.contains(QStringLiteral(";Title=") + location + QLatin1Char(';'))
+            || line.contains(QStringLiteral(";Title=\"") + location + QStringLiteral("\";")))
+            out << line.trimmed();
+    return out;
+}

@@ -20,6 +20,9 @@ QString testCaseOutputDir(const QString& area);
 
 // Every error-log file (Err-*.log) of a log folder, read one after the other.
 QString errorLogText(const QString& folder);
+// Its lines written under one location ("Title=<location>;", quoted or not),
+// in order.
+QStringList errorLogLines(const QString& folder, const QString& location);
 
 // What a folder holds, byte for byte: one line per entry below it (links not
 // followed), sorted, with its kind, permission bits and size, and a digest of

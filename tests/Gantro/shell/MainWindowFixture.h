@@ -99,17 +99,7 @@ protected:
         const qint32 dan = visitor(QStringLiteral("Dan Dawson"));
         day.fromYesterday = addVisit(addBadge(dan), vb::makeDate(2026, 12, 16), 16, 0);
 
-        const qint32 bruno = visitor(QStringLiteral("Bruno Baker"));
-        mdlGantroEntities::BookingEntity booking = mdlGantroEntities::BookingEntityInit();
-        booking.Valid = true;
-        booking.Visitor.ID = vb::Value(bruno);
-        booking.VisitType.ID = vb::Value(1);
-        booking.BookedSite.ID = vb::Value(1);
-        booking.BookedDate = vb::Value(vb::makeDate(2026, 12, 18));
-        booking.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, 14, 0));
-        booking.Created = deskStamp();
-        day.booking = mdlGantroEntities::BookingEntityCreate(conn, booking).BookingID;
-        EXPECT_GT(day.booking, 0);
+        day.booking = addBooking(visitor(QStringLiteral("Bruno Baker")), vb::makeDate(2026, 12, 18), 14);
 
         const qint32 chloe = visitor(QStringLiteral("Chloe Carter"));
         const qint32 chloeBadge = addBadge(chloe);
@@ -127,6 +117,30 @@ protected:
         day.overdueBadge = addBadge(eve);
         sql(QStringLiteral("UPDATE Badges SET ExpiresAt = '2026-12-10 00:00:00' WHERE BadgeID = %1").arg(day.overdueBadge));
         return day;
+    }
+
+    // A booking for the visitor on a day at an hour (visit type 1, site 1).
+    qint32 addBooking(qint32 visitorId, const vb::Date& day, int hour)
+    {
+        mdlGantroEntities::BookingEntity booking = mdlGantroEntities::BookingEntityInit();
+        booking.Valid = true;
+        booking.Visitor.ID = vb::Value(visitorId);
+        booking.VisitType.ID = vb::Value(1);
+        booking.BookedSite.ID = vb::Value(1);
+        booking.BookedDate = vb::Value(day);
+        booking.BookedTime = vb::Value(vb::makeDate(1899, 12, 30, hour, 0));
+        booking.Created = deskStamp();
+        const qint32 id = mdlGantroEntities::BookingEntityCreate(conn, booking).BookingID;
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    // A badge valid from today, as the desk gives one: an edit of its visit
+    // passes the visit type's expiry check.
+    qint32 todaysBadge(qint32 visitorId)
+    {
+        const qint32 badge = addBadge(visitorId);
+        sql(QStringLiteral("UPDATE Badges SET ValidFrom = '2026-12-17 00:00:00' WHERE BadgeID = %1").arg(badge));
+        return badge;
     }
 
     qint32 openVisits() { return count(QStringLiteral("SELECT COUNT(*) FROM Visits")); }

@@ -518,7 +518,10 @@ TEST_P(ListPrintTest, AListThatCannotBeReadAgainPrintsItsLastRowsWithTheirTime)
     EXPECT_TRUE(text.contains(QStringLiteral("Alice Archer")));
     int told = 0;
     for (const auto& r : prompts.records()) {
-        if (r.text == QStringLiteral("The list could not be read again.\r\nThe list printed is the one read at 10:30 AM.")) {
+        // What was printed, and why the list is not read again (the engine's word).
+        if (r.text.startsWith(QStringLiteral("The list could not be read again.\r\n"))
+            && r.text.contains(QStringLiteral("vwVisitsCurrent"), Qt::CaseInsensitive)
+            && r.text.endsWith(QStringLiteral("\r\nThe list printed is the one read at 10:30 AM."))) {
             ++told;
             EXPECT_EQ(r.icon, ui::MsgBoxIcon::Exclamation);
             EXPECT_EQ(r.title, QStringLiteral("Panic List Report - 10:45 AM Thursday, 17 December 2026"));
@@ -533,6 +536,8 @@ TEST_P(ListPrintTest, AListThatCannotBeReadAgainPrintsItsLastRowsWithTheirTime)
     window->ControlPrintGrid(2, false);
     EXPECT_EQ(printer.records().size(), 1u);
     ASSERT_GE(prompts.count(), 1u);
-    EXPECT_EQ(prompts.last().text, QStringLiteral("The list could not be read, so it cannot be printed."));
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("The list could not be read, so it cannot be printed.\r\n")))
+        << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("vwVisitsHistory"), Qt::CaseInsensitive)) << prompts.last().text.toStdString();
     EXPECT_EQ(prompts.last().title, QStringLiteral("History Report"));
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/DataControl.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/vb/Conversions.h"
+#include "platform/vb/Format.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -217,9 +218,12 @@ TEST_P(ListsTest, AFailingStatementOnAFirstAndOnALaterLoad)
     loadWindow();
     const vb::Date startedAt = window->mLastRefreshAt;
     window->VISDataLoad(3, true);
+    // One box, the list's own: it names the list and the engine's cause.
     ASSERT_EQ(prompts.count(), 1u);
-    EXPECT_TRUE(prompts.records()[0].title.startsWith(QStringLiteral("Get Record Set Via ADO ( Read Only)")))
-        << prompts.records()[0].title.toStdString();
+    EXPECT_EQ(prompts.records()[0].title, QStringLiteral("Gantro"));
+    EXPECT_TRUE(prompts.records()[0].text.startsWith(QStringLiteral("The Active Badges list could not be read.\r\n")))
+        << prompts.records()[0].text.toStdString();
+    EXPECT_TRUE(prompts.records()[0].text.contains(QStringLiteral("vwVisitsBadges"), Qt::CaseInsensitive)) << prompts.records()[0].text.toStdString();
     EXPECT_TRUE(window->mListStale[3]);
     EXPECT_EQ(window->mLastRefreshAt, startedAt);
     EXPECT_FALSE(window->datVIS[3]->isOpen());
@@ -236,6 +240,11 @@ TEST_P(ListsTest, AFailingStatementOnAFirstAndOnALaterLoad)
     clock.advance(60);
     window->VISDataLoad(3, true);
     EXPECT_EQ(prompts.count(), 2u);
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("\r\n\r\nThe list shown is the one read at ")
+                                             + vb::Format(vb::Value(vb::fromQDateTime(fixedNow().addSecs(60))),
+                                                          QStringLiteral("Long Time"))
+                                             + QLatin1Char('.')))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(grid(3).rowCount(), 4) << "the rows shown stay";
     EXPECT_FALSE(window->mListStale[3]);
     EXPECT_EQ(window->mLastRefreshAt, vb::fromQDateTime(fixedNow().addSecs(120)));

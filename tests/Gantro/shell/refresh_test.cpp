@@ -5,12 +5,15 @@
 
 #include "tests/Gantro/shell/MainWindowFixture.h"
 
+#include "base/mdlWyBaseErrorReport.h"
 #include "platform/ui/DataControl.h"
+#include "tests/support/TestSupport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/RuntimeError.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -233,52 +236,82 @@ TEST_P(RefreshTest, APageOutsideTheFourIsASubscriptErrorOnlyWithForce)
     EXPECT_TRUE(loads.empty());
 }
 
-TEST_P(RefreshTest, AFailedFirstLoadStaysStaleAndShowsOneBoxPerCycle)
+// A list that nobody asked for at that moment (an activation, the refresh
+// cycle, a notice) and that cannot be read brings no box: the status bar
+// marks it, its line goes to the log, and it is tried once per cycle. The
+// operator's own click asks at once and gets the list's box.
+TEST_P(RefreshTest, AFailedFirstLoadStaysStaleAndIsTriedOncePerCycleWithoutABox)
 {
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs.path()));
+    const auto tries = [&] {
+        return int(errorLogText(logs.path()).count(QStringLiteral("Title=VISDataCurrentLoad;")));
+    };
     signIn(75);
     addDeskDay();
     renameCurrentView();
     loadWindow();
     const vb::Date startedAt = window->mLastRefreshAt;
     window->Form_Activate();
-    ASSERT_EQ(prompts.count(), 1u) << "the list's statement failure is shown";
+    EXPECT_EQ(tries(), 1);
+    EXPECT_TRUE(prompts.records().empty()) << "nobody asked for it: no box";
+    EXPECT_EQ(status(), QStringLiteral("Not current: the list could not be read"));
+    EXPECT_TRUE(window->StatusPanel(QStringLiteral("Messages"))
+                    ->toolTip()
+                    .contains(QStringLiteral("vwVisitsCurrent"), Qt::CaseInsensitive))
+        << "the cause is the panel's tip";
     EXPECT_TRUE(loads.empty());
     EXPECT_TRUE(window->mListStale[0]);
     EXPECT_EQ(window->mLastRefreshAt, startedAt);
     EXPECT_FALSE(window->datVIS[0]->isOpen());
 
-    // Returning from the box activates the window again: no second try.
+    // Returning to the window: no second try.
     window->Form_Activate();
-    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(tries(), 1);
     // Past the five minutes the tick tries once, then waits for the next cycle.
     for (int s = 301; s <= 310; ++s)
         tickAt(s);
-    EXPECT_EQ(prompts.count(), 2u);
+    EXPECT_EQ(tries(), 2);
     EXPECT_TRUE(window->mListStale[0]);
     EXPECT_EQ(window->mLastRefreshAt, startedAt);
+    EXPECT_EQ(status(), QStringLiteral("Not current: the list could not be read")) << "the mark outlives ten seconds";
     for (int s = 311; s <= 600; s += 7)
         tickAt(s);
-    EXPECT_EQ(prompts.count(), 2u);
+    EXPECT_EQ(tries(), 2);
     tickAt(611);
-    EXPECT_EQ(prompts.count(), 3u);
+    EXPECT_EQ(tries(), 3);
 
-    // A notice asks once more; a tab click at once.
+    // A notice asks once more.
     clock.set(fixedNow().addSecs(620));
     window->BCScanGood();
     for (int s = 621; s <= 630; ++s)
         tickAt(s);
-    EXPECT_EQ(prompts.count(), 4u);
+    EXPECT_EQ(tries(), 4);
+    EXPECT_TRUE(prompts.records().empty());
 
-    // With the view back a click loads the list and lifts the wait.
+    // The operator's click asks at once, and is told in a box naming the list.
+    clock.set(fixedNow().addSecs(635));
+    clickTab(frmGantroMain::PageFuture);
+    clickTab(frmGantroMain::PageCurrent);
+    EXPECT_EQ(tries(), 5);
+    ASSERT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("The Current list could not be read.\r\n")))
+        << prompts.last().text.toStdString();
+
+    // With the view back a click loads the list, lifts the wait and the mark.
     restoreCurrentView();
+    loads.clear();
     clock.set(fixedNow().addSecs(640));
     clickTab(frmGantroMain::PageFuture);
     clickTab(frmGantroMain::PageCurrent);
     EXPECT_EQ(loads, (std::vector<int>{1, 0}));
     EXPECT_FALSE(window->mAutoLoadsHeld);
-    EXPECT_EQ(prompts.count(), 4u);
+    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
     window->Form_Activate();
     EXPECT_EQ(loads, (std::vector<int>{1, 0, 0}));
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
 }
 
 TEST_P(RefreshTest, AFailedReloadKeepsTheRowsShownAndCountsAsLoaded)
@@ -289,17 +322,30 @@ TEST_P(RefreshTest, AFailedReloadKeepsTheRowsShownAndCountsAsLoaded)
     window->VISDataLoad(0, true);
     EXPECT_EQ(prompts.count(), 1u);
     EXPECT_TRUE(loads.empty()) << "nothing new was read";
-    // The rows read before stay, and the list is not asked for again until
-    // the next cycle: no box every second.
+    // The rows read before stay, marked, and the list is not asked for again
+    // until the next cycle.
     EXPECT_FALSE(window->mListStale[0]);
     EXPECT_EQ(window->mLastRefreshAt, vb::fromQDateTime(fixedNow().addSecs(30)));
     EXPECT_EQ(window->tdbVIS[0]->rowCount(), 2);
+    const QString mark = QStringLiteral("Not current: list as read at ")
+        + vb::Format(vb::Value(vb::makeDate(2026, 12, 17, 10, 30, 0)), QStringLiteral("Long Time"));
+    EXPECT_EQ(status(), mark);
     for (int s = 31; s <= 300; s += 9)
         tickAt(s);
     window->Form_Activate();
     EXPECT_EQ(prompts.count(), 1u);
+    // The next cycle tries again, without a box; the rows and the mark stay.
     tickAt(331);
-    EXPECT_EQ(prompts.count(), 2u);
+    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(window->tdbVIS[0]->rowCount(), 2);
+    EXPECT_EQ(status(), mark);
+    // Once the list reads again at the next cycle the mark goes.
+    restoreCurrentView();
+    tickAt(662);
+    EXPECT_EQ(loads, std::vector<int>{0});
+    EXPECT_EQ(status(), QStringLiteral("Auto-refreshed at ")
+                            + vb::Format(vb::Value(vb::makeDate(2026, 12, 17, 10, 41, 2)), QStringLiteral("Long Time"))
+                            + QStringLiteral("..."));
 }
 
 TEST_P(RefreshTest, ClosingTheWindowUnderAnErrorBoxLeavesItWhole)
@@ -320,23 +366,22 @@ TEST_P(RefreshTest, ClosingTheWindowUnderAnErrorBoxLeavesItWhole)
     QCoreApplication::processEvents();
 }
 
-TEST_P(RefreshTest, ABoxDuringTheRefreshKeepsLaterTicksOut)
+TEST_P(RefreshTest, ATickDuringTheRefreshKeepsOut)
 {
     openDesk();
-    renameCurrentView();
-    // Every tick that arrives while the failure's box is open (its modal
-    // loop serves the timer) finds the tick still running.
+    // Every tick that arrives while the refresh is still at work (its
+    // housekeeping and any box serve the timer) finds the tick running.
     int nestedTicks = 0;
-    prompts.setResponder([&](const ui::PromptRecord&) -> std::optional<ui::Answer> {
+    QObject::connect(window.get(), &frmGantroMain::listLoaded, window.get(), [&] {
         for (int s = 302; s <= 305; ++s) {
             tickAt(s);
             ++nestedTicks;
         }
-        return std::nullopt;
     });
     tickAt(301);
     EXPECT_EQ(nestedTicks, 4);
-    EXPECT_EQ(prompts.count(), 1u);
+    EXPECT_EQ(loads, std::vector<int>{0}) << "one refresh";
+    EXPECT_TRUE(prompts.records().empty());
 }
 
 TEST_P(RefreshTest, TheTimerPausesForADialogAndRunsAgainOnEveryExit)

@@ -70,32 +70,7 @@ protected:
     }
 
     // The cluster's postmaster and every process it started.
-    std::vector<pid_t> serverProcesses() const
-    {
-        std::vector<pid_t> out;
-        QFile pidFile(QDir(QString::fromLocal8Bit(cluster_->value("GANTRO_PG_CLUSTER_DIR"))).filePath(QStringLiteral("data/postmaster.pid")));
-        if (!pidFile.open(QIODevice::ReadOnly))
-            return out;
-        const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLong());
-        if (postmaster <= 0)
-            return out;
-        out.push_back(postmaster);
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = pid_t(entry.toLong(&number));
-            if (!number)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // "pid (name) state ppid ...": the name may hold blanks, so from its ')'.
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            if (rest.size() > 1 && rest[1].toLong() == postmaster)
-                out.push_back(pid);
-        }
-        return out;
-    }
+    std::vector<pid_t> serverProcesses() const { return cluster_->serverProcesses(); }
     // Every process of the cluster, or only those given.
     void freeze(std::vector<pid_t> only = {})
     {
