@@ -104,7 +104,7 @@ int narrowestRun(const QImage& picture, int y)
 }
 
 // The size of a PDF's first page, in points.
-QSizeF pdfPageSize(const QString& pdf)
+[[maybe_unused]] QSizeF pdfPageSize(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
