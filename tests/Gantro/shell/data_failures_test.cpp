@@ -186,16 +186,21 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
         if (c.title) {
             ASSERT_FALSE(boxes.empty()) << "a failure nobody was told of";
             EXPECT_TRUE(boxes.front()->title.startsWith(QString::fromLatin1(c.title))) << all.toStdString();
-            if (c.text)
+            if (c.text) {
                 EXPECT_TRUE(boxes.front()->text.startsWith(QString::fromLatin1(c.text))) << all.toStdString();
+            }
         } else {
             // The refresh cycle: no box, the status bar says so.
             EXPECT_TRUE(boxes.empty()) << all.toStdString();
             EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
         }
-        for (const char* wrong : {"Nothing to print!", "Cannot find booking!", "Visit not found", "No connection to data"})
-            if (std::string(c.what) != "the booking-out of a desk without a window" || std::string(wrong) != "No connection to data")
+        // A desk without a window says "No connection to data" after the open's box: that one is true.
+        const bool windowless = std::string(c.what) == "the booking-out of a desk without a window";
+        for (const char* wrong : {"Nothing to print!", "Cannot find booking!", "Visit not found", "No connection to data"}) {
+            if (!windowless || std::string(wrong) != "No connection to data") {
                 EXPECT_FALSE(all.contains(QString::fromLatin1(wrong))) << all.toStdString();
+            }
+        }
         EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on nothing";
         EXPECT_EQ(rowsShown(), rowsBefore_) << "the rows read before stay on show";
         for (qint32 v : visits_)

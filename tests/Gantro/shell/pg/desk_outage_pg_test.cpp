@@ -207,9 +207,14 @@ protected:
 
     // ---- the first thing done after the outage ----------------------------------------
 
+    // Another desk signed a visitor in while this one was cut off: the
+    // cycle's list has her.
     void refreshReadsTheListAgain()
     {
+        const long before = rowsShown();
+        signedInElsewhere(QStringLiteral("Nia Newcomer"));
         nextCycle();
+        EXPECT_EQ(rowsShown(), before + 1);
         EXPECT_EQ(rowsShown(), openVisits());
         EXPECT_TRUE(status().startsWith(QStringLiteral("Auto-refreshed at "))) << status().toStdString();
         EXPECT_FALSE(window->mListReadFailed[frmGantroMain::PageCurrent]);
