@@ -39,17 +39,13 @@ protected:
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
-                                             vb::Value(logs_.path()));
-        ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+        deskLogsAndKnowsItsDataFolder();
+        ASSERT_FALSE(HasFatalFailure());
         LoginBoxesLoggedSet(true); // as the desk's start-up sets it
     }
     void TearDown() override
     {
         LoginBoxesLoggedSet(false);
-        window.reset();
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
         MainWindowFixture::TearDown();
     }
 
@@ -120,13 +116,11 @@ protected:
             all += r->title + QStringLiteral(": ") + r->text + QLatin1Char('\n');
         return all;
     }
-    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     bool visitOpen(qint32 visitId)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE VisitID = %1").arg(visitId)) == 1;
     }
 
-    QTemporaryDir logs_;
     QTemporaryDir away_;
     bool signedIn_ = false;
     std::vector<qint32> visits_;
@@ -210,7 +204,7 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
             ASSERT_EQ(printer->records().size(), 1u) << "the list read before is printed";
             EXPECT_TRUE(printer->records()[0].settings.previewCaption.contains(QStringLiteral("(list as read at ")));
         }
-        EXPECT_FALSE(logLines(QStringLiteral("MainDBOpen")).isEmpty()) << "the failed open has its line";
+        EXPECT_FALSE(deskLogLines(QStringLiteral("MainDBOpen")).isEmpty()) << "the failed open has its line";
     }
 }
 
@@ -265,8 +259,8 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
             EXPECT_FALSE(all.contains(QString::fromLatin1(wrong))) << all.toStdString();
         EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on an empty record";
         EXPECT_TRUE(visitOpen(visits_[0]));
-        const QStringList lines = logLines(QString::fromLatin1(c.location));
-        ASSERT_FALSE(lines.isEmpty()) << errorLogText(logs_.path()).toStdString();
+        const QStringList lines = deskLogLines(QString::fromLatin1(c.location));
+        ASSERT_FALSE(lines.isEmpty()) << deskLogText().toStdString();
         EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
     }
 }
@@ -349,7 +343,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
         SCOPED_TRACE(c.box);
         openDesk();
         ASSERT_FALSE(HasFatalFailure());
-        const int before = int(logLines(QString::fromLatin1(c.location)).size());
+        const int before = int(deskLogLines(QString::fromLatin1(c.location)).size());
         c.make();
         if (c.undo)
             c.undo();
@@ -359,7 +353,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
             shownBox = shownBox || r->text.startsWith(QString::fromLatin1(c.box));
         EXPECT_TRUE(shownBox) << boxTexts().toStdString();
         // The box's own line: its text, then the cause.
-        const QStringList lines = logLines(QString::fromLatin1(c.location));
+        const QStringList lines = deskLogLines(QString::fromLatin1(c.location));
         QString line;
         for (const QString& l : lines.mid(before))
             if (l.contains(QString::fromLatin1(c.box).section(QStringLiteral("\r\n"), -1)))
@@ -369,7 +363,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
             continue;
         }
         if (line.isEmpty()) {
-            ADD_FAILURE() << "no line of the box\n" << errorLogText(logs_.path()).toStdString();
+            ADD_FAILURE() << "no line of the box\n" << deskLogText().toStdString();
             continue;
         }
         if (*c.number)

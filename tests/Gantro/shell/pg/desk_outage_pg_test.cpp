@@ -60,17 +60,11 @@ protected:
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
-                                             vb::Value(logs_.path()));
-        // A lost connection is opened again from the desk's stored data folder.
-        ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+        deskLogsAndKnowsItsDataFolder();
     }
     void TearDown() override
     {
         frozen_.reset();
-        window.reset();
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
         MainWindowFixture::TearDown();
         cluster_.reset();
         if (lockWait_.isNull())
@@ -147,8 +141,6 @@ protected:
                 out << r.title + QStringLiteral(": ") + r.text;
         return out;
     }
-    // The error log's lines of a location.
-    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     void photograph(const QString& name)
     {
         settle();
@@ -173,7 +165,7 @@ protected:
     // and the failure is in the log with its cause.
     void expectRefreshWhileAwayMarksTheList(long rowsBefore)
     {
-        const int linesBefore = int(logLines(QStringLiteral("VISDataCurrentLoad")).size());
+        const int linesBefore = int(deskLogLines(QStringLiteral("VISDataCurrentLoad")).size());
         nextCycle();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(rowsShown(), rowsBefore) << "the rows read before stay on show";
@@ -181,8 +173,8 @@ protected:
         EXPECT_TRUE(window->StatusPanel(QStringLiteral("Messages"))
                         ->toolTip()
                         .startsWith(QStringLiteral("The Current list could not be read at ")));
-        const QStringList lines = logLines(QStringLiteral("VISDataCurrentLoad"));
-        ASSERT_EQ(int(lines.size()), linesBefore + 1) << errorLogText(logs_.path()).toStdString();
+        const QStringList lines = deskLogLines(QStringLiteral("VISDataCurrentLoad"));
+        ASSERT_EQ(int(lines.size()), linesBefore + 1) << deskLogText().toStdString();
         EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
         EXPECT_TRUE(lines.last().contains(QStringLiteral("The Current list could not be read."))) << lines.last().toStdString();
         // Ten seconds on, the mark stays where other texts go.
@@ -300,7 +292,6 @@ protected:
     }
 
     OwnPgClusterInUse cluster_;
-    QTemporaryDir logs_;
     QByteArray lockWait_;
     std::unique_ptr<FrozenPgServer> frozen_;
     int seconds_ = 0;
