@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace mdlGantroCommon;
 
@@ -54,8 +55,7 @@ protected:
     {
         GANTRO_REQUIRE_PG_TEST_SERVER();
         // A statement the frozen server does not answer is given up after 3 s.
-        lockWait_ = qgetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", "2");
+        lockWait_.emplace("GANTRO_DB_LOCK_WAIT_SECONDS", QByteArray("2"));
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
@@ -67,10 +67,7 @@ protected:
         frozen_.reset();
         MainWindowFixture::TearDown();
         cluster_.reset();
-        if (lockWait_.isNull())
-            qunsetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        else
-            qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", lockWait_);
+        lockWait_.reset();
     }
 
     // Three visitors in the building and the rows the commands act on, the
@@ -292,7 +289,7 @@ protected:
     }
 
     OwnPgClusterInUse cluster_;
-    QByteArray lockWait_;
+    std::optional<ScopedEnvVar> lockWait_;
     std::unique_ptr<FrozenPgServer> frozen_;
     int seconds_ = 0;
 };
