@@ -210,9 +210,9 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
 
 // ---- a read that fails on an open connection ---------------------------------------------
 
-// The record a command or a dialog needs cannot be read (its view gone, as a
-// failing server or file leaves it): the failure is told, never "not found",
-// and no dialog opens on an empty record.
+// The record a command or a dialog needs, or a dialog's pick list, cannot be
+// read (its view gone, as a failing server or file leaves it): the failure is
+// told, never "not found", and no dialog opens on an empty record or list.
 TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
 {
     struct Case {
@@ -241,6 +241,9 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
              window->PopupCommandRun({vb::Value(visits_[0]), vb::Value::null()}, frmGantroMain::PageCurrent, 3);
          },
          "Unable to read the visit: the visit has not been booked out.", "VisitBookout"},
+        // The data layer's box names the list's statement and the engine's words.
+        {"Book In (its company list)", "vwCompanies", [&] { window->LaunchVisitForm(0, 1); }, "Error '",
+         "Get Record Set Via ADO ( Read Only)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,15 +256,17 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
         const QString all = boxTexts();
         bool told = false;
         for (const auto* r : shown(ui::PromptKind::MessageBox))
-            told = told || r->text == QString::fromLatin1(c.box);
+            told = told || r->text.startsWith(QString::fromLatin1(c.box));
         EXPECT_TRUE(told) << all.toStdString();
         for (const char* wrong : {"Cannot find booking!", "Visit not found"})
             EXPECT_FALSE(all.contains(QString::fromLatin1(wrong))) << all.toStdString();
-        EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on an empty record";
+        EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on an empty record or list";
         EXPECT_TRUE(visitOpen(visits_[0]));
         const QStringList lines = deskLogLines(QString::fromLatin1(c.location));
-        ASSERT_FALSE(lines.isEmpty()) << deskLogText().toStdString();
-        EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
+        bool caused = false;
+        for (const QString& line : lines)
+            caused = caused || !line.contains(QStringLiteral(";Error=0;"));
+        EXPECT_TRUE(caused) << "no line with the engine's cause\n" << deskLogText().toStdString();
     }
 }
 
