@@ -12,10 +12,13 @@
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPictureFolder.h"
+#include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
 #include "Gantro/shell/frmGantroMain.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "entities/mdlGantroEntities.h"
 #include "platform/ui/Twips.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,10 +50,28 @@ protected:
     void TearDown() override
     {
         window.reset();
+        if (deskLogging_)
+            mdlWyBaseErrorReport::ErrReportResetForTesting();
         QCoreApplication::processEvents();
         ui::setLogicalDpiOverride(0);
         ShellDbFixture::TearDown();
     }
+
+    // The desk as its start-up leaves it for a failure of its data: the
+    // error log written to a folder of the test's own, and the data folder
+    // stored in the machine settings (a lost connection is opened again
+    // from there).
+    void deskLogsAndKnowsItsDataFolder()
+    {
+        ASSERT_TRUE(deskLog_.isValid());
+        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
+                                             vb::Value(deskLog_.path()));
+        deskLogging_ = true;
+        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+    }
+    // The whole error log, and the lines of a location.
+    QString deskLogText() const { return errorLogText(deskLog_.path()); }
+    QStringList deskLogLines(const QString& location) const { return errorLogLines(deskLog_.path(), location); }
 
     // The operator running the tests at a level; the data file opened as
     // the program opens it.
@@ -165,5 +186,7 @@ protected:
 
 private:
     QTemporaryDir runtime_;
+    QTemporaryDir deskLog_;
+    bool deskLogging_ = false;
     std::optional<ScopedEnvVar> runtimeEnv_;
 };

@@ -39,17 +39,13 @@ protected:
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
-                                             vb::Value(logs_.path()));
-        ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+        deskLogsAndKnowsItsDataFolder();
+        ASSERT_FALSE(HasFatalFailure());
         LoginBoxesLoggedSet(true); // as the desk's start-up sets it
     }
     void TearDown() override
     {
         LoginBoxesLoggedSet(false);
-        window.reset();
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
         MainWindowFixture::TearDown();
     }
 
@@ -120,13 +116,11 @@ protected:
             all += r->title + QStringLiteral(": ") + r->text + QLatin1Char('\n');
         return all;
     }
-    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     bool visitOpen(qint32 visitId)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE VisitID = %1").arg(visitId)) == 1;
     }
 
-    QTemporaryDir logs_;
     QTemporaryDir away_;
     bool signedIn_ = false;
     std::vector<qint32> visits_;
@@ -186,16 +180,21 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
         if (c.title) {
             ASSERT_FALSE(boxes.empty()) << "a failure nobody was told of";
             EXPECT_TRUE(boxes.front()->title.startsWith(QString::fromLatin1(c.title))) << all.toStdString();
-            if (c.text)
+            if (c.text) {
                 EXPECT_TRUE(boxes.front()->text.startsWith(QString::fromLatin1(c.text))) << all.toStdString();
+            }
         } else {
             // The refresh cycle: no box, the status bar says so.
             EXPECT_TRUE(boxes.empty()) << all.toStdString();
             EXPECT_TRUE(status().startsWith(QStringLiteral("Not current: list as read at "))) << status().toStdString();
         }
-        for (const char* wrong : {"Nothing to print!", "Cannot find booking!", "Visit not found", "No connection to data"})
-            if (std::string(c.what) != "the booking-out of a desk without a window" || std::string(wrong) != "No connection to data")
+        // A desk without a window says "No connection to data" after the open's box: that one is true.
+        const bool windowless = std::string(c.what) == "the booking-out of a desk without a window";
+        for (const char* wrong : {"Nothing to print!", "Cannot find booking!", "Visit not found", "No connection to data"}) {
+            if (!windowless || std::string(wrong) != "No connection to data") {
                 EXPECT_FALSE(all.contains(QString::fromLatin1(wrong))) << all.toStdString();
+            }
+        }
         EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on nothing";
         EXPECT_EQ(rowsShown(), rowsBefore_) << "the rows read before stay on show";
         for (qint32 v : visits_)
@@ -205,15 +204,15 @@ TEST_P(DataFailuresTest, EveryReadOnALostConnectionIsToldNoneShownEmpty)
             ASSERT_EQ(printer->records().size(), 1u) << "the list read before is printed";
             EXPECT_TRUE(printer->records()[0].settings.previewCaption.contains(QStringLiteral("(list as read at ")));
         }
-        EXPECT_FALSE(logLines(QStringLiteral("MainDBOpen")).isEmpty()) << "the failed open has its line";
+        EXPECT_FALSE(deskLogLines(QStringLiteral("MainDBOpen")).isEmpty()) << "the failed open has its line";
     }
 }
 
 // ---- a read that fails on an open connection ---------------------------------------------
 
-// The record a command or a dialog needs cannot be read (its view gone, as a
-// failing server or file leaves it): the failure is told, never "not found",
-// and no dialog opens on an empty record.
+// The record a command or a dialog needs, or a dialog's pick list, cannot be
+// read (its view gone, as a failing server or file leaves it): the failure is
+// told, never "not found", and no dialog opens on an empty record or list.
 TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
 {
     struct Case {
@@ -242,6 +241,9 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
              window->PopupCommandRun({vb::Value(visits_[0]), vb::Value::null()}, frmGantroMain::PageCurrent, 3);
          },
          "Unable to read the visit: the visit has not been booked out.", "VisitBookout"},
+        // The data layer's box names the list's statement and the engine's words.
+        {"Book In (its company list)", "vwCompanies", [&] { window->LaunchVisitForm(0, 1); }, "Error '",
+         "Get Record Set Via ADO ( Read Only)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,15 +256,17 @@ TEST_P(DataFailuresTest, ARecordThatCannotBeReadIsNotTakenForOneThatIsNotThere)
         const QString all = boxTexts();
         bool told = false;
         for (const auto* r : shown(ui::PromptKind::MessageBox))
-            told = told || r->text == QString::fromLatin1(c.box);
+            told = told || r->text.startsWith(QString::fromLatin1(c.box));
         EXPECT_TRUE(told) << all.toStdString();
         for (const char* wrong : {"Cannot find booking!", "Visit not found"})
             EXPECT_FALSE(all.contains(QString::fromLatin1(wrong))) << all.toStdString();
-        EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on an empty record";
+        EXPECT_TRUE(shown(ui::PromptKind::ModalDialog).empty()) << "a dialog opened on an empty record or list";
         EXPECT_TRUE(visitOpen(visits_[0]));
-        const QStringList lines = logLines(QString::fromLatin1(c.location));
-        ASSERT_FALSE(lines.isEmpty()) << errorLogText(logs_.path()).toStdString();
-        EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
+        const QStringList lines = deskLogLines(QString::fromLatin1(c.location));
+        bool caused = false;
+        for (const QString& line : lines)
+            caused = caused || !line.contains(QStringLiteral(";Error=0;"));
+        EXPECT_TRUE(caused) << "no line with the engine's cause\n" << deskLogText().toStdString();
     }
 }
 
@@ -344,7 +348,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
         SCOPED_TRACE(c.box);
         openDesk();
         ASSERT_FALSE(HasFatalFailure());
-        const int before = int(logLines(QString::fromLatin1(c.location)).size());
+        const int before = int(deskLogLines(QString::fromLatin1(c.location)).size());
         c.make();
         if (c.undo)
             c.undo();
@@ -354,7 +358,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
             shownBox = shownBox || r->text.startsWith(QString::fromLatin1(c.box));
         EXPECT_TRUE(shownBox) << boxTexts().toStdString();
         // The box's own line: its text, then the cause.
-        const QStringList lines = logLines(QString::fromLatin1(c.location));
+        const QStringList lines = deskLogLines(QString::fromLatin1(c.location));
         QString line;
         for (const QString& l : lines.mid(before))
             if (l.contains(QString::fromLatin1(c.box).section(QStringLiteral("\r\n"), -1)))
@@ -364,7 +368,7 @@ TEST_P(DataFailuresTest, EachFailureBoxWritesItsLogLineWithTheCause)
             continue;
         }
         if (line.isEmpty()) {
-            ADD_FAILURE() << "no line of the box\n" << errorLogText(logs_.path()).toStdString();
+            ADD_FAILURE() << "no line of the box\n" << deskLogText().toStdString();
             continue;
         }
         if (*c.number)

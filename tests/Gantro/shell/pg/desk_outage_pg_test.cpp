@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace mdlGantroCommon;
 
@@ -54,29 +55,19 @@ protected:
     {
         GANTRO_REQUIRE_PG_TEST_SERVER();
         // A statement the frozen server does not answer is given up after 3 s.
-        lockWait_ = qgetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", "2");
+        lockWait_.emplace("GANTRO_DB_LOCK_WAIT_SECONDS", QByteArray("2"));
         ASSERT_TRUE(cluster_.start()) << cluster_->error().toStdString();
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true),
-                                             vb::Value(logs_.path()));
-        // A lost connection is opened again from the desk's stored data folder.
-        ASSERT_TRUE(SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(dataFolder())));
+        deskLogsAndKnowsItsDataFolder();
     }
     void TearDown() override
     {
         frozen_.reset();
-        window.reset();
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
         MainWindowFixture::TearDown();
         cluster_.reset();
-        if (lockWait_.isNull())
-            qunsetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        else
-            qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", lockWait_);
+        lockWait_.reset();
     }
 
     // Three visitors in the building and the rows the commands act on, the
@@ -147,8 +138,6 @@ protected:
                 out << r.title + QStringLiteral(": ") + r.text;
         return out;
     }
-    // The error log's lines of a location.
-    QStringList logLines(const QString& location) const { return errorLogLines(logs_.path(), location); }
     void photograph(const QString& name)
     {
         settle();
@@ -173,7 +162,7 @@ protected:
     // and the failure is in the log with its cause.
     void expectRefreshWhileAwayMarksTheList(long rowsBefore)
     {
-        const int linesBefore = int(logLines(QStringLiteral("VISDataCurrentLoad")).size());
+        const int linesBefore = int(deskLogLines(QStringLiteral("VISDataCurrentLoad")).size());
         nextCycle();
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(rowsShown(), rowsBefore) << "the rows read before stay on show";
@@ -181,8 +170,8 @@ protected:
         EXPECT_TRUE(window->StatusPanel(QStringLiteral("Messages"))
                         ->toolTip()
                         .startsWith(QStringLiteral("The Current list could not be read at ")));
-        const QStringList lines = logLines(QStringLiteral("VISDataCurrentLoad"));
-        ASSERT_EQ(int(lines.size()), linesBefore + 1) << errorLogText(logs_.path()).toStdString();
+        const QStringList lines = deskLogLines(QStringLiteral("VISDataCurrentLoad"));
+        ASSERT_EQ(int(lines.size()), linesBefore + 1) << deskLogText().toStdString();
         EXPECT_FALSE(lines.last().contains(QStringLiteral(";Error=0;"))) << lines.last().toStdString();
         EXPECT_TRUE(lines.last().contains(QStringLiteral("The Current list could not be read."))) << lines.last().toStdString();
         // Ten seconds on, the mark stays where other texts go.
@@ -207,9 +196,14 @@ protected:
 
     // ---- the first thing done after the outage ----------------------------------------
 
+    // Another desk signed a visitor in while this one was cut off: the
+    // cycle's list has her.
     void refreshReadsTheListAgain()
     {
+        const long before = rowsShown();
+        signedInElsewhere(QStringLiteral("Nia Newcomer"));
         nextCycle();
+        EXPECT_EQ(rowsShown(), before + 1);
         EXPECT_EQ(rowsShown(), openVisits());
         EXPECT_TRUE(status().startsWith(QStringLiteral("Auto-refreshed at "))) << status().toStdString();
         EXPECT_FALSE(window->mListReadFailed[frmGantroMain::PageCurrent]);
@@ -295,8 +289,7 @@ protected:
     }
 
     OwnPgClusterInUse cluster_;
-    QTemporaryDir logs_;
-    QByteArray lockWait_;
+    std::optional<ScopedEnvVar> lockWait_;
     std::unique_ptr<FrozenPgServer> frozen_;
     int seconds_ = 0;
 };
