@@ -317,6 +317,10 @@ TEST_P(CutConnectionTest, EveryTransactionCutAtItsCommitEndsAndTheNextOperationW
     int cuts = 0;
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
+        // Each path on a connection of its own, opened afresh: what one left
+        // behind is never put right by the next.
+        mdlWyADOUtils::WyADOConnectionClose(viaProxy_, false);
+        viaProxy();
         prompts.clear();
         proxy_->cutBefore("COMMIT");
         const Said failed = path.run();
