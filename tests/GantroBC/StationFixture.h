@@ -7,11 +7,13 @@
 
 #include "tests/Gantro/common/ShellDbFixture.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TestSupport.h"
 
 #include "DI/WYLUtils/RegistryUtils.h"
 #include "Gantro/common/GantroGoodScanNotice.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyBaseErrorReport.h"
 #include "GantroBC/frmGantroBC.h"
 #include "platform/os/NoticeChannel.h"
 #include "platform/ui/Prompt.h"
@@ -160,4 +162,27 @@ protected:
     int beepsBefore = 0, flashesBefore = 0;
     qsizetype linesBefore = 0;
     mdlGantroBCMain::StationSignals previousSignals_;
+};
+
+// The station with its error log in a folder of the test's own, where
+// nothing else writes.
+class StationLogFixture : public StationFixture {
+protected:
+    void SetUp() override
+    {
+        StationFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(logs_.isValid());
+        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true), vb::Value(logs_.path()));
+    }
+    void TearDown() override
+    {
+        mdlWyBaseErrorReport::ErrReportResetForTesting();
+        StationFixture::TearDown();
+    }
+    QString errorLog() const { return errorLogText(logs_.path()); }
+    qint32 visitsOn(qint32 badge) { return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)); }
+
+    QTemporaryDir logs_;
 };

@@ -85,26 +85,8 @@ private:
     bool mounted_ = false;
 };
 
-class StationFaultsTest : public StationFixture {
+class StationFaultsTest : public StationLogFixture {
 protected:
-    void SetUp() override
-    {
-        StationFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true), vb::Value(logs_.path()));
-    }
-    void TearDown() override
-    {
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
-        StationFixture::TearDown();
-    }
-    QString errorLog() const { return errorLogText(logs_.path()); }
-    qint32 visitsOn(qint32 badge)
-    {
-        return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge));
-    }
     // The scan of a badge refused for want of room: NAK, the cause named, no
     // box, no second rollback, nothing of the sign-in stored.
     void expectRefusedForNoRoom(qint32 badge)
@@ -129,8 +111,6 @@ protected:
             ADD_FAILURE() << statement.toStdString() << ": " << e.what();
         }
     }
-
-    QTemporaryDir logs_;
 };
 
 TEST_P(StationFaultsTest, AFullDiskIsRefusedNamedAndScanningGoesOn)

@@ -9,41 +9,22 @@
 #include "tests/GantroBC/StationFixture.h"
 #include "tests/support/TestSupport.h"
 
-#include "base/mdlWyBaseErrorReport.h"
-
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class StationLockWaitTest : public StationFixture {
+class StationLockWaitTest : public StationLogFixture {
 protected:
-    void SetUp() override
-    {
-        saved_ = qgetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", "2");
-        StationFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(logs_.isValid());
-        mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("GantroBC")), vb::Value(true), vb::Value(logs_.path()));
-    }
     void TearDown() override
     {
         releaseHold(kHolder);
-        mdlWyBaseErrorReport::ErrReportResetForTesting();
-        StationFixture::TearDown();
-        if (saved_.isNull())
-            qunsetenv("GANTRO_DB_LOCK_WAIT_SECONDS");
-        else
-            qputenv("GANTRO_DB_LOCK_WAIT_SECONDS", saved_);
+        StationLogFixture::TearDown();
     }
 
-    qint32 visitsOn(qint32 badge) { return count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(badge)); }
-
-    QByteArray saved_;
-    QTemporaryDir logs_;
+    // Set before the fixture opens the data file, and put back after.
+    ScopedEnvVar lockWait_{"GANTRO_DB_LOCK_WAIT_SECONDS", QByteArray("2")};
     const QString kHolder = QStringLiteral("station_lock_holder");
 };
 
@@ -64,7 +45,7 @@ TEST_P(StationLockWaitTest, ALockHeldPastTheBoundIsNamedInOneHistoryLineAndTheLo
     EXPECT_TRUE(lines[0].contains(QLatin1String("Scanned but ignored (")) && lines[0].contains(QLatin1String("Failed to create visit;"))
                 && lines[0].contains(cause))
         << lines[0].toStdString();
-    const QString log = errorLogText(logs_.path());
+    const QString log = errorLog();
     EXPECT_TRUE(log.contains(QLatin1String("ProcessBarcode")) && log.contains(cause)) << "the log line: " << log.toStdString();
     EXPECT_EQ(prompts.count(), 0u);
     EXPECT_EQ(station().connection().TransactionDepth, 0);

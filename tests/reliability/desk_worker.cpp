@@ -5,7 +5,9 @@
 //   gantro-desk-worker --data FILE --pool FILE --report FILE --log DIR
 //                      (--operations N --seed S --epoch MS [--until MS] | --crash --from K)
 //
-// Desk mode: a number of operations drawn from the pool of visitors, each
+// Desk mode: first the badge of the first booking waiting is pre-printed (the
+// pre-print's data work without the printer); then a number of operations
+// drawn from the pool of visitors, each
 // looked at afresh in the data file first: a visitor with an open visit is
 // booked out (VisitBookout, now and then as an administrator); one without is
 // signed in through the visit dialog's logic (a recording view stands in for
@@ -222,6 +224,26 @@ public:
         QThread::msleep(200);
     }
 
+    // "Pre-Print Badge" on a booking: its badge made sure of.
+    void preprint(qint32 booking)
+    {
+        const bool done = mdlGantroBadges::CheckBookingHasBadge(mdlGantroCommon::MainConnection, booking);
+        line(QStringLiteral("preprint booking=%1 done=%2 at=%3")
+                 .arg(booking)
+                 .arg(done ? 1 : 0)
+                 .arg(QDateTime::currentMSecsSinceEpoch()));
+    }
+    // The desk's first command: a pre-print of the first booking waiting, so
+    // that every run pre-prints, whichever visitors the desks meet later (the
+    // stations may have turned every booking they meet into a visit).
+    void preprintFirstWaiting()
+    {
+        mdlGantroCommon::MainDBOpen(mdlGantroCommon::MainConnection);
+        const qint32 booking = scalar(QStringLiteral("SELECT COALESCE(MIN(BookingID), 0) FROM Bookings"));
+        if (booking > 0)
+            preprint(booking);
+    }
+
     // One operation of a desk among others.
     void operation(int index, std::mt19937& rng)
     {
@@ -242,11 +264,8 @@ public:
             unavailable(index);
         } else {
             const qint32 booking = bookingOf(who.visitorId);
-            if (booking > 0) {
-                // "Pre-Print Badge" on the booking: its badge made sure of.
-                const bool done = mdlGantroBadges::CheckBookingHasBadge(mdlGantroCommon::MainConnection, booking);
-                line(QStringLiteral("preprint booking=%1 done=%2 at=%3").arg(booking).arg(done ? 1 : 0).arg(now()));
-            }
+            if (booking > 0)
+                preprint(booking);
             const bool leavePast = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
             const SignIn s = signIn(who, booking, leavePast);
             if (s.saved)
@@ -405,6 +424,7 @@ int main(int argc, char** argv)
             std::mt19937 rng(parser.value(QStringLiteral("seed")).toUInt());
             const int operations = parser.value(QStringLiteral("operations")).toInt();
             const qint64 until = parser.value(QStringLiteral("until")).toLongLong();
+            desk.preprintFirstWaiting();
             for (int i = 0; i < operations; ++i) {
                 if (until > 0 && QDateTime::currentMSecsSinceEpoch() >= until)
                     break;

@@ -743,6 +743,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
     if (proxy_) {
         constexpr qint64 kFewSecondsMs = 10000;
         const std::vector<qint64> cutAt = proxy_->cutTimes();
+        qint64 slowestBack = 0; // the longest a desk or station took to work again after a cut
         EXPECT_GE(int(cutAt.size()), 1) << "no connection was cut";
         // The booking's cut may find no booking left to turn into a visit.
         EXPECT_LE(proxy_->armed(), 1) << "cuts armed that never fell: " << proxy_->armed() << " of " << armedCuts_;
@@ -760,6 +761,7 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
             for (int d = 1; d <= desks; ++d) {
                 if (lastOf.value(d) >= t) {
                     EXPECT_LE(firstAfter.value(d) - t, kFewSecondsMs) << "desk " << d << " after the cut at +" << t - epoch << " ms";
+                    slowestBack = std::max(slowestBack, firstAfter.value(d) - t);
                 }
             }
             for (std::size_t i = 0; i < stations.ackAt.size(); ++i) {
@@ -769,15 +771,19 @@ TEST_P(DesksTest, DesksTogetherLoseAndDuplicateNothing)
                 const auto ack = std::lower_bound(stations.ackAt[i].begin(), stations.ackAt[i].end(), *sent);
                 EXPECT_TRUE(ack != stations.ackAt[i].end() && *ack - *sent <= kFewSecondsMs)
                     << "station " << i + 1 << " after the cut at +" << t - epoch << " ms";
+                if (ack != stations.ackAt[i].end())
+                    slowestBack = std::max(slowestBack, *ack - *sent);
             }
         }
         // The pre-print cut at its commit failed and stored nothing; the
         // station whose reply was lost found its commit stored.
         EXPECT_GE(reports.preprintsFailed, 1) << "no pre-print met its cut";
-        EXPECT_TRUE(stationLogLines.join(QLatin1Char('\n')).contains(QLatin1String("the transaction was found committed")))
-            << "no station found its lost commit stored";
-        std::printf("RELIABILITY desks cuts: %d of %d armed fell; pre-prints %d done, %d failed\n", int(cutAt.size()),
-                    armedCuts_, reports.preprints, reports.preprintsFailed);
+        const int foundStored = int(stationLogLines.join(QLatin1Char('\n')).count(QLatin1String("the transaction was found committed")));
+        EXPECT_GE(foundStored, 1) << "no station found its lost commit stored";
+        std::printf("RELIABILITY desks cuts: %d of %d armed fell; pre-prints %d done, %d failed; station commits found "
+                    "stored after a lost reply %d; working again within %lld ms of a cut\n",
+                    int(cutAt.size()), armedCuts_, reports.preprints, reports.preprintsFailed, foundStored,
+                    static_cast<long long>(slowestBack));
     }
     keepForReading(QStringLiteral("desks"));
 }

@@ -5,7 +5,8 @@
 // answered NAK within the bound and its grace, its cause in the history and
 // the error log, nothing written; once the process runs again, the next scan
 // is signed in. SIGTERM while a scan waits on the stopped process ends the
-// station within a few seconds, long before the bound.
+// station within a few seconds, long before the bound, the scan answered NAK
+// first.
 
 #define GANTRO_TEST_POSTGRESQL 1
 
@@ -140,6 +141,10 @@ TEST_P(FrozenBackendTest, SigtermEndsTheStationWhileAScanWaitsOnAStoppedServerPr
     ending.start();
     EXPECT_TRUE(station.stop(20000)) << "exit status " << station.exitStatus() << ", code " << station.exitCode();
     EXPECT_LT(ending.elapsed(), 3000) << "SIGTERM waited for the statement";
+    // The waiting scan was answered before the end.
+    EXPECT_EQ(station.nextReply(1000), StationReply::Nak) << station.garbage().toStdString();
+    EXPECT_TRUE(station.historyTexts().contains(QStringLiteral("Scanned but ignored (No data connection;)")))
+        << station.historyTexts().join(QLatin1Char('\n')).toStdString();
     thaw();
     EXPECT_EQ(visitsOn(badge), 0);
 }

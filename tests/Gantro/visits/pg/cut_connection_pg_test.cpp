@@ -155,6 +155,33 @@ protected:
         QString failureSays; // in the NAK or a box; empty: nobody is told (housekeeping)
         std::function<void(bool stored)> data;
     };
+    // The station's sign-in of a booked visitor and booking-out of one
+    // inside, and the desk's save of a visit made of a booking (its dialog
+    // loaded): the paths both tables of cuts at a commit run.
+    std::vector<Path> signInAndOutPaths(const Booked& signIn, const Inside& signOut, const Booked& desk, VisitAELogic& visitDialog)
+    {
+        return {
+            {"the station's sign-in",
+             [=, this] { return stationScan(signIn.badge, QStringLiteral("Logged IN from a BOOKING")); },
+             QStringLiteral("No data connection;"),
+             [=, this](bool stored) { stored ? expectSignedIn(signIn, "sign-in") : expectUntouched(signIn, "sign-in"); }},
+            {"the station's booking-out", [=, this] { return stationScan(signOut.badge, QStringLiteral("Logged OUT")); },
+             QStringLiteral("No data connection;"),
+             [=, this](bool stored) {
+                 EXPECT_EQ(openVisitsOn(signOut.badge), stored ? 0 : 1);
+                 EXPECT_EQ(finishedVisitsOn(signOut.badge), stored ? 1 : 0);
+             }},
+            {"the desk's visit save",
+             [this, &visitDialog] {
+                 prompts.thenPress(ui::vbNo); // "Print Badge?" after a save
+                 const int hidden = viewOf(visitDialog).hidden;
+                 visitDialog.VisitFormClose(true, true);
+                 return deskSaid(viewOf(visitDialog).hidden > hidden);
+             },
+             QStringLiteral("Data Save|"),
+             [=, this](bool stored) { stored ? expectSignedIn(desk, "save") : expectUntouched(desk, "save"); }},
+        };
+    }
 
     std::unique_ptr<PgCuttingProxy> proxy_;
     QTemporaryDir folder_;
@@ -272,20 +299,8 @@ TEST_P(CutConnectionTest, EveryTransactionCutAtItsCommitEndsAndTheNextOperationW
         EXPECT_EQ(openVisitsOn(badge), in ? 1 : 0);
         EXPECT_EQ(finishedVisitsOn(badge), in ? 0 : 1);
     };
-    const std::vector<Path> paths = {
-        {"the station's sign-in", [&] { return stationScan(signIn.badge, QStringLiteral("Logged IN from a BOOKING")); },
-         QStringLiteral("No data connection;"),
-         [&](bool stored) { stored ? expectSignedIn(signIn, "sign-in") : expectUntouched(signIn, "sign-in"); }},
-        {"the station's booking-out", [&] { return stationScan(signOut.badge, QStringLiteral("Logged OUT")); },
-         QStringLiteral("No data connection;"), [&](bool stored) { stays(signOut.badge, !stored); }},
-        {"the desk's visit save",
-         [&] {
-             prompts.thenPress(ui::vbNo); // "Print Badge?" after a save
-             const int hidden = viewOf(visitDialog).hidden;
-             visitDialog.VisitFormClose(true, true);
-             return deskSaid(viewOf(visitDialog).hidden > hidden);
-         },
-         QStringLiteral("Data Save|"), [&](bool stored) { stored ? expectSignedIn(desk, "save") : expectUntouched(desk, "save"); }},
+    std::vector<Path> paths = signInAndOutPaths(signIn, signOut, desk, visitDialog);
+    paths.insert(paths.end(), {
         {"the desk's booking save",
          [&] {
              prompts.thenPress(ui::vbNo);
@@ -312,11 +327,15 @@ TEST_P(CutConnectionTest, EveryTransactionCutAtItsCommitEndsAndTheNextOperationW
              const qint32 badge = count(QStringLiteral("SELECT COALESCE(BadgeID, 0) FROM Bookings WHERE BookingID = %1").arg(unbadged));
              EXPECT_EQ(badge > 0, stored);
          }},
-    };
+    });
 
     int cuts = 0;
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
+        // Each path on a connection of its own, opened afresh: what one left
+        // behind is never put right by the next.
+        mdlWyADOUtils::WyADOConnectionClose(viaProxy_, false);
+        viaProxy();
         prompts.clear();
         proxy_->cutBefore("COMMIT");
         const Said failed = path.run();
@@ -353,27 +372,7 @@ TEST_P(CutConnectionTest, ACommitWhoseReplyIsLostIsAnsweredByWhatTheServerStored
         visitDialog.setBookingID(vb::Value(desk.booking));
         visitDialog.VisitDataFromUI();
 
-        const std::vector<Path> paths = {
-            {"the station's sign-in",
-             [&] { return stationScan(signIn.badge, QStringLiteral("Logged IN from a BOOKING")); },
-             QStringLiteral("No data connection;"),
-             [&](bool stored) { stored ? expectSignedIn(signIn, "sign-in") : expectUntouched(signIn, "sign-in"); }},
-            {"the station's booking-out", [&] { return stationScan(signOut.badge, QStringLiteral("Logged OUT")); },
-             QStringLiteral("No data connection;"),
-             [&](bool stored) {
-                 EXPECT_EQ(openVisitsOn(signOut.badge), stored ? 0 : 1);
-                 EXPECT_EQ(finishedVisitsOn(signOut.badge), stored ? 1 : 0);
-             }},
-            {"the desk's visit save",
-             [&] {
-                 prompts.thenPress(ui::vbNo);
-                 const int hidden = viewOf(visitDialog).hidden;
-                 visitDialog.VisitFormClose(true, true);
-                 return deskSaid(viewOf(visitDialog).hidden > hidden);
-             },
-             QStringLiteral("Data Save|"),
-             [&](bool stored) { stored ? expectSignedIn(desk, "save") : expectUntouched(desk, "save"); }},
-        };
+        const std::vector<Path> paths = signInAndOutPaths(signIn, signOut, desk, visitDialog);
         for (const Path& path : paths) {
             SCOPED_TRACE(std::string(path.name) + (carriedOut ? ", carried out" : ", not carried out"));
             prompts.clear();
