@@ -11,7 +11,6 @@
 #include "platform/ui/DoEvents.h"
 #include "platform/vb/Conversions.h"
 
-#include <optional>
 
 namespace mdlGantroBCMain {
 
@@ -219,9 +218,8 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     // together: a half-done sign-in would leave the holder in without the
     // booking gone, or the booking kept for a second visit. Whole: the first
     // failure ends it.
-    std::optional<WyADOTransaction> transaction;
-    transaction.emplace(connection, true);
-    const bool begun = transaction->begun();
+    WyADOTransaction transaction(connection, true);
+    const bool begun = transaction.begun();
     VisitEntity created = VisitEntityInit();
     created.Failed = true;
     bool ok = begun;
@@ -256,9 +254,9 @@ QString BadgeScanLogInOut(ADOConnectionInfo& connection, const BadgeEntity& badg
     // A commit whose answer was lost is looked up before the scan is
     // answered: ACK when it was stored after all.
     if (ok)
-        transaction->commit();
-    const WyADOCommitResult stored = transaction->result();
-    transaction.reset(); // rolled back unless committed
+        transaction.commit();
+    const WyADOCommitResult stored = transaction.result();
+    transaction.rollback(); // unless committed
     addTrapped(error, trap);
     // A connection lost in the middle took the whole transaction with it:
     // nothing was written, and the next scan opens the data file again.

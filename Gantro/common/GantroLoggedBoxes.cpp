@@ -8,13 +8,16 @@
 
 namespace mdlGantroCommon {
 
-void BoxToErrorLog(const ui::MessageBoxRequest& box, const QString& source)
+bool BoxHasItsLogLine(const ui::MessageBoxRequest& box)
 {
     static const QRegularExpression numbered(QStringLiteral("^Error '(-?\\d+)'"));
-    const QRegularExpressionMatch m = numbered.match(box.text);
-    if (box.text.contains(QLatin1String("Error Number=")) || m.hasMatch())
-        return;
-    BoxTextToErrorLog(box, source);
+    return box.text.contains(QLatin1String("Error Number=<")) || numbered.match(box.text).hasMatch();
+}
+
+void BoxToErrorLog(const ui::MessageBoxRequest& box, const QString& source)
+{
+    if (!BoxHasItsLogLine(box))
+        BoxTextToErrorLog(box, source);
 }
 
 void BoxTextToErrorLog(const ui::MessageBoxRequest& box, const QString& source)

@@ -14,9 +14,11 @@ namespace mdlGantroCommon {
 // Writes the box's title and text (its lines joined) to the error log with
 // source as the error's source.
 void BoxTextToErrorLog(const ui::MessageBoxRequest& box, const QString& source);
-// The same, except for the boxes of the error reporter ("Error Number=..." in
-// their text) and of the data layer ("Error '<number>'" first), which have
-// written a line of their own already (its number, not its text).
+// The boxes of the error reporter ("Error Number=<...>" in their text) and
+// of the data layer ("Error '<number>'" first): each has written a line of
+// its own already (its number, not its text).
+bool BoxHasItsLogLine(const ui::MessageBoxRequest& box);
+// BoxTextToErrorLog, except for the boxes that have their line already.
 void BoxToErrorLog(const ui::MessageBoxRequest& box, const QString& source);
 
 } // namespace mdlGantroCommon

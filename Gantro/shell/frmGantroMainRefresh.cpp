@@ -8,6 +8,7 @@
 #include "Gantro/common/GantroBadgeHousekeeping.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroGlobals.h"
+#include "Gantro/common/GantroLoggedBoxes.h"
 #include "Gantro/common/GantroVisitLogouts.h"
 #include "base/ErrTrap.h"
 #include "base/mdlWyADOUtils.h"
@@ -240,19 +241,8 @@ void frmGantroMain::AutoRefreshResume()
         tmrAutoRefresh->start(kAutoRefreshIntervalMs);
 }
 
-namespace {
-
-// The failure boxes that have written their line already: the data layer's
-// ("Error '<number>'" first) and the error reporter's ("Error Number=<").
-bool loggedFailureBox(const ui::MessageBoxRequest& box)
-{
-    return box.text.startsWith(QLatin1String("Error '")) || box.text.contains(QLatin1String("Error Number=<"));
-}
-
-} // namespace
-
 QuietListLoads::QuietListLoads(frmGantroMain& window)
-    : window_(&window), boxWas_(window.mLoadFailureBox), filter_(std::make_unique<ui::PromptFilter>(loggedFailureBox))
+    : window_(&window), boxWas_(window.mLoadFailureBox), filter_(std::make_unique<ui::PromptFilter>(mdlGantroCommon::BoxHasItsLogLine))
 {
     window.mLoadFailureBox = false;
 }
