@@ -64,22 +64,47 @@ VisitTypeInfo VisitTypeInfoGet(const mdlWyADOUtils::RecordsetPtr& visitTypeRows,
     return info;
 }
 
+namespace {
+
+// The two limits a badge's expiry is held to: its visit type's and the top
+// limit of ValidFrom plus ten years (same time of day).
+struct ExpiryLimits {
+    VisitTypeInfo type;
+    vb::Date top;
+};
+
+ExpiryLimits expiryLimits(const mdlWyADOUtils::RecordsetPtr& visitTypeRows, const mdlGantroEntities::BadgeEntity& badge)
+{
+    return {VisitTypeInfoGet(visitTypeRows, badge.VisitType.ID, vb::Value(badge.ValidFrom)), DateAddTenYears(badge.ValidFrom)};
+}
+
+} // namespace
+
 QString BadgeExpiryCheck(const mdlWyADOUtils::RecordsetPtr& visitTypeRows, const mdlGantroEntities::BadgeEntity& badge)
 {
-    const VisitTypeInfo limits = VisitTypeInfoGet(visitTypeRows, badge.VisitType.ID, vb::Value(badge.ValidFrom));
-    const vb::Date topLimit = DateAddTenYears(badge.ValidFrom);
+    const ExpiryLimits limits = expiryLimits(visitTypeRows, badge);
     if (badge.ExpiresAt.isAbsent() || !vb::IsDate(badge.ExpiresAt))
         return QString();
     const double expires = vb::CDate(badge.ExpiresAt).serial;
     const QString crlf = QStringLiteral("\r\n");
-    if (expires > limits.ExpiresAt.serial)
+    if (expires > limits.type.ExpiresAt.serial)
         return QStringLiteral("Badge expiry date invalid - ") + crlf + QString(10, QLatin1Char(' '))
             + QStringLiteral("Visit type says badge must expire on (or before) ") + QLatin1Char('\'')
-            + vb::Format(vb::Value(limits.ExpiresAt), mdlGantroCommon::SystemDateFormat(true)) + QLatin1Char('\'')
+            + vb::Format(vb::Value(limits.type.ExpiresAt), mdlGantroCommon::SystemDateFormat(true)) + QLatin1Char('\'')
             + crlf;
-    if (expires > topLimit.serial)
+    if (expires > limits.top.serial)
         return QStringLiteral("Badge expiry date (too high)") + crlf;
     return QString();
+}
+
+vb::Date BadgeExpiryLatest(const mdlWyADOUtils::RecordsetPtr& visitTypeRows, const mdlGantroEntities::BadgeEntity& badge)
+{
+    const ExpiryLimits limits = expiryLimits(visitTypeRows, badge);
+    if (limits.type.ExpiresAt.serial <= limits.top.serial)
+        return limits.type.ExpiresAt;
+    const vb::Date topDay = vb::datePart(limits.top);
+    const vb::Date endOfTopDay = DateEndOfDay(topDay.serial);
+    return endOfTopDay.serial <= limits.top.serial ? endOfTopDay : DateEndOfDay(topDay.serial - 1.0);
 }
 
 } // namespace GantroVisits

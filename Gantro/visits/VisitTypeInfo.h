@@ -48,6 +48,14 @@ VisitTypeInfo VisitTypeInfoGet(const mdlWyADOUtils::RecordsetPtr& visitTypeRows,
 //     "Badge expiry date (too high)" CR LF
 QString BadgeExpiryCheck(const mdlWyADOUtils::RecordsetPtr& visitTypeRows, const mdlGantroEntities::BadgeEntity& badge);
 
+// The latest expiry those checks let the badge have: the end of the last day
+// its visit type allows that also ends by ValidFrom plus ten years. For a
+// ten-year type and a badge valid from a day's start that is the end of the
+// day before the tenth anniversary (the anniversary's own end is past the
+// top limit); for a one-day type the end of the ValidFrom day. A badge
+// written with it passes the checks, and so the desk signs its holder in.
+vb::Date BadgeExpiryLatest(const mdlWyADOUtils::RecordsetPtr& visitTypeRows, const mdlGantroEntities::BadgeEntity& badge);
+
 // The same date ten calendar years later (29 February gives 28 February), at
 // the same time of day.
 vb::Date DateAddTenYears(vb::Date date);

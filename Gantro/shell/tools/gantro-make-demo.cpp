@@ -11,8 +11,9 @@
 // the employee's own badge, and an administrator's rights row (level 90) for
 // the account running the command, so the program starts without the
 // first-start warning. The rows are what the desk would have written: each
-// badge expires when its visit type says (a visitor's badge at the end of
-// its day), a visit carries the alert and logout times the visit check gives
+// badge expires as late as the desk's expiry checks let its visit type's
+// badges expire (a visitor's badge at the end of its day, the employee's ten
+// years on), a visit carries the alert and logout times the visit check gives
 // it, and the booking-out expires a badge whose expiry has come. So the
 // folder keeps working on any later day, as a desk's data does: yesterday's
 // badges are expired by the next expiry check and a returning visitor gets a
@@ -334,8 +335,10 @@ private:
         return id;
     }
 
-    // A badge made at `madeAt`, valid from the day of `from` and expiring
-    // when its visit type lets it (a visitor's badge at the end of that day).
+    // A badge made at `madeAt`, valid from the day of `from` and expiring as
+    // late as the desk's own expiry checks let a badge of its visit type
+    // expire (a visitor's at the end of that day, an employee's ten years
+    // on), so that the desk signs its holder in as it would one it made.
     qint32 badge(qint32 visitorId, const QDateTime& from, const QDateTime& madeAt, qint32 visitType = kVisitorVisitType)
     {
         BadgeEntity b = BadgeEntityInit();
@@ -344,7 +347,7 @@ private:
         b.VisitType.ID = vb::Value(visitType);
         b.BadgeSite.ID = vb::Value(1);
         b.ValidFrom = vb::makeDate(from.date().year(), from.date().month(), from.date().day());
-        b.ExpiresAt = vb::Value(GantroVisits::VisitTypeInfoGet(visitTypes(), b.VisitType.ID, vb::Value(b.ValidFrom)).ExpiresAt);
+        b.ExpiresAt = vb::Value(GantroVisits::BadgeExpiryLatest(visitTypes(), b));
         b.Created = stamp(madeAt);
         const BadgeEntity made = BadgeEntityCreate(c_, b);
         require(!made.Failed && made.BadgeID > 0, "a badge could not be written");

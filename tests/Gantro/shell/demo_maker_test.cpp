@@ -94,16 +94,22 @@ TEST(DemoMaker, MakesADesksDayOnceAndStoresTheSettingsEveryRun)
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsCurrent")).toInt(), 1);
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsFuture")).toInt(), 1);
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM vwVisitsHistory")).toInt(), 1);
-        // Each badge expires when its visit type says: the visitors' three
-        // (two visits' and the booking's) at the end of the day they are
-        // valid from, the employee's ten years on.
+        // Each badge expires as late as its visit type lets the desk's
+        // badges expire: the visitors' three (two visits' and the booking's)
+        // at the end of the day they are valid from, the employee's ten
+        // years on: at the end of the day before the tenth anniversary of
+        // the day it is valid from (the anniversary's end is past the desk's
+        // top limit of ten years).
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges")).toInt(), 4);
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VTID = 1 "
                                      "AND ExpiresAt = substr(ValidFrom, 1, 10) || ' 23:59:59'")).toInt(), 3);
-        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VTID = 3 AND substr(ExpiresAt, 11) = ' 23:59:59' "
-                                     "AND CAST(substr(ExpiresAt, 1, 4) AS INTEGER) = CAST(substr(ValidFrom, 1, 4) AS INTEGER) + 10"))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Badges WHERE VTID = 3")).toInt(), 1);
+        const QDate employeeFrom =
+            QDate::fromString(one(QStringLiteral("SELECT substr(ValidFrom, 1, 10) FROM Badges WHERE VTID = 3")).toString(),
+                              Qt::ISODate);
+        ASSERT_TRUE(employeeFrom.isValid());
+        EXPECT_EQ(one(QStringLiteral("SELECT ExpiresAt FROM Badges WHERE VTID = 3")).toString(),
+                  employeeFrom.addYears(10).addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 23:59:59"));
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM Bookings B INNER JOIN Badges G ON G.BadgeID = B.BadgeID")).toInt(), 1)
             << "the booking carries its badge, as the desk's booking does";
         EXPECT_EQ(one(QStringLiteral("SELECT SecLevel FROM EmployeeSecurity WHERE NTLogin = '%1'")

@@ -1,9 +1,11 @@
-// The demo folder of the run command on a later day than it was made, as the
-// README invites its reuse: a visitor of the demo's day comes back and is
-// signed in at the desk (the visit dialog's OK) and at the scanning station,
-// and the demo's employee signs in and out at the station on his own badge.
-// The demo maker runs as the run command runs it, on the real clock; the
-// desk and the station then run on a clock of the test's own, days later.
+// The demo folder of the run command at the desk and at the station, as the
+// README invites its use on the demo's day and its reuse later: the demo's
+// employee and a visitor of the demo's day who comes back are signed in at
+// the desk (the visit dialog's OK), on the demo's day and on later days; a
+// returning visitor is signed in and out at the station too, and the
+// employee signs in and out at the station on his own badge. The demo maker
+// runs as the run command runs it, on the real clock; the desk and the
+// station then run on a clock of the test's own.
 
 #include "tests/Gantro/visits/VisitAEFixture.h"
 
@@ -18,19 +20,26 @@ using namespace visits_test;
 
 namespace {
 
-class DemoLaterDayTest : public VisitAEFixture {};
+class DemoLaterDayTest : public VisitAEFixture {
+protected:
+    // A new demo folder, made by the demo maker as the run command makes it.
+    void makeDemo(const QString& folder)
+    {
+        QProcess maker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WYNDLE_MACHINE_SETTINGS"), dataFolder() + QStringLiteral("/settings"));
+        maker.setProcessEnvironment(env);
+        maker.setProcessChannelMode(QProcess::MergedChannels);
+        maker.start(QStringLiteral(GANTRO_MAKE_DEMO), {folder});
+        ASSERT_TRUE(maker.waitForFinished(60000));
+        ASSERT_EQ(maker.exitCode(), 0) << maker.readAll().toStdString();
+    }
+};
 
 TEST_P(DemoLaterDayTest, AReturningVisitorIsSignedInAtTheDeskAndAtTheStationOnALaterDay)
 {
     const QString folder = dataFolder() + QStringLiteral("/demo");
-    QProcess maker;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WYNDLE_MACHINE_SETTINGS"), dataFolder() + QStringLiteral("/settings"));
-    maker.setProcessEnvironment(env);
-    maker.setProcessChannelMode(QProcess::MergedChannels);
-    maker.start(QStringLiteral(GANTRO_MAKE_DEMO), {folder});
-    ASSERT_TRUE(maker.waitForFinished(60000));
-    ASSERT_EQ(maker.exitCode(), 0) << maker.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemo(folder));
     const QDate later = QDate::currentDate().addDays(3);
     clock.set(QDateTime(later, QTime(10, 0)));
     const vb::Date laterDay = vb::makeDate(later.year(), later.month(), later.day());
@@ -99,6 +108,95 @@ TEST_P(DemoLaterDayTest, AReturningVisitorIsSignedInAtTheDeskAndAtTheStationOnAL
         EXPECT_EQ(outcome, QLatin1String(expected));
     }
     mdlWyADOUtils::WyADOConnectionClose(demo, false);
+}
+
+// At the desk, on the demo's day and on later ones: the employee Tom Reid
+// wears his own badge of the demo, and Chloe Carter, who came and went on
+// the demo's day, wears her badge of that day while it lasts and a new badge
+// of the day after it. Each signs in with nothing but "Print Badge?" asked.
+TEST_P(DemoLaterDayTest, TheEmployeeAndAReturningVisitorSignInAtTheDeskOnTheDemosDayAndLater)
+{
+    struct Case {
+        const char* name;
+        int daysLater;
+    };
+    const Case cases[] = {{"the demo's day", 0}, {"three days later", 3}, {"five years later", 5 * 365}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dataFolder() + QStringLiteral("/demo%1").arg(++made);
+        ASSERT_NO_FATAL_FAILURE(makeDemo(folder));
+        ADOConnectionInfo demo = openDataFolder(folder);
+        ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(demo));
+
+        // The demo's day is the day of its open visit (signed in an hour
+        // before it was made, at the earliest at midnight).
+        vb::Value openDay;
+        onConnection(demo, [&] { openDay = scalar(QStringLiteral("SELECT DateIn FROM Visits")); });
+        ASSERT_TRUE(vb::IsDate(openDay));
+        const vb::DateParts p = vb::dateParts(vb::CDate(openDay));
+        const QDate demoDay(p.year, p.month, p.day);
+        const QDateTime now = QDateTime::currentDateTime();
+        clock.set(c.daysLater == 0 ? (now.date() == demoDay ? now : QDateTime(demoDay, QTime(23, 59)))
+                                   : QDateTime(demoDay.addDays(c.daysLater), QTime(10, 0)));
+        const QDate today = ui::currentDateTime().date();
+        const vb::Date todayDate = vb::makeDate(today.year(), today.month(), today.day());
+
+        struct Person {
+            const char* name;
+            qint32 visitor = 0, company = 0, badge = 0;
+        };
+        Person people[] = {{"Tom Reid"}, {"Chloe Carter"}};
+        qint32 helen = 0;
+        onConnection(demo, [&] {
+            for (Person& who : people) {
+                who.visitor = count(QStringLiteral("SELECT VisitorID FROM Visitors WHERE VisitorName = '%1'").arg(QLatin1String(who.name)));
+                who.company = count(QStringLiteral("SELECT CompanyID FROM Visitors WHERE VisitorID = %1").arg(who.visitor));
+                who.badge = count(QStringLiteral("SELECT MAX(BadgeID) FROM Badges WHERE VisitorID = %1").arg(who.visitor));
+            }
+            helen = count(QStringLiteral("SELECT H.HostID FROM Hosts H INNER JOIN Employees E ON E.EmployeeID = H.EmployeeID "
+                                         "WHERE E.EmpName = 'Helen Hart'"));
+        });
+        ASSERT_EQ(people[0].company, 1) << "the demo's employee is one of the organisation's own";
+        ASSERT_GT(helen, 0);
+
+        for (const Person& who : people) {
+            SCOPED_TRACE(who.name);
+            ASSERT_GT(who.badge, 0);
+            const BadgeEntity demoBadge = BadgeEntityGet(demo, who.badge, false);
+            const bool lastsToday = !demoBadge.IsExpired && vb::CDate(demoBadge.ExpiresAt).serial >= todayDate.serial;
+            if (who.company == 1)
+                EXPECT_TRUE(lastsToday) << "the employee's badge of the demo lasts for years";
+
+            prompts.clear();
+            VisitAELogic& desk = dialog(&demo);
+            desk.setVisitID(vb::Value::null());
+            choose(desk, who.visitor, who.company);
+            desk.WorkVisit.Host.ID = vb::Value(helen);
+            desk.WorkVisit.Function = GenericREFInit();
+            prompts.thenPress(ui::vbNo);
+            desk.VisitFormClose(true, true);
+            EXPECT_EQ(boxes(), QStringList{QStringLiteral("Print Badge|Print Badge?")});
+            ASSERT_GT(desk.WorkVisit.VisitID, 0) << "the visit was not saved";
+
+            const qint32 worn = desk.WorkVisit.BadgeID;
+            if (lastsToday) {
+                EXPECT_EQ(worn, who.badge) << "the badge of the demo is worn while it lasts";
+            } else {
+                EXPECT_NE(worn, who.badge);
+                const BadgeEntity issued = BadgeEntityGet(demo, worn, false);
+                EXPECT_EQ(issued.ValidFrom, todayDate);
+                EXPECT_EQ(issued.ExpiresAt, vb::Value(mdlWyBaseDateUtils::DateEndOfDay(todayDate.serial)));
+            }
+            onConnection(demo, [&] {
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits V INNER JOIN Badges B ON B.BadgeID = V.BadgeID "
+                                               "WHERE B.VisitorID = %1")
+                                    .arg(who.visitor)),
+                          1);
+            });
+        }
+        mdlWyADOUtils::WyADOConnectionClose(demo, false);
+    }
 }
 
 } // namespace

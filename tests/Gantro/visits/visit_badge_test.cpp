@@ -153,6 +153,40 @@ TEST_P(VisitTypeLimitsTest, ExpiryReasons)
     }
 }
 
+// The latest expiry the checks allow is what a badge may be written with: a
+// badge expiring then passes them, one expiring a day later does not.
+TEST_P(VisitTypeLimitsTest, TheLatestExpiryPassesTheChecksAndADayLaterDoesNot)
+{
+    struct Case {
+        const char* name;
+        qint32 vtid;
+        vb::Date validFrom;
+        vb::Date latest;
+    };
+    const Case cases[] = {
+        {"one day", 1, at(2026, 12, 17), at(2026, 12, 17, 23, 59, 59)},
+        {"five days", 2, at(2026, 12, 17), at(2026, 12, 21, 23, 59, 59)},
+        {"type missing from the list: one day", 99, at(2026, 12, 17), at(2026, 12, 17, 23, 59, 59)},
+        {"ten years from a day's start: the day before the anniversary", 3, at(2026, 12, 17),
+         at(2036, 12, 16, 23, 59, 59)},
+        {"ten years from the afternoon", 3, at(2026, 12, 17, 14, 30), at(2036, 12, 16, 23, 59, 59)},
+        {"ten years from 29 February", 3, at(2028, 2, 29), at(2038, 2, 27, 23, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BadgeEntity b = BadgeEntityInit();
+        b.VisitType.ID = vb::Value(c.vtid);
+        b.ValidFrom = c.validFrom;
+        const vb::Date latest = GantroVisits::BadgeExpiryLatest(rows, b);
+        EXPECT_EQ(vb::Format(vb::Value(latest), QStringLiteral("yyyy-mm-dd hh:nn:ss")),
+                  vb::Format(vb::Value(c.latest), QStringLiteral("yyyy-mm-dd hh:nn:ss")));
+        b.ExpiresAt = vb::Value(latest);
+        EXPECT_EQ(BadgeExpiryCheck(rows, b), QString());
+        b.ExpiresAt = vb::Value(vb::Date{latest.serial + 1.0});
+        EXPECT_NE(BadgeExpiryCheck(rows, b), QString());
+    }
+}
+
 GANTRO_DB_TEST_ENGINES(VisitTypeLimitsTest);
 
 // ---- the badge a visit carries ------------------------------------------------------
