@@ -11,14 +11,19 @@
 // know fails. The settings the guide puts on a page of the properties window
 // are looked up on that page of the real window, the visit dialog's quick
 // search is used as the guide tells, and what the guide says of the panic
-// list, Multiple Entry, Expire on next book out and a booking moved to
-// another day is tried on the program. The first pages go to
+// list, Multiple Entry, Expire on next book out, a booking moved to another
+// day, the new badge a visit gets in place of an ended one and the levels
+// that may use the editors is tried on the program. The first pages go to
 // build/test-output/shell/guide-page-N.png for review.
 
 #include "Gantro/shell/GantroListStatements.h"
 #include "GantroBC/mdlGantroBCScan.h"
 #include "platform/print/Printer.h"
 #include "tests/Gantro/visits/BookingAEFixture.h"
+#include "tests/Gantro/visits/VisitWindowFixture.h"
+#include "Gantro/common/GantroBadgeBarcode.h"
+#include "Gantro/visits/VisitTypeInfo.h"
+#include "Gantro/visits/frmGantroBookingAE.h"
 #include "Gantro/shell/frmGantroMain.h"
 #include "tests/Gantro/shell/MainWindowFixture.h"
 #include "tests/support/TestSupport.h"
@@ -40,6 +45,7 @@
 #include <QSet>
 #include <QTabBar>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -441,7 +447,7 @@ const OtherQuote kOtherQuotes[] = {
     {"All Sites", true}, {"Filtered", true}, {"Sorted", true}, {"N", true}, {"A", true}, {"Auto-Logout", true},
     {"No Host Set", true}, {"<Not Set>", true}, {"Not an employee!", true}, {"Not yet printed", true},
     {"To Be Expired", true}, {"<Problem reading data!>", true}, {"Quick Search <Company Name>", true},
-    {"Date/Time Booked:", true}, {"View Booking", true}, {"View Hosts", true}, {"View Sites", true},
+    {"Date/Time Booked:", true}, {"View Booking", true}, {"View Hosts", true}, {"View Sites", true}, {"New Badge", true},
     {"NT Login", true}, {"Auth. Level", true}, {"Can Change Site", true}, {"Network Data Location", true},
     {"<Default>", true}, {"Vehicle Reg", true}, {"Auto Lic. No", true},
     {"Cannot close, still scanning", true}, {"Not yet valid", true}, {"Reason given:", true},
@@ -854,6 +860,45 @@ TEST_P(GuideWindowsTest, ThePanicListIsPrintedAsTheGuideTells)
     }
 }
 
+// The Future list's row menu: an item the guide's table gives "(level 75
+// and above)" is not in the menu below that level, and every other item is.
+TEST_P(GuideWindowsTest, TheFutureRowMenuOffersItsItemsToTheLevelsTheGuideNames)
+{
+    // The rows of the table of row menus.
+    QStringList rows;
+    bool inTable = false;
+    for (const QString& line : chapterLines(guideMarkdown(), QStringLiteral("2"))) {
+        if (line.startsWith(QStringLiteral("| List | Row menu item |")))
+            inTable = true;
+        else if (!line.startsWith(QLatin1Char('|')))
+            inTable = false;
+        else if (inTable && line.startsWith(QStringLiteral("| Future |")))
+            rows << line;
+    }
+    ASSERT_GE(rows.size(), 4);
+    // A menu item's words, without its access key and its Shift note.
+    auto itemText = [](const QAction* a) {
+        return a->isSeparator() ? QString() : a->text().remove(QLatin1Char('&')).section(QStringLiteral(" (+"), 0, 0);
+    };
+    for (const QString& row : rows) {
+        const QString item = plain(row.section(QLatin1Char('|'), 2, 2));
+        SCOPED_TRACE(item.toStdString());
+        std::optional<int> index;
+        for (int i = 0; i < window->mnuPopupFuture.size(); ++i)
+            if (!itemText(window->mnuPopupFuture[i]).isEmpty() && item.startsWith(itemText(window->mnuPopupFuture[i])))
+                index = i;
+        ASSERT_TRUE(index.has_value()) << "the menu has no such item";
+        window.reset();
+        mdlGantroCommon::CurrentUserSecurity.SecLevel = 50;
+        loadWindow();
+        EXPECT_EQ(window->mnuPopupFuture[*index]->isVisible(), !row.contains(QStringLiteral("(level 75 and above)")))
+            << row.toStdString();
+        window.reset();
+        mdlGantroCommon::CurrentUserSecurity.SecLevel = 90;
+        loadWindow();
+    }
+}
+
 namespace {
 
 using namespace mdlGantroEntities;
@@ -970,3 +1015,231 @@ TEST_P(GuideDialogsTest, ABookingMovedToAnotherDayWorksAsTheGuideTells)
 }
 
 GANTRO_DB_TEST_ENGINES(GuideDialogsTest);
+
+namespace {
+
+using visits_test::VisitPickLists;
+
+// The visit and booking dialogs' windows, and the editors they open, on a
+// data file of the test's own.
+class GuideWindowDialogsTest : public visits_test::VisitWindowFixture {
+protected:
+    void TearDown() override
+    {
+        bookingWindows.clear();
+        VisitWindowFixture::TearDown();
+    }
+
+    // A booking window set up as its launcher sets it up (not shown).
+    GantroVisits::frmGantroBookingAE& bookingWindow(const vb::Value& id)
+    {
+        bookingWindows.push_back(std::make_unique<GantroVisits::frmGantroBookingAE>());
+        GantroVisits::frmGantroBookingAE& w = *bookingWindows.back();
+        w.setBookingID(id);
+        w.setDataChanged(false);
+        w.setReadOnly(false);
+        w.setBadgePrinted(false);
+        return w;
+    }
+    // A booking of the visitor for tomorrow, made under the operator's login.
+    qint32 ownBooking(qint32 visitorId)
+    {
+        BookingEntity b = BookingEntityInit();
+        b.Valid = true;
+        b.Visitor.ID = vb::Value(visitorId);
+        b.Company.ID = vb::Value(acme);
+        b.BookedDate = vb::Value(at(2026, 12, 18));
+        b.BookedSite.ID = vb::Value(1);
+        b.Host.ID = vb::Value(host);
+        b.VisitType.ID = vb::Value(1);
+        b.Created = mdlWyBaseRecords::AuditStampMake(vb::Value(at(2026, 12, 17, 9)), operatorName());
+        const BookingEntity made = BookingEntityCreate(conn, b);
+        EXPECT_FALSE(made.Failed);
+        return made.BookingID;
+    }
+
+    std::vector<std::unique_ptr<GantroVisits::frmGantroBookingAE>> bookingWindows;
+};
+
+// The cell of a row of a table of chapter 7: the row whose first cell is
+// `first`, the cell numbered `column` (1 the first).
+QString chapter7Cell(const QString& first, int column)
+{
+    for (const QString& line : chapterLines(guideMarkdown(), QStringLiteral("7")))
+        if (line.startsWith(QStringLiteral("| ") + first + QStringLiteral(" |")))
+            return plain(line.section(QLatin1Char('|'), column, column));
+    return QString();
+}
+
+} // namespace
+
+// Who may use the editors: a Restricted operator (level 50) on an own
+// booking is tried on the booking dialog's pencils as the guide's table of
+// editors and its table of levels describe them, and each thing the program
+// lets or does not let that operator do must be what those tables say.
+TEST_P(GuideWindowDialogsTest, TheEditorsAreOpenToTheLevelsTheGuideNames)
+{
+    const qint32 ann = addVisitor(QStringLiteral("Ann Smith"), acme);
+    operatorLevel(50);
+    GantroVisits::frmGantroBookingAE& w = bookingWindow(vb::Value(ownBooking(ann)));
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("Edit Booking"));
+    VisitPickLists& lists = w.pickLists();
+
+    // The company's pencil: the company editor, for viewing only.
+    QString companyTitle;
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) { companyTitle = d.windowTitle(); }));
+    ASSERT_TRUE(lists.cmdEdit(0)->isEnabled());
+    lists.cmdEdit(0)->click();
+    const bool companyChangedAt50 = !companyTitle.startsWith(QStringLiteral("View Company"));
+
+    // The visitor's pencil: the visitor editor, with an address typed and OK.
+    QString visitorTitle;
+    bool barringAt50 = true;
+    prompts.then(ui::Answer::fillDialog([&](QDialog& d) {
+        visitorTitle = d.windowTitle();
+        if (auto* barred = d.findChild<QCheckBox*>(QStringLiteral("chkBarred(13)")))
+            barringAt50 = barred->isEnabled();
+        if (auto* address = d.findChild<ui::TextBox*>(QStringLiteral("txtDetails(0)")))
+            address->setText(QStringLiteral("1 High Street"));
+        if (auto* strip = d.findChild<WySolvaneUIGizmos10::ActionStrip*>())
+            emit strip->OKClicked();
+    }));
+    ASSERT_TRUE(lists.cmdEdit(1)->isEnabled());
+    lists.cmdEdit(1)->click();
+    EXPECT_TRUE(visitorTitle.startsWith(QStringLiteral("Edit Visitor"))) << visitorTitle.toStdString();
+    const bool visitorChangedAt50 =
+        vb::CStr(scalar(QStringLiteral("SELECT VisAddr1 FROM Visitors WHERE VisitorID = %1").arg(ann)))
+        == QStringLiteral("1 High Street");
+    EXPECT_TRUE(w.DataChanged()) << "the editor's change reaches the booking dialog";
+    const bool hostListAt50 = lists.cmdEdit(2)->isEnabled();
+
+    // What the guide says of each, in its table of editors ("Who may change
+    // it") and its row for level 50.
+    const QString company = chapter7Cell(QStringLiteral("Company"), 3);
+    const QString visitor = chapter7Cell(QStringLiteral("Visitor"), 3);
+    const QString hosts = chapter7Cell(QStringLiteral("Host list"), 3);
+    const QString restricted = chapter7Cell(QStringLiteral("50"), 3);
+    ASSERT_FALSE(company.isEmpty() || visitor.isEmpty() || hosts.isEmpty() || restricted.isEmpty());
+    struct Claim {
+        const char* what;
+        bool guideSays;
+        bool programDoes;
+    };
+    const Claim claims[] = {
+        {"a level-50 operator changes a company", company.contains(QStringLiteral("below 75")), companyChangedAt50},
+        {"a level-50 operator changes a visitor from a booking",
+         visitor.contains(QStringLiteral("below 75 from a booking")), visitorChangedAt50},
+        {"level 50 may add and change visitors", restricted.contains(QStringLiteral("add and change visitors")),
+         visitorChangedAt50},
+        {"barring a visitor needs level 75",
+         visitor.contains(QRegularExpression(QStringLiteral("barring[^;]* needs 75"))), !barringAt50},
+        {"level 50's row keeps barring from its visitors",
+         !restricted.contains(QStringLiteral("change visitors")) || restricted.contains(QStringLiteral("not bar")),
+         !barringAt50},
+        {"a level-50 operator opens the host list", !hosts.contains(QStringLiteral("greyed")), hostListAt50},
+    };
+    for (const Claim& c : claims)
+        EXPECT_EQ(c.guideSays, c.programDoes) << c.what << "\n" << visitor.toStdString() << "\n" << restricted.toStdString();
+}
+
+// A badge past its expiry, or marked to be expired, is not worn again: a new
+// visit of its holder gets a new badge without a box, shown only in the
+// widened dialog as a red "New Badge"; the box that a new badge "NEEDS TO BE
+// ISSUED" comes for an open visit whose badge is ended while it is shown,
+// when the visitor is chosen again.
+TEST_P(GuideWindowDialogsTest, ANewBadgeInPlaceOfAnEndedOneIsToldAsTheGuideTells)
+{
+    EXPECT_TRUE(chapterSays(QStringLiteral("3"), QStringLiteral(
+        "A badge marked to be expired or past its expiry is not used again: when the visitor is chosen, Gantro makes a "
+        "new badge in its place without a word. No box says so; only the extra details (**>>**) show it, with \"New "
+        "Badge\" in red where the badge's reference would stand.")));
+    EXPECT_TRUE(chapterSays(QStringLiteral("3"), QStringLiteral(
+        "A box comes only for a visit already open: when its badge is ended while the visit is shown in the dialog and "
+        "the visitor is then chosen again, **OK** gives the visit a new badge and Gantro says it \"NEEDS TO BE ISSUED "
+        "to the visitor\".")));
+    const QString issued = QStringLiteral("NEEDS TO BE ISSUED to the visitor");
+    auto issuedBoxes = [&] {
+        int n = 0;
+        for (const auto& r : prompts.records())
+            n += r.text.contains(issued) ? 1 : 0;
+        return n;
+    };
+
+    // A new visit of a returning visitor.
+    struct Case {
+        const char* name;
+        vb::Date validFrom, expiresOn;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"past its expiry", at(2026, 12, 16), at(2026, 12, 16), false},
+        {"marked to be expired", at(2026, 12, 17), at(2026, 12, 17), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 visitor = addVisitor(QStringLiteral("Returning %1").arg(++n), acme);
+        const qint32 old = addBadge(visitor, c.validFrom, c.expiresOn);
+        if (c.marked)
+            ASSERT_TRUE(BadgeEntitySetToBeExpired(conn, old, operatorNow()));
+        prompts.clear();
+        GantroVisits::frmGantroVisitAE& v = window();
+        v.show();
+        quickSearch(v, QStringLiteral("ac*"));
+        doubleClickCompany(v, QStringLiteral("Acme Ltd"));
+        list(v, VisitPickLists::Visitors)->setBoundText(QString::number(visitor));
+        list(v, VisitPickLists::Hosts)->setBoundText(QString::number(host));
+        list(v, VisitPickLists::VisitTypes)->setBoundText(QStringLiteral("1"));
+        QLabel* label = v.lblBadgeMessage();
+        EXPECT_EQ(label->text(), QStringLiteral("  New Badge  "));
+        EXPECT_FALSE(label->isVisibleTo(&v)) << "the dialog shows nothing of it before it is widened";
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        v.NewClicked(); // ">>"
+        EXPECT_TRUE(label->isVisibleTo(&v));
+        prompts.thenPress(ui::vbNo); // "Print Badge?"
+        v.OKClicked();
+        EXPECT_EQ(boxes(), QStringList{QStringLiteral("Print Badge|Print Badge?")});
+        EXPECT_FALSE(v.isVisible());
+        const qint32 worn = count(QStringLiteral("SELECT V.BadgeID FROM Visits V INNER JOIN Badges B ON B.BadgeID = V.BadgeID "
+                                                 "WHERE B.VisitorID = %1").arg(visitor));
+        EXPECT_GT(worn, old) << "a new badge";
+        const BadgeEntity made = BadgeEntityGet(conn, worn, false);
+        EXPECT_EQ(made.ValidFrom, at(2026, 12, 17)) << "valid for the day of the visit";
+        EXPECT_EQ(made.ExpiresAt, vb::Value(at(2026, 12, 17, 23, 59, 59)));
+        EXPECT_TRUE(BadgeEntityGet(conn, old, false).IsExpired);
+    }
+
+    // How far the expiry may be moved on: for the employees' visit type (3,
+    // ten years) up to the end of the day before the tenth anniversary.
+    EXPECT_TRUE(chapterSays(QStringLiteral("3"), QStringLiteral(
+        "a new badge is valid for the day of the visit, and its expiry (under **>>**) can be moved on as far as the "
+        "visit type allows, for an employee's visit type up to the day before the tenth anniversary of the day the "
+        "badge became valid")));
+    {
+        BadgeEntity employees = BadgeEntityInit();
+        employees.VisitType.ID = vb::Value(3);
+        employees.ValidFrom = at(2026, 12, 17);
+        EXPECT_EQ(GantroVisits::BadgeExpiryLatest(visitTypeRows(conn), employees), at(2036, 12, 16, 23, 59, 59));
+    }
+
+    // An open visit whose badge another desk ends while it is shown; the
+    // visitor is chosen again (after another one by mistake).
+    const qint32 held = addVisitor(QStringLiteral("Held Open"), acme);
+    const qint32 other = addVisitor(QStringLiteral("Other One"), acme);
+    const qint32 badge = addBadge(held, at(2026, 12, 17), at(2026, 12, 17));
+    const qint32 visit = addVisit(badge);
+    prompts.clear();
+    GantroVisits::frmGantroVisitAE& open = window(vb::Value(visit));
+    open.show();
+    EXPECT_EQ(open.lblBadgeMessage()->text(), mdlGantroCommon::RPTBadgeBarcodeText(vb::Value(badge)));
+    ASSERT_TRUE(BadgeEntitySetToBeExpired(conn, badge, operatorNow()));
+    list(open, VisitPickLists::Visitors)->setBoundText(QString::number(other));
+    list(open, VisitPickLists::Visitors)->setBoundText(QString::number(held));
+    EXPECT_EQ(open.lblBadgeMessage()->text(), QStringLiteral("  New Badge  "));
+    prompts.thenPress(ui::vbNo); // "Print Badge?"
+    open.OKClicked();
+    EXPECT_EQ(issuedBoxes(), 1) << boxes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(count(QStringLiteral("SELECT BadgeID FROM Visits WHERE VisitID = %1").arg(visit)), badge);
+}
+
+GANTRO_DB_TEST_ENGINES(GuideWindowDialogsTest);
