@@ -363,14 +363,8 @@ void frmGantroBC::Form_Activate()
     bool open = false;
     {
         LoggedPrompts logged;
-        try {
-            open = mdlGantroCommon::MainDBOpen(connection_, false);
-        } catch (const std::exception&) {
-            open = false;
-        }
+        open = OpenData();
     }
-    if (!open)
-        HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
     // The open settled the operator with the desk's login rule and its boxes,
     // once. An account the rule refuses ends the station as it ends the desk:
     // a station left running would meet the rule again at every scan.
@@ -392,6 +386,30 @@ void frmGantroBC::Form_Activate()
             cmdConnect->setText(ConnectCaption());
         }
     }
+}
+
+bool frmGantroBC::OpenData()
+{
+    // No box for a data file that cannot be opened: nobody may be at the
+    // station, and a box answered activates the window again, which would
+    // try again and raise the next. It is told once, at the first try that
+    // fails (a line in the history and the cause in the error log); the
+    // tries after it, at each activation and scan, say nothing until one
+    // succeeds, which the history tells too. Going away again is told again.
+    bool open = false;
+    try {
+        open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
+                                           dataUnreachable_ ? mdlGantroCommon::OpenFailureReport::Quiet
+                                                            : mdlGantroCommon::OpenFailureReport::LogOnly);
+    } catch (const std::exception&) {
+        open = false;
+    }
+    if (!open && !dataUnreachable_)
+        HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
+    else if (open && dataUnreachable_)
+        HistoryAdd(QStringLiteral("Connected to data again"), false);
+    dataUnreachable_ = !open;
+    return open;
 }
 
 void frmGantroBC::closeEvent(QCloseEvent* e)
@@ -762,10 +780,7 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                 connection_.Connection->clearErrors();
             // A connection the server dropped is opened again here, once.
             bool open = false;
-            trap.step([&] {
-                open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
-                                                   mdlGantroCommon::OpenFailureReport::LogOnly);
-            });
+            trap.step([&] { open = OpenData(); });
             // A failed step is told apart from a missing row: a connection
             // lost on the way, or the engine's reason (a full disk, a lock
             // held past the busy timeout) named in the history line.
