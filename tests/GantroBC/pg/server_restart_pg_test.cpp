@@ -32,6 +32,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped at a failure with the server stopped: the
+        // fixture's database is removed on a running one.
+        if (cluster_.started() && cluster_->serverProcesses().empty())
+            cluster_->startServer();
         StationFixture::TearDown();
         cluster_.reset();
     }
