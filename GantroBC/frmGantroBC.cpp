@@ -378,7 +378,7 @@ void frmGantroBC::Form_Activate()
         mdlGantroCommon::CurrentSettings = mdlGantroCommon::SettingsLoad(connection_);
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::CurrentSettings.DataPath);
     }
-    cmdConnect->setEnabled(WyADOConnectionIsOpen(connection_));
+    UpdateConnectButton();
     if (!firstActivated_) {
         firstActivated_ = true;
         if (WyADOConnectionIsOpen(connection_) && OpenOnStartFlag) {
@@ -409,7 +409,15 @@ bool frmGantroBC::OpenData()
     else if (open && dataUnreachable_)
         HistoryAdd(QStringLiteral("Connected to data again"), false);
     dataUnreachable_ = !open;
+    UpdateConnectButton();
     return open;
+}
+
+void frmGantroBC::UpdateConnectButton()
+{
+    // Scanning cannot start without the data; once started it can always be
+    // stopped, the data there or not.
+    cmdConnect->setEnabled(ScanState_.Scanning || WyADOConnectionIsOpen(connection_));
 }
 
 void frmGantroBC::closeEvent(QCloseEvent* e)
@@ -489,6 +497,7 @@ void frmGantroBC::cmdConnect_Click()
     else
         StartScanning();
     cmdConnect->setText(ConnectCaption());
+    UpdateConnectButton();
 }
 
 void frmGantroBC::cmdFake_Click()

@@ -132,6 +132,7 @@ private:
     void SelectPortInList();
     void UpdateExitCaption();
     bool OpenData();
+    void UpdateConnectButton();
     void comms_OnComm();
     void tmrComms_Timer();
     void layoutHistory();

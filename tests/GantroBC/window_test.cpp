@@ -441,6 +441,7 @@ TEST_P(StationDataLossTest, AnUnopenableDataFileIsToldOncePerLossAndShowsNoBox)
         EXPECT_EQ(historyCount(failed), 2);
         EXPECT_EQ(openLog().size() - logBefore, 2) << openLog().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_TRUE(w.connectButton()->isEnabled()) << "scanning can always be stopped";
 
         // Back: the next scan opens the file again and is signed in.
         pointAt(dataFolder());
@@ -453,6 +454,13 @@ TEST_P(StationDataLossTest, AnUnopenableDataFileIsToldOncePerLossAndShowsNoBox)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(later)), 1);
         EXPECT_EQ(openLog().size() - logBefore, 2);
         EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_TRUE(w.connectButton()->isEnabled());
+
+        // Stopped while the data is gone: scanning cannot start again.
+        w.connection().Connection->close();
+        w.cmdConnect_Click();
+        EXPECT_FALSE(w.scanState().Scanning);
+        EXPECT_FALSE(w.connectButton()->isEnabled());
     }
 }
 
