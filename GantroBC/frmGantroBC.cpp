@@ -363,14 +363,8 @@ void frmGantroBC::Form_Activate()
     bool open = false;
     {
         LoggedPrompts logged;
-        try {
-            open = mdlGantroCommon::MainDBOpen(connection_, false);
-        } catch (const std::exception&) {
-            open = false;
-        }
+        open = OpenData();
     }
-    if (!open)
-        HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
     // The open settled the operator with the desk's login rule and its boxes,
     // once. An account the rule refuses ends the station as it ends the desk:
     // a station left running would meet the rule again at every scan.
@@ -384,7 +378,7 @@ void frmGantroBC::Form_Activate()
         mdlGantroCommon::CurrentSettings = mdlGantroCommon::SettingsLoad(connection_);
         mdlGantroCommon::PicCacheDirSet(mdlGantroCommon::CurrentSettings.DataPath);
     }
-    cmdConnect->setEnabled(WyADOConnectionIsOpen(connection_));
+    UpdateConnectButton();
     if (!firstActivated_) {
         firstActivated_ = true;
         if (WyADOConnectionIsOpen(connection_) && OpenOnStartFlag) {
@@ -392,6 +386,38 @@ void frmGantroBC::Form_Activate()
             cmdConnect->setText(ConnectCaption());
         }
     }
+}
+
+bool frmGantroBC::OpenData()
+{
+    // No box for a data file that cannot be opened: nobody may be at the
+    // station, and a box answered activates the window again, which would
+    // try again and raise the next. It is told once, at the first try that
+    // fails (a line in the history and the cause in the error log); the
+    // tries after it, at each activation and scan, say nothing until one
+    // succeeds, which the history tells too. Going away again is told again.
+    bool open = false;
+    try {
+        open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
+                                           dataUnreachable_ ? mdlGantroCommon::OpenFailureReport::Quiet
+                                                            : mdlGantroCommon::OpenFailureReport::LogOnly);
+    } catch (const std::exception&) {
+        open = false;
+    }
+    if (!open && !dataUnreachable_)
+        HistoryAdd(QStringLiteral("Failed to connected to data!"), true);
+    else if (open && dataUnreachable_)
+        HistoryAdd(QStringLiteral("Connected to data again"), false);
+    dataUnreachable_ = !open;
+    UpdateConnectButton();
+    return open;
+}
+
+void frmGantroBC::UpdateConnectButton()
+{
+    // Scanning cannot start without the data; once started it can always be
+    // stopped, the data there or not.
+    cmdConnect->setEnabled(ScanState_.Scanning || WyADOConnectionIsOpen(connection_));
 }
 
 void frmGantroBC::closeEvent(QCloseEvent* e)
@@ -471,6 +497,7 @@ void frmGantroBC::cmdConnect_Click()
     else
         StartScanning();
     cmdConnect->setText(ConnectCaption());
+    UpdateConnectButton();
 }
 
 void frmGantroBC::cmdFake_Click()
@@ -762,10 +789,7 @@ void frmGantroBC::ProcessBarcode(const QString& text, bool overlong)
                 connection_.Connection->clearErrors();
             // A connection the server dropped is opened again here, once.
             bool open = false;
-            trap.step([&] {
-                open = mdlGantroCommon::MainDBOpen(connection_, false, vb::Value::missing(),
-                                                   mdlGantroCommon::OpenFailureReport::LogOnly);
-            });
+            trap.step([&] { open = OpenData(); });
             // A failed step is told apart from a missing row: a connection
             // lost on the way, or the engine's reason (a full disk, a lock
             // held past the busy timeout) named in the history line.

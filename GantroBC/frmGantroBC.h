@@ -131,6 +131,8 @@ private:
     void FillPortList();
     void SelectPortInList();
     void UpdateExitCaption();
+    bool OpenData();
+    void UpdateConnectButton();
     void comms_OnComm();
     void tmrComms_Timer();
     void layoutHistory();
@@ -149,6 +151,9 @@ private:
     vb::Value LastFakeBarcode = vb::Value::empty();
     QString HistoryTimeFormat;
     bool firstActivated_ = false;
+    // The last open of the data file failed, and that has been told: the
+    // tries after it say nothing until one succeeds.
+    bool dataUnreachable_ = false;
     bool activating_ = false;
     bool refused_ = false;
     bool closingFromCode_ = false;

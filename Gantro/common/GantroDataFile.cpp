@@ -87,7 +87,10 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             password = ado::installationDatabasePassword();
             havePassword = true;
         } catch (const std::exception&) {
-            mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QStringLiteral("MainDBOpen"));
+            if (report != OpenFailureReport::Quiet)
+                mdlWyBaseErrorReport::ErrReport(ErrTrap::currentError(), QStringLiteral("MainDBOpen"),
+                                                vb::Value::missing(), vb::Value::missing(),
+                                                report != OpenFailureReport::Box);
         }
         if (havePassword) {
             vb::RuntimeError failure;
@@ -99,7 +102,7 @@ bool MainDBOpen(ADOConnectionInfo& connection, bool reset, const vb::Value& path
             // keeper's, whoever was there to see it.
             // The engine's words go with it (a link refused, a file that is
             // no database): the log line has no other place for them.
-            if (!WyADOConnectionIsOpen(connection))
+            if (!WyADOConnectionIsOpen(connection) && report != OpenFailureReport::Quiet)
                 mdlWyBaseErrorReport::ErrReport(failure, QStringLiteral("MainDBOpen"),
                                                 vb::Value(QStringLiteral("Doing=") + failure.description),
                                                 vb::Value(false), true);

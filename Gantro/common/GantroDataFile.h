@@ -22,17 +22,19 @@ DataFileEntry DataFileEntryIn(const QString& folder);
 // reset: close and empty the connection first (MainDBConnectionReset). When
 // the connection is not open, opens path (when given and not empty) or
 // SettingsDataPathGet() + "GantroDAT.MDB"; an open connection is left as it
-// is and the path ignored. A failed open shows the data layer's box; a
-// database password file others can read is reported under "MainDBOpen" and
-// nothing is opened. Then, only when the connection is open,
+// is and the path ignored. A database password file others can read opens
+// nothing. Then, only when the connection is open,
 // GantvoLoadUserDetails(connection, CurrentOperatorId(), True, True). True
 // when the connection is open on return. Never raises.
 //
 // A connection that was open and has been lost since (MainDBConnectionLost:
 // the server stopped or restarted) is reset and opened again, once per call,
-// from the stored data folder. Every failed open writes a line to the error log
-// (location "MainDBOpen"); report says whether the data layer's box is shown
-// as well (the desk) or not (the unattended scanning station).
+// from the stored data folder. report says how a failed open (the data
+// layer's refusal, or the password file's) is told: Box, a line in the error
+// log (location "MainDBOpen", with the cause) and the box (the desk); LogOnly,
+// the line alone (the desk's quiet reopen, the unattended scanning station);
+// Quiet, nothing at all, for a caller that has told this failure already
+// (the station tells a data file it cannot reach once, not at every try).
 //
 // While a transaction is open on the record (TransactionDepth above 0) the
 // connection is never reset nor opened again: a lost one stays closed, a log
@@ -41,7 +43,7 @@ DataFileEntry DataFileEntryIn(const QString& folder);
 //
 // access ReadOnly opens the file for reading only (a data folder tried before
 // the desk moves to it): nothing of it, nor beside it, is changed.
-enum class OpenFailureReport { Box, LogOnly };
+enum class OpenFailureReport { Box, LogOnly, Quiet };
 enum class DataFileAccess { ReadWrite, ReadOnly };
 bool MainDBOpen(mdlWyADOUtils::ADOConnectionInfo& connection, bool reset = false,
                 const vb::Value& path = vb::Value::missing(), OpenFailureReport report = OpenFailureReport::Box,

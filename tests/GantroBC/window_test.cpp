@@ -356,6 +356,115 @@ TEST_P(StationWindowTest, TheWindowDoesNotShrinkBelowItsSize)
     EXPECT_EQ(box.right() + 1, w.centralWidget()->width() - ui::twipsToPixelsX(45));
 }
 
+class StationDataLossTest : public StationLogFixture {
+protected:
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const QString& l : window->historyLines())
+            out << body(l);
+        return out;
+    }
+    qsizetype historyCount(const QString& text) const
+    {
+        qsizetype n = 0;
+        for (const QString& l : window->historyLines())
+            n += body(l) == text ? 1 : 0;
+        return n;
+    }
+    QStringList openLog() const { return errorLogLines(logs_.path(), QStringLiteral("MainDBOpen")); }
+};
+
+// A data file the station cannot open (not there, or a link planted at its
+// name) is told once per loss, at the first try that fails: "Failed to
+// connected to data!" in the history and the cause in the error log, and no
+// box, however often the window is activated or a badge scanned meanwhile
+// (each scan is still answered NAK). The first try that opens the file again
+// says so; losing it again is a new loss, told again. From the start too:
+// the settings are loaded once the file opens, and scans are signed in.
+TEST_P(StationDataLossTest, AnUnopenableDataFileIsToldOncePerLossAndShowsNoBox)
+{
+    const QString failed = QStringLiteral("Failed to connected to data!");
+    const QString again = QStringLiteral("Connected to data again");
+    const QString noData = QStringLiteral("Scanned but ignored (No data connection;)");
+    const QString broken = shell.scratch() + QStringLiteral("/broken");
+    ASSERT_TRUE(QDir().mkpath(broken));
+    const QString brokenFile = broken + QStringLiteral("/GantroDAT.MDB");
+    const auto pointAt = [](const QString& folder) {
+        ASSERT_TRUE(mdlGantroCommon::SettingsSave(Value::missing(), Value::missing(), Value(folder)));
+    };
+    enum class Cause { Missing, Link };
+    for (const Cause cause : {Cause::Missing, Cause::Link}) {
+        SCOPED_TRACE(cause == Cause::Missing ? "the data file missing" : "the data file a link");
+        QFile::remove(brokenFile);
+        if (cause == Cause::Link)
+            ASSERT_TRUE(QFile::link(dataFile(), brokenFile));
+        window.reset();
+        mdlGantroCommon::GlobalsResetForTests();
+        const qsizetype logBefore = openLog().size();
+        const int beepsBefore = beeps;
+
+        // From the start: the first activation and five more.
+        pointAt(broken);
+        frmGantroBC& w = station();
+        for (int i = 0; i < 5; ++i)
+            w.Form_Activate();
+        EXPECT_EQ(texts().value(0), failed);
+        EXPECT_EQ(historyCount(failed), 1);
+        EXPECT_EQ(beeps - beepsBefore, 1);
+        EXPECT_EQ(openLog().size() - logBefore, 1) << openLog().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_FALSE(w.connectButton()->isEnabled());
+        EXPECT_FALSE(mdlGantroCommon::CurrentSettings.Loaded);
+
+        // The file back: the next activation opens it and loads the settings.
+        pointAt(dataFolder());
+        w.Form_Activate();
+        EXPECT_EQ(texts().value(0), again);
+        EXPECT_TRUE(w.connectButton()->isEnabled());
+        EXPECT_TRUE(mdlGantroCommon::CurrentSettings.Loaded);
+        EXPECT_EQ(mdlGantroCommon::CurrentSettings.InstallationSiteID, 1);
+        const qint32 first = addBadge(addVisitor(QStringLiteral("Fay First")));
+        EXPECT_EQ(scan(barcode(first)), ackReply());
+
+        // Lost while scanning: the connection gone and the file unopenable.
+        w.connection().Connection->close();
+        pointAt(broken);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            clock.advance(30);
+            EXPECT_EQ(scan(barcode(first)), nakReply());
+            EXPECT_EQ(newTexts(), i == 0 ? (QStringList{noData, failed}) : (QStringList{noData}));
+            w.Form_Activate();
+            w.Form_Activate();
+        }
+        EXPECT_EQ(historyCount(failed), 2);
+        EXPECT_EQ(openLog().size() - logBefore, 2) << openLog().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_TRUE(w.connectButton()->isEnabled()) << "scanning can always be stopped";
+
+        // Back: the next scan opens the file again and is signed in.
+        pointAt(dataFolder());
+        const qint32 later = addBadge(addVisitor(QStringLiteral("Lee Later")));
+        clock.advance(30);
+        EXPECT_EQ(scan(barcode(later)), ackReply());
+        ASSERT_EQ(newTexts().size(), 2);
+        EXPECT_EQ(newTexts().value(1), again);
+        EXPECT_EQ(historyCount(again), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(later)), 1);
+        EXPECT_EQ(openLog().size() - logBefore, 2);
+        EXPECT_EQ(prompts.count(), 0u);
+        EXPECT_TRUE(w.connectButton()->isEnabled());
+
+        // Stopped while the data is gone: scanning cannot start again.
+        w.connection().Connection->close();
+        w.cmdConnect_Click();
+        EXPECT_FALSE(w.scanState().Scanning);
+        EXPECT_FALSE(w.connectButton()->isEnabled());
+    }
+}
+
 } // namespace
 
 GANTRO_DB_TEST_ENGINES(StationWindowTest);
+GANTRO_DB_TEST_ENGINES(StationDataLossTest);

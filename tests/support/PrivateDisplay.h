@@ -89,6 +89,23 @@ public:
         run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
     }
+    // Takes the keyboard focus away from every window (to the desktop) and
+    // gives it to the window, as a click on the desktop and then on the
+    // window would: the window becomes the active one again, each time.
+    void activateAgain(const QString& window) const
+    {
+        if (root_.isEmpty()) {
+            const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(info);
+            root_ = m.hasMatch() ? m.captured(1) : QString();
+        }
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), root_});
+        // Qt waits a moment before it takes a window's activation back, in
+        // case the focus returns: a focus that returns at once is no new
+        // activation.
+        QProcess::execute(QStringLiteral("sleep"), {QStringLiteral("0.25")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    }
     // Asks the window to close as its close box does (scripts/x11-close-window).
     void close(const QString& window) const
     {
@@ -120,4 +137,5 @@ private:
 
     QProcess server_;
     QString name_;
+    mutable QString root_;
 };

@@ -9,8 +9,10 @@
 #include "Gantro/common/GantroOperator.h"
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/common/mdlGantroCommon.h"
+#include "base/mdlWyBaseErrorReport.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,60 @@ TEST_P(MainDBOpenTest, TheOperatorIsEstablishedOnlyOnAnOpenFile)
     EXPECT_TRUE(MainDBOpen(c, true, Value(dataFile())));
     EXPECT_EQ(prompts.count(), 1u) << "an accepted operator is not checked again";
     WyADOConnectionClose(c, false);
+}
+
+// How a failed open is told, for each way the data file cannot be opened:
+// the desk's box with its line in the error log; the line alone (the quiet
+// reopen, the scanning station); or nothing, for a caller that has told the
+// same failure before. Nothing is opened in any case.
+TEST_P(MainDBOpenTest, AFailedOpenIsToldAsTheCallerAsks)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(Value(QStringLiteral("Gantro")), Value(true), Value(logs.path()));
+    struct Cleanup {
+        ~Cleanup() { mdlWyBaseErrorReport::ErrReportResetForTesting(); }
+    } cleanup;
+
+    const QString linked = shell.scratch() + QStringLiteral("/linked");
+    QDir().mkpath(linked);
+    ASSERT_TRUE(QFile::link(dataFile(), linked + QStringLiteral("/GantroDAT.MDB")));
+    enum class Cause { Missing, Link, PasswordOthersRead };
+    struct Case {
+        const char* name;
+        Cause cause;
+        OpenFailureReport report;
+        qsizetype boxes, logLines;
+    };
+    const Case cases[] = {
+        {"missing, box", Cause::Missing, OpenFailureReport::Box, 1, 1},
+        {"missing, log only", Cause::Missing, OpenFailureReport::LogOnly, 0, 1},
+        {"missing, quiet", Cause::Missing, OpenFailureReport::Quiet, 0, 0},
+        {"link, box", Cause::Link, OpenFailureReport::Box, 1, 1},
+        {"link, log only", Cause::Link, OpenFailureReport::LogOnly, 0, 1},
+        {"link, quiet", Cause::Link, OpenFailureReport::Quiet, 0, 0},
+        {"password file others read, box", Cause::PasswordOthersRead, OpenFailureReport::Box, 1, 1},
+        {"password file others read, log only", Cause::PasswordOthersRead, OpenFailureReport::LogOnly, 0, 1},
+        {"password file others read, quiet", Cause::PasswordOthersRead, OpenFailureReport::Quiet, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        shell.usePasswordFile(password(), k.cause == Cause::PasswordOthersRead
+                                              ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                              : QFile::ReadOwner | QFile::WriteOwner);
+        const QString file = k.cause == Cause::Missing ? shell.scratch() + QStringLiteral("/nowhere/GantroDAT.MDB")
+            : k.cause == Cause::Link                   ? linked + QStringLiteral("/GantroDAT.MDB")
+                                                       : dataFile();
+        prompts.clear();
+        const qsizetype logBefore = errorLogLines(logs.path(), QStringLiteral("MainDBOpen")).size();
+        ADOConnectionInfo c;
+        EXPECT_FALSE(MainDBOpen(c, true, Value(file), k.report));
+        EXPECT_FALSE(WyADOConnectionIsOpen(c));
+        EXPECT_EQ(qsizetype(prompts.count()), k.boxes);
+        const QStringList log = errorLogLines(logs.path(), QStringLiteral("MainDBOpen")).mid(logBefore);
+        EXPECT_EQ(log.size(), k.logLines) << log.join(QLatin1Char('\n')).toStdString();
+        MainDBConnectionReset(c);
+    }
 }
 
 // The installation number is the data file's, so every desk and the
