@@ -14,15 +14,16 @@
 // print that fails marks nothing, answers False and is told once, naming the
 // printer and the reason (a box and a printer-error line in the error log).
 // A barcode whose bars and quiet zones do not fit the part of its box that no
-// other field prints on, at the printer's resolution (or that cannot carry
-// its text), stops the print before any page comes out: the warning "The
-// badge cannot be printed: the barcode '<name>' is too narrow for its text."
-// (or the other reason) names the control, nothing is marked and the answer
-// is False.
+// other field prints on, at the printer's resolution, whose number does not
+// fit there whole under them (or that cannot carry its text), stops the print
+// before any page comes out: the warning "The badge cannot be printed: the
+// barcode '<name>' is too narrow for its text." (or the other reason) names
+// the control, nothing is marked and the answer is False.
 //
-// A badge printed directly lies on the paper the badge printer states as its
-// own (the print server's paper for the queue), so the server never scales
-// it: it comes out at the layout's size, at the margins plus the offsets.
+// A badge printed directly, or from the preview, lies on the paper the badge
+// printer states as its own (the print server's paper for the queue), so the
+// server never scales it: it comes out at the layout's size, at the margins
+// plus the offsets, where the preview shows it.
 //
 // Layout files: the machine's custom layout (BadgeRPXFile) and a visit
 // type's own (DefBadgeFormat) are bare file names, found in the data

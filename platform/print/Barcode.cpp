@@ -1,5 +1,7 @@
 #include "platform/print/Barcode.h"
 
+#include "platform/print/ReportText.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -91,10 +93,41 @@ namespace {
 struct Placement {
     BarcodeModules code;
     int dots = 0;           // per module; 0 when the bars do not fit
+    QFont captionFont;      // as the text is drawn
+    bool captionFits = true;
     QRectF textRect;        // empty without a caption
     double barsBottom = 0;
     QString problem;        // why no bars can be painted; empty when they can
 };
+
+// The text's width on the device: its advance, or its ink where that
+// reaches further.
+double textWidth(const QFont& font, const QString& text, const QPaintDevice* device)
+{
+    const QFontMetricsF fm(font, device);
+    return std::max(fm.horizontalAdvance(text), fm.boundingRect(text).width());
+}
+
+// The caption's font: its own size where the text fits the width, else the
+// largest size in the labels' steps down to their floor at which it does;
+// fits is false (the floor size is answered) when not even that one does.
+QFont captionFontFor(const QString& text, const QFont& font, double width, const QPaintDevice* device, bool* fits)
+{
+    const double design = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    const double floor = std::min(design, kTextFloorPoints);
+    QFont sized = font;
+    for (int step = 0;; ++step) {
+        sized.setPointSizeF(std::max(floor, design - step * kTextStepPoints));
+        if (textWidth(sized, text, device) <= width) {
+            *fits = true;
+            return sized;
+        }
+        if (sized.pointSizeF() <= floor)
+            break;
+    }
+    *fits = false;
+    return sized;
+}
 
 Placement placementOf(const QRectF& rect, const QString& text, const QFont& captionFont, bool caption,
                       const QPaintDevice* device)
@@ -102,7 +135,10 @@ Placement placementOf(const QRectF& rect, const QString& text, const QFont& capt
     Placement p;
     p.barsBottom = rect.bottom();
     if (caption) {
-        const QFontMetricsF fm(captionFont, device);
+        // The number under the bars is read by people when the scanner
+        // fails: it is drawn whole, never cut at the edge of the box.
+        p.captionFont = captionFontFor(text, captionFont, rect.width(), device, &p.captionFits);
+        const QFontMetricsF fm(p.captionFont, device);
         const double textHeight = fm.height();
         p.textRect = QRectF(rect.left(), rect.bottom() - textHeight, rect.width(), textHeight);
         p.barsBottom = p.textRect.top() - std::max(1.0, textHeight * 0.1);
@@ -113,7 +149,7 @@ Placement placementOf(const QRectF& rect, const QString& text, const QFont& capt
         return p;
     }
     p.dots = barcodeDotsPerModule(rect.width(), p.code.width);
-    if (p.dots <= 0)
+    if (p.dots <= 0 || !p.captionFits)
         p.problem = QStringLiteral("is too narrow for its text");
     else if (p.barsBottom <= rect.top())
         p.problem = QStringLiteral("is too low for its bars and its text");
@@ -135,7 +171,7 @@ bool paintCode128(QPainter& painter, const QRectF& rect, const QString& text, co
     painter.save();
     const Placement p = placementOf(rect, text, captionFont, caption, painter.device());
     if (caption) {
-        painter.setFont(captionFont);
+        painter.setFont(p.captionFont);
         painter.setPen(Qt::black);
         painter.drawText(p.textRect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
     }

@@ -45,13 +45,17 @@ int barcodeDotsPerModule(double availableDots, int modules);
 
 // Paints the barcode of text into rect (device dots of the painter, no
 // scaling transform): bars above, and the text centred below in captionFont
-// when caption is true. Returns false (painting nothing but the text) when the
-// text cannot be encoded or the bars do not fit at one dot per module.
+// when caption is true, drawn smaller where it is wider than rect, in the
+// steps and down to the floor that labels' texts take (ReportText.h), and
+// never cut. Returns false (painting nothing but the text) when the text
+// cannot be encoded, the bars do not fit at one dot per module or the text
+// does not fit at the floor.
 bool paintCode128(QPainter& painter, const QRectF& rect, const QString& text, const QFont& captionFont,
                   bool caption = true);
 // Why paintCode128 would paint no bars into rect on the device: "cannot carry
-// its text (...)", "is too narrow for its text" or "is too low for its bars
-// and its text"; empty when the bars fit.
+// its text (...)", "is too narrow for its text" (for the bars, or for the
+// text below them at the floor) or "is too low for its bars and its text";
+// empty when the bars and the text fit.
 QString code128Problem(const QRectF& rect, const QString& text, const QFont& captionFont, bool caption,
                        const QPaintDevice* device);
 

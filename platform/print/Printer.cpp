@@ -24,6 +24,13 @@ PrintHandler*& installedHandler()
     return handler;
 }
 
+// The settings' margins on the paper and orientation chosen for a printer.
+QPageLayout withMarginsOf(const PageSettings& settings, const QPageLayout& chosen)
+{
+    const QPageLayout asked = pageLayoutOf(settings);
+    return QPageLayout(chosen.pageSize(), chosen.orientation(), asked.margins(), asked.units());
+}
+
 void applySettings(QPrinter& printer, const PageSettings& settings)
 {
     if (!settings.printerName.isEmpty())
@@ -58,17 +65,29 @@ QPageLayout pageLayoutOf(const PageSettings& s)
 
 int render(Document& document, QPagedPaintDevice& device)
 {
+    return render(document, device, device.pageLayout());
+}
+
+int render(Document& document, QPagedPaintDevice& device, const QPageLayout& layout)
+{
     if (!document.printableOn(device))
         return 0;
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const QSizeF page(device.width(), device.height());
+    // The device's coordinates begin inside the margins it kept; the pages
+    // begin inside the layout's.
+    const int dpi = device.logicalDpiX();
+    const QRect kept = device.pageLayout().paintRectPixels(dpi);
+    const QRect area = layout.paintRectPixels(dpi);
+    const QPointF shift = area.topLeft() - kept.topLeft();
+    const QSizeF page = area.size();
     const int pages = std::max(1, document.layout(painter, page));
     for (int p = 1; p <= pages; ++p) {
         if (p > 1)
             device.newPage();
         painter.save();
+        painter.translate(shift);
         document.paintPage(painter, page, p, pages);
         painter.restore();
     }
@@ -195,6 +214,16 @@ QString QtPrintHandler::defaultPrinterName()
     return server_->defaultQueue();
 }
 
+QPageLayout QtPrintHandler::layoutOnQueue(QPageLayout layout, const PageSettings& settings, const QString& queue)
+{
+    if (settings.paperSize == kPrinterPaper) {
+        const QPageSize paper = server_->paper(queue);
+        if (paper.isValid())
+            layout.setPageSize(paper, layout.margins());
+    }
+    return layout;
+}
+
 bool QtPrintHandler::submit(Document& document, const QString& queue, QPageLayout layout, const QString& title,
                             const std::vector<std::pair<QByteArray, QByteArray>>& options)
 {
@@ -213,7 +242,7 @@ bool QtPrintHandler::submit(Document& document, const QString& queue, QPageLayou
         // A document that cannot come out whole there keeps its reason.
         if (!document.printableOn(writer))
             return false;
-        pages = dir.isValid() ? render(document, writer) : 0;
+        pages = dir.isValid() ? render(document, writer, layout) : 0;
     }
     if (pages == 0) {
         failure_.reason = QStringLiteral("The print could not be prepared for the printer.");
@@ -235,13 +264,7 @@ bool QtPrintHandler::print(Document& document, const PageSettings& settings)
     if (failure_.failed())
         return false;
     const QString queue = failure_.printer;
-    QPageLayout layout = pageLayoutOf(settings);
-    if (settings.paperSize == kPrinterPaper) {
-        const QPageSize paper = server_->paper(queue);
-        if (paper.isValid())
-            layout.setPageSize(paper, layout.margins());
-    }
-    return submit(document, queue, layout, settings.documentName, {});
+    return submit(document, queue, layoutOnQueue(pageLayoutOf(settings), settings, queue), settings.documentName, {});
 }
 
 namespace {
@@ -278,9 +301,22 @@ std::vector<std::pair<QByteArray, QByteArray>> dialogOptions(QPrinter& printer)
 bool QtPrintHandler::preview(Document& document, const PageSettings& settings, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    applySettings(printer, settings);
-    // The preview shows the pages as the queue would print them.
-    printer.setResolution(resolutionOf(settings.printerName.isEmpty() ? server_->defaultQueue() : settings.printerName));
+    if (!settings.printerName.isEmpty())
+        printer.setPrinterName(settings.printerName);
+    printer.setDocName(settings.documentName);
+    printer.setFullPage(false);
+    const QString queue = settings.printerName.isEmpty() ? server_->defaultQueue() : settings.printerName;
+    // The preview shows the pages as the queue would print them: on the
+    // paper a direct print takes, at its resolution. A printer refuses a
+    // layout with margins narrower than its own (a badge's right and bottom
+    // margins are none): it then takes the paper and orientation alone, and
+    // the pages are painted at the layout's margins all the same.
+    const QPageLayout asked = layoutOnQueue(pageLayoutOf(settings), settings, queue);
+    if (!printer.setPageLayout(asked)) {
+        printer.setPageSize(asked.pageSize());
+        printer.setPageOrientation(asked.orientation());
+    }
+    printer.setResolution(resolutionOf(queue));
     failure_ = {};
     // A document that cannot come out whole is not shown either.
     if (!document.printableOn(printer))
@@ -290,16 +326,21 @@ bool QtPrintHandler::preview(Document& document, const PageSettings& settings, Q
     // The preview paints on an engine of its own, swapped in for the
     // printer's while it paints; a print from the preview (on the printer's
     // own engine) goes to the print server like any other, and a print to a
-    // file chosen in the print dialog is painted on the printer.
+    // file chosen in the print dialog is painted on the printer. The print
+    // dialog leaves the chosen printer's own margins on the printer: every
+    // page keeps the settings' margins (for a badge, its place on the card),
+    // on the paper and orientation chosen in the preview or the dialog.
     QPaintEngine* const printerEngine = printer.paintEngine();
     bool printed = true;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this, &document, &settings, printerEngine, &printed](QPrinter* p) {
+        const QPageLayout layout = withMarginsOf(settings, p->pageLayout());
         if (p->outputFormat() == QPrinter::NativeFormat && p->paintEngine() == printerEngine) {
-            printed = submit(document, p->printerName(), p->pageLayout(), settings.documentName, dialogOptions(*p));
+            printed = submit(document, p->printerName(), layoutOnQueue(layout, settings, p->printerName()),
+                             settings.documentName, dialogOptions(*p));
             return;
         }
-        if (render(document, *p) == 0 && !failure_.failed()) {
+        if (render(document, *p, layout) == 0 && !failure_.failed()) {
             failure_.printer = p->printerName().isEmpty() ? QStringLiteral("<Default>") : p->printerName();
             failure_.reason = QStringLiteral("The printer could not be started.");
         }

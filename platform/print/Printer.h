@@ -79,6 +79,10 @@ public:
 // pages painted, 0 when the device could not be painted on or the document is
 // not printable on it (nothing is then begun on the device).
 int render(Document& document, QPagedPaintDevice& device);
+// The same with the pages laid out on layout, whatever margins the device
+// kept (a printer refuses margins narrower than its own): each page is painted
+// where the layout puts it on the paper.
+int render(Document& document, QPagedPaintDevice& device, const QPageLayout& layout);
 // The page layout that the settings ask for.
 QPageLayout pageLayoutOf(const PageSettings& settings);
 // Renders to a PDF file laid out at dpi dots an inch; the number of pages, 0
@@ -183,6 +187,11 @@ public:
     bool pageSetup(PageSettings& settings, QWidget* parent) override;
 
 private:
+    // The layout on the queue's own paper when the settings keep the
+    // printer's paper (badge card stock, label rolls); as given otherwise. A
+    // direct print, the preview and a print from the preview all lay their
+    // pages out through it.
+    QPageLayout layoutOnQueue(QPageLayout layout, const PageSettings& settings, const QString& queue);
     bool submit(Document& document, const QString& queue, QPageLayout layout, const QString& title,
                 const std::vector<std::pair<QByteArray, QByteArray>>& options);
 

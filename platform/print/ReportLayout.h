@@ -95,7 +95,8 @@ struct UnpaintableControl {
 };
 // The visible barcodes of the layout (with text) whose bars cannot be painted
 // on the device: text Code 128 cannot carry, or too little of the box clear
-// of other fields (barcodeAreaTwips) for the bars at the device's resolution.
+// of other fields (barcodeAreaTwips) for the bars at the device's resolution
+// or for the whole number under them.
 std::vector<UnpaintableControl> unpaintableBarcodes(const ReportLayout& layout, const QPaintDevice& device);
 
 // The layout on a white image of its section's size at dpi dots an inch.

@@ -26,12 +26,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QPrintDialog>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QThread>
 #include <QTimer>
 
 #include <cups/cups.h>
 #include <algorithm>
+#include <functional>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -124,10 +129,12 @@ public:
         return tool(QStringLiteral("lpadmin"), args);
     }
 
-    // A paper a queue offers: the driver's name for it and its size in points.
+    // A paper a queue offers: the driver's name for it, its size in points
+    // and the margin all round that the printer cannot print on (points).
     struct Paper {
         QString name;
         int width, height;
+        int margin = 0;
     };
 
     // A queue that prints as a PDF printer does: the print server's own PDF
@@ -264,12 +271,14 @@ private:
         // Each paper is named by the page-size keywords a driver carries.
         const struct {
             const char* keyword;
-            const char* value; // %1 width, %2 height in points
+            std::function<QString(const Paper&)> value;
         } parts[] = {
-            {"PageSize", "\"<</PageSize[%1 %2]>>setpagedevice\""},
-            {"PageRegion", "\"<</PageSize[%1 %2]>>setpagedevice\""},
-            {"ImageableArea", "\"0 0 %1 %2\""},
-            {"PaperDimension", "\"%1 %2\""},
+            {"PageSize", [](const Paper& p) { return QStringLiteral("\"<</PageSize[%1 %2]>>setpagedevice\"").arg(p.width).arg(p.height); }},
+            {"PageRegion", [](const Paper& p) { return QStringLiteral("\"<</PageSize[%1 %2]>>setpagedevice\"").arg(p.width).arg(p.height); }},
+            {"ImageableArea", [](const Paper& p) {
+                 return QStringLiteral("\"%1 %1 %2 %3\"").arg(p.margin).arg(p.width - p.margin).arg(p.height - p.margin);
+             }},
+            {"PaperDimension", [](const Paper& p) { return QStringLiteral("\"%1 %2\"").arg(p.width).arg(p.height); }},
         };
         for (const auto& part : parts) {
             const QString keyword = QString::fromLatin1(part.keyword);
@@ -278,8 +287,7 @@ private:
                 text += QStringLiteral("*OpenUI *%1: PickOne\n").arg(keyword);
             text += QStringLiteral("*Default%1: %2\n").arg(keyword, defaultPaper);
             for (const Paper& p : papers)
-                text += QStringLiteral("*%1 %2/%2: %3\n")
-                            .arg(keyword, p.name, QString::fromLatin1(part.value).arg(p.width).arg(p.height));
+                text += QStringLiteral("*%1 %2/%2: %3\n").arg(keyword, p.name, part.value(p));
             if (ui)
                 text += QStringLiteral("*CloseUI: *%1\n").arg(keyword);
         }
@@ -297,22 +305,35 @@ private:
 
 // While it lives, an operator who prints from Qt's print preview: the
 // preview's print action is triggered as the preview comes up, and the print
-// dialog accepted as it is (its printer, one copy). asked() tells that it was.
+// dialog accepted as it is (its printer, one copy). asked() tells that it was;
+// shown() is the preview's page view as the operator saw it before printing.
 class PrintFromPreview {
 public:
-    PrintFromPreview()
+    // toFile: the operator chooses the print dialog's print to a PDF file
+    // instead, named so.
+    explicit PrintFromPreview(QString toFile = QString()) : toFile_(std::move(toFile))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { step(); });
         timer_.start(50);
     }
     bool asked() const { return asked_; }
     void again() { asked_ = false; }
+    QImage shown() const { return shown_; }
 
 private:
     void step()
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
+                if (!toFile_.isEmpty()) {
+                    for (QComboBox* printers : d->findChildren<QComboBox*>()) {
+                        const int file = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                        if (file >= 0)
+                            printers->setCurrentIndex(file);
+                    }
+                    for (QLineEdit* name : d->findChildren<QLineEdit*>(QStringLiteral("filename")))
+                        name->setText(toFile_);
+                }
                 d->accept();
                 return;
             }
@@ -324,6 +345,8 @@ private:
             for (QAction* a : preview->findChildren<QAction*>()) {
                 if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Print")) {
                     asked_ = true;
+                    if (auto* view = preview->findChild<QPrintPreviewWidget*>())
+                        shown_ = view->grab().toImage();
                     // From the event loop: the print dialog's own loop must
                     // see this timer again.
                     QTimer::singleShot(0, a, &QAction::trigger);
@@ -333,8 +356,10 @@ private:
         }
     }
 
+    QString toFile_;
     QTimer timer_;
     bool asked_ = false;
+    QImage shown_;
 };
 
 // Starts the server or ends the test: skipped with the reason where this

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 using namespace mdlGantroBadges;
 using mdlGantroCommon::CurrentSettings;
@@ -101,6 +102,59 @@ int narrowestRun(const QImage& picture, int y)
         }
     }
     return narrowest == INT_MAX ? 0 : narrowest;
+}
+
+// The characters printed in a part of a picture: its blobs of dark dots
+// (grey below 128, touching across corners too) no taller than maxHeight,
+// which leaves a barcode's bars out. Every character of a badge number is
+// one blob.
+int glyphsIn(const QImage& picture, const QRect& part, int maxHeight)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    const QRect within = part.intersected(grey.rect());
+    std::vector<char> seen(std::size_t(grey.width()) * grey.height(), 0);
+    auto dark = [&](int x, int y) { return within.contains(x, y) && grey.constScanLine(y)[x] < 128; };
+    int glyphs = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (!dark(x, y) || seen[std::size_t(y) * grey.width() + x])
+                continue;
+            int top = y, bottom = y;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[std::size_t(y) * grey.width() + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x() + dx, ny = p.y() + dy;
+                        if (dark(nx, ny) && !seen[std::size_t(ny) * grey.width() + nx]) {
+                            seen[std::size_t(ny) * grey.width() + nx] = 1;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+            if (bottom - top + 1 <= maxHeight)
+                ++glyphs;
+        }
+    }
+    return glyphs;
+}
+
+// A rectangle of a badge (twips) on a page printed at dpi with the badge's
+// top left corner leftMM and topMM from the paper's, shrunk by a dot all
+// round so that nothing of a neighbouring field's box is in it.
+QRect dotsOnPage(const QRectF& twips, double leftMM, double topMM, int dpi)
+{
+    const double dotsPerTwip = dpi / 1440.0, dotsPerMM = dpi / 25.4;
+    const QPointF origin(leftMM * dotsPerMM, topMM * dotsPerMM);
+    return QRect(QPoint(int(std::ceil(origin.x() + twips.left() * dotsPerTwip)) + 1,
+                        int(std::ceil(origin.y() + twips.top() * dotsPerTwip)) + 1),
+                 QPoint(int(std::floor(origin.x() + twips.right() * dotsPerTwip)) - 1,
+                        int(std::floor(origin.y() + twips.bottom() * dotsPerTwip)) - 1));
 }
 
 // The size of a PDF's first page, in points.
@@ -202,10 +256,12 @@ protected:
         CurrentSettings.BadgeRPXFile = QStringLiteral("changed.rpx");
     }
     // The sample's badge barcode 600 twips wide: modules of two dots at 1200
-    // dots an inch, none at 300.
+    // dots an inch, none at 300, and no room for the number under the bars
+    // at any size still legible. 1200 twips wide: modules of one dot at 300
+    // dots an inch and the number drawn smaller, none at 203.
     static constexpr const char* kBarcodeBox = "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"4536\"";
     static constexpr const char* kNarrowBarcodeBox = "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"600\"";
-    void useNarrowBarcodeLayout() { useSampleChanged(kBarcodeBox, kNarrowBarcodeBox); }
+    static constexpr const char* kBarcodeBoxFor300 = "Name=\"bcBadge\" Left=\"113\" Top=\"2800\" Width=\"1200\"";
 
     static QString lit(const Value& v) { return QStringLiteral("'") + vb::Format(v, QStringLiteral("yyyy-mm-dd hh:nn:ss")) + QStringLiteral("'"); }
 
@@ -620,41 +676,65 @@ TEST_P(BadgePrintTest, AFailedPrintMarksNothingAndIsToldOnceWithThePrinterAndThe
 }
 
 // Too little room for the bars and their quiet zones at the printer's
-// resolution, whether the box itself is narrow or another field takes most
-// of it, refuses the badge before anything is printed or marked; a printer
-// fine enough prints it.
-TEST_P(BadgePrintTest, ABarcodeWithTooLittleRoomBesideOtherFieldsPrintsNothingAndMarksNothing)
+// resolution, or for the number under them drawn whole (smaller where it
+// must, down to the size labels take at least), whether the box itself is
+// narrow or another field takes most of it, refuses the badge before
+// anything is printed or marked. Where there is room, the bars and the whole
+// number come out in the part of the box left to them: read on the printed
+// page, where a text extraction would find the whole number even when only
+// part of it was painted.
+TEST_P(BadgePrintTest, ABarcodeWithTooLittleRoomForItsBarsOrItsNumberPrintsNothingAndMarksNothing)
 {
     const qint32 visit = annVisiting();
+    const QString number = mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge));
+    const char* const expiryLabel = "Name=\"lblExpiryDate\" Left=\"1530\" Top=\"2150\" Width=\"1400\" Height=\"240\"";
     const struct {
         const char* what;
         const char* from;
         const char* to;
+        std::vector<int> refusedAt; // dots an inch
+        int printedAt;              // 0: at none
+        QRectF left;                // twips: the part of the box left to the barcode
     } cases[] = {
-        {"a narrow box", kBarcodeBox, kNarrowBarcodeBox},
-        // The "Expiry Date" label laid across all but the first 687 twips of
+        {"a box narrow for a card printer", kBarcodeBox, kBarcodeBoxFor300, {203}, 300, {113, 2800, 1200, 700}},
+        // The "Expiry Date" label laid across all but the first 1200 twips of
         // the barcode's box, from above its bars to below its text.
-        {"a box mostly under another field", "Name=\"lblExpiryDate\" Left=\"1530\" Top=\"2150\" Width=\"1400\" Height=\"240\"",
-         "Name=\"lblExpiryDate\" Left=\"800\" Top=\"2850\" Width=\"3849\" Height=\"600\""},
+        {"a label over all but 1200 twips of the box", expiryLabel,
+         "Name=\"lblExpiryDate\" Left=\"1313\" Top=\"2850\" Width=\"3336\" Height=\"600\"", {203}, 300,
+         {113, 2800, 1200, 700}},
+        // The bars would fit at 1200 dots an inch, the number at no size.
+        {"a narrow box", kBarcodeBox, kNarrowBarcodeBox, {300, 1200}, 0, {}},
+        {"a label over all but 687 twips of the box", expiryLabel,
+         "Name=\"lblExpiryDate\" Left=\"800\" Top=\"2850\" Width=\"3849\" Height=\"600\"", {300}, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         useSampleChanged(c.from, c.to);
         if (HasFatalFailure())
             return;
-        printer.setResolution(QStringLiteral("Reception Desk Printer"), 300);
         for (bool preview : {false, true}) {
             SCOPED_TRACE(preview ? "preview" : "print");
-            expectRefusedForANarrowBarcode(visit, preview);
+            for (const int dpi : c.refusedAt) {
+                SCOPED_TRACE(dpi);
+                printer.setResolution(QStringLiteral("Reception Desk Printer"), dpi);
+                sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+                expectRefusedForANarrowBarcode(visit, preview);
+                ASSERT_FALSE(printer.records().empty());
+                EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
+            }
+            if (c.printedAt == 0)
+                continue;
+            printer.setResolution(QStringLiteral("Reception Desk Printer"), c.printedAt);
+            prompts.clear();
+            EXPECT_TRUE(print(visit, BadgeModeVisit, preview));
+            EXPECT_TRUE(prompts.records().empty()) << boxes();
+            EXPECT_NE(printed(annBadge), 0);
             ASSERT_FALSE(printer.records().empty());
-            EXPECT_EQ(printer.records().back().pageCount, 0) << "no page came out";
+            const QString page = pdfPage(printer.records().back().pdfFile, c.printedAt);
+            EXPECT_EQ(scan(page), QStringList{number});
+            EXPECT_EQ(glyphsIn(QImage(page), dotsOnPage(c.left, 10, 22, c.printedAt), 50), number.size())
+                << "the number under the bars is not whole in the part of the box left to it";
         }
-        printer.setResolution(QStringLiteral("Reception Desk Printer"), 1200);
-        prompts.clear();
-        EXPECT_TRUE(print(visit, BadgeModeVisit));
-        EXPECT_TRUE(prompts.records().empty()) << boxes();
-        EXPECT_NE(printed(annBadge), 0);
-        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
     }
 }
 
@@ -708,7 +788,6 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
     START_PRINT_SERVER_OR_SKIP(cups);
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Badge"), 203)) << cups.toolOutput().toStdString();
     ASSERT_TRUE(cups.addQueue(QStringLiteral("Office"), 0)) << cups.toolOutput().toStdString();
-    ASSERT_TRUE(cups.addQueue(QStringLiteral("Fine"), 1200)) << cups.toolOutput().toStdString();
     ThrowAwayPrintServer::ServerInUse use(cups);
     print::QtPrintHandler machine;
     print::PrintHandler* recorder = print::installPrintHandler(&machine);
@@ -777,23 +856,35 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
     }
 
     // A barcode box of 600 twips: no module fits a dot at 300 dots an inch
-    // (a queue that names no resolution counts as 300); at 1200 it prints.
-    useNarrowBarcodeLayout();
-    if (HasFatalFailure())
-        return;
+    // (a queue that names no resolution counts as 300). One of 1200 twips:
+    // the card printer's 203 dots an inch refuse it too, printed directly or
+    // previewed, before anything is handed to the server; at 300 it prints.
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Card"), 203)) << cups.toolOutput().toStdString();
     ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Office")}));
-    for (bool preview : {false, true}) {
-        SCOPED_TRACE(preview ? "preview" : "print");
-        CurrentSettings.BadgesDeviceName = QStringLiteral("Office");
-        sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
-        expectRefusedForANarrowBarcode(visit, preview);
-        EXPECT_EQ(cups.activeJobs(QStringLiteral("Office")), 0) << "nothing handed to the server";
+    ASSERT_TRUE(cups.tool(QStringLiteral("cupsdisable"), {QStringLiteral("Card")}));
+    const struct {
+        const char* box;
+        const char* queue;
+    } refusals[] = {{kNarrowBarcodeBox, "Office"}, {kBarcodeBoxFor300, "Card"}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.queue);
+        useSampleChanged(kBarcodeBox, r.box);
+        if (HasFatalFailure())
+            return;
+        for (bool preview : {false, true}) {
+            SCOPED_TRACE(preview ? "preview" : "print");
+            CurrentSettings.BadgesDeviceName = QString::fromLatin1(r.queue);
+            sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+            expectRefusedForANarrowBarcode(visit, preview);
+            EXPECT_EQ(cups.activeJobs(QString::fromLatin1(r.queue)), 0) << "nothing handed to the server";
+        }
     }
-    CurrentSettings.BadgesDeviceName = QStringLiteral("Fine");
+    CurrentSettings.BadgesDeviceName = QStringLiteral("Office");
     prompts.clear();
     EXPECT_TRUE(print(visit, BadgeModeVisit));
     EXPECT_TRUE(prompts.records().empty()) << boxes();
     EXPECT_NE(printed(annBadge), 0);
+    EXPECT_EQ(cups.activeJobs(QStringLiteral("Office")), 1) << "held by the stopped queue";
 
     mdlWyBaseErrorReport::ErrReportResetForTesting();
     print::installPrintHandler(recorder);
@@ -926,7 +1017,8 @@ namespace {
 
 constexpr double kPointsPerMM = 72.0 / 25.4;
 
-// Queues whose default paper is not the first size they list, as the print
+// Queues whose default paper is not the first size they list, and one whose
+// printer cannot print within 12 points of the paper's edge, as the print
 // server's own PDF filter prints them, each into a file of its own.
 struct PaperQueues {
     QTemporaryDir out;
@@ -937,6 +1029,8 @@ struct PaperQueues {
                                 {{QStringLiteral("Letter"), 612, 792}, {QStringLiteral("A4"), 595, 842},
                                  {QStringLiteral("A5"), 420, 595}},
                                 QStringLiteral("A4"), file(QStringLiteral("A4")))
+            && cups.addPdfQueue(QStringLiteral("Margins"), 300, {{QStringLiteral("A4"), 595, 842, 12}},
+                                QStringLiteral("A4"), file(QStringLiteral("Margins")))
             && cups.addPdfQueue(QStringLiteral("Label"), 203,
                                 {{QStringLiteral("w288h288"), 288, 288}, {QStringLiteral("w288h432"), 288, 432}},
                                 QStringLiteral("w288h432"), file(QStringLiteral("Label")));
@@ -951,6 +1045,9 @@ struct PaperQueues {
 // the left and 22 mm from the top plus the offsets, and its barcode reads
 // back at the queue's dots. keep: the name under which the printed page
 // stays in test-output/badges ("" for none).
+static void expectPageAsLaidOut(const QString& printed, int dpi, const QSizeF& paperPt, double leftMM, double topMM,
+                                const QString& barcode);
+
 static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& queues, const QString& queue, int dpi,
                                  const QSizeF& paperPt, double leftMM, double topMM, const QString& barcode,
                                  const QString& keep)
@@ -969,6 +1066,14 @@ static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& 
         ASSERT_TRUE(QFile::copy(printed, kept));
         printed = kept;
     }
+    expectPageAsLaidOut(printed, dpi, paperPt, leftMM, topMM, barcode);
+}
+
+// A printed page against the layout: the paper, and on it the badge's
+// outline at the layout's size and place, its barcode read at dpi.
+static void expectPageAsLaidOut(const QString& printed, int dpi, const QSizeF& paperPt, double leftMM, double topMM,
+                                const QString& barcode)
+{
     const QSizeF page = pdfPageSize(printed);
     EXPECT_NEAR(page.width(), paperPt.width(), 1.0);
     EXPECT_NEAR(page.height(), paperPt.height(), 1.0);
@@ -986,11 +1091,44 @@ static void expectBadgeAsLaidOut(ThrowAwayPrintServer& cups, const PaperQueues& 
     EXPECT_EQ(scan(pdfPage(printed, dpi)), QStringList{barcode});
 }
 
-// A badge printed directly comes out on the paper the queue states as its
-// default, not the first it lists nor Letter: A4 among Letter and A5, a 4 by
-// 6 in label among 4 by 4 and 4 by 6; at its size and place, offsets
-// included (5 mm to the left, which the slider allows, cuts nothing off).
-TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace)
+// What the preview showed before the operator printed from it: a page of the
+// queue's paper (its proportions) with the badge at the layout's place plus
+// the offsets. The whole page is shown small (about 1.5 dots a millimetre),
+// so a millimetre either way.
+static void expectPreviewedAsLaidOut(const QImage& view, const QSizeF& paperPt, double leftMM, double topMM)
+{
+    ASSERT_FALSE(view.isNull()) << "the preview was not seen";
+    const QImage rgb = view.convertToFormat(QImage::Format_RGB32);
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            if (qRed(p) >= 250 && qGreen(p) >= 250 && qBlue(p) >= 250) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, 0) << "no page in the preview";
+    const QRect page(QPoint(left, top), QPoint(right, bottom));
+    EXPECT_NEAR(double(page.width()) / page.height(), paperPt.width() / paperPt.height(), 0.01)
+        << "the preview's page is not the queue's paper";
+    const QRect ink = inkBox(rgb, page);
+    ASSERT_FALSE(ink.isNull()) << "a blank page in the preview";
+    const double mmPerDot = paperPt.width() / kPointsPerMM / page.width();
+    EXPECT_NEAR((ink.left() - page.left()) * mmPerDot, leftMM, 1.0) << "the badge's place in the preview";
+    EXPECT_NEAR((ink.top() - page.top()) * mmPerDot, topMM, 1.0) << "the badge's place in the preview";
+}
+
+// A badge printed directly, or from its preview (the operator prints from
+// the preview and takes the print dialog as it comes), comes out on the paper
+// the queue states as its default, not the first it lists nor Letter: A4
+// among Letter and A5, a 4 by 6 in label among 4 by 4 and 4 by 6; at its
+// size and place, offsets included (5 mm to the left, which the slider
+// allows, cuts nothing off), whatever margins the queue's printer keeps.
+TEST_P(BadgePrintTest, PrintedOrFromThePreviewTheBadgeComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace)
 {
     ThrowAwayPrintServer cups;
     START_PRINT_SERVER_OR_SKIP(cups);
@@ -1002,30 +1140,83 @@ TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAn
     print::PrintHandler* recorder = print::installPrintHandler(&machine);
     const qint32 visit = annVisiting();
     const QString barcode = mdlGantroCommon::RPTBadgeBarcodeText(Value(annBadge));
+    const QSizeF a4(595.28, 841.89);
     const struct {
         const char* queue;
+        bool preview;
         int dpi;
         qint16 adjustX, adjustY;
         QSizeF paperPt;
         const char* keep;
     } cases[] = {
-        {"A4", 300, 0, 0, {595.28, 841.89}, "printed-by-the-A4-queue.pdf"},
-        {"A4", 300, -5, 3, {595.28, 841.89}, ""},
-        {"Label", 203, 0, 0, {288, 432}, "printed-by-the-label-queue.pdf"},
+        {"A4", false, 300, 0, 0, a4, "printed-by-the-A4-queue.pdf"},
+        {"A4", false, 300, -5, 3, a4, ""},
+        {"Margins", false, 300, 0, 0, a4, ""},
+        {"Label", false, 203, 0, 0, {288, 432}, "printed-by-the-label-queue.pdf"},
+        {"A4", true, 300, 0, 0, a4, "printed-from-the-preview-by-the-A4-queue.pdf"},
+        {"A4", true, 300, -5, -10, a4, ""},
+        {"Margins", true, 300, 0, 0, a4, ""},
+        {"Margins", true, 300, -5, -10, a4, ""},
+        {"Label", true, 203, 0, 0, {288, 432}, "printed-from-the-preview-by-the-label-queue.pdf"},
+        {"Label", true, 203, 4, 6, {288, 432}, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.preview ? "from the preview" : "printed directly");
         SCOPED_TRACE(c.queue);
-        SCOPED_TRACE(c.adjustX);
+        SCOPED_TRACE(QStringLiteral("offsets %1/%2 mm").arg(c.adjustX).arg(c.adjustY).toStdString());
         CurrentSettings.BadgesDeviceName = QString::fromLatin1(c.queue);
         CurrentSettings.AdjustX = c.adjustX;
         CurrentSettings.AdjustY = c.adjustY;
         sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
         prompts.clear();
-        EXPECT_TRUE(print(visit, BadgeModeVisit)) << boxes();
+        std::optional<PrintFromPreview> operatorAtTheDesk;
+        if (c.preview)
+            operatorAtTheDesk.emplace();
+        EXPECT_TRUE(print(visit, BadgeModeVisit, c.preview)) << boxes();
+        if (c.preview) {
+            EXPECT_TRUE(operatorAtTheDesk->asked()) << "the preview came up and was printed from";
+            expectPreviewedAsLaidOut(operatorAtTheDesk->shown(), c.paperPt, 10 + c.adjustX, 22 + c.adjustY);
+        }
         EXPECT_TRUE(prompts.records().empty()) << boxes();
         EXPECT_NE(printed(annBadge), 0);
         expectBadgeAsLaidOut(cups, queues, QString::fromLatin1(c.queue), c.dpi, c.paperPt, 10 + c.adjustX,
                              22 + c.adjustY, barcode, QString::fromLatin1(c.keep));
+    }
+
+    // From the preview to a PDF file chosen in the print dialog instead of a
+    // queue: the same page, the badge at the same place.
+    {
+        SCOPED_TRACE("from the preview to a file");
+        const QString file = queues.out.filePath(QStringLiteral("chosen-in-the-print-dialog.pdf"));
+        CurrentSettings.BadgesDeviceName = QStringLiteral("A4");
+        CurrentSettings.AdjustX = -5;
+        CurrentSettings.AdjustY = -10;
+        PrintFromPreview operatorAtTheDesk(file);
+        EXPECT_TRUE(print(visit, BadgeModeVisit, true)) << boxes();
+        EXPECT_TRUE(operatorAtTheDesk.asked());
+        ASSERT_TRUE(QFileInfo::exists(file)) << "nothing was printed to the file";
+        expectPageAsLaidOut(file, 300, a4, 5, 12, barcode);
+        CurrentSettings.AdjustX = CurrentSettings.AdjustY = 0;
+    }
+
+    // A barcode's box mostly under a label: from the preview too, the bars
+    // and the whole number under them come out in the part left to it.
+    {
+        SCOPED_TRACE("from the preview, a barcode mostly under a label");
+        useSampleChanged("Name=\"lblExpiryDate\" Left=\"1530\" Top=\"2150\" Width=\"1400\" Height=\"240\"",
+                         "Name=\"lblExpiryDate\" Left=\"1313\" Top=\"2850\" Width=\"3336\" Height=\"600\"");
+        if (HasFatalFailure())
+            return;
+        CurrentSettings.BadgesDeviceName = QStringLiteral("A4");
+        PrintFromPreview operatorAtTheDesk;
+        EXPECT_TRUE(print(visit, BadgeModeVisit, true)) << boxes();
+        EXPECT_TRUE(operatorAtTheDesk.asked());
+        ASSERT_TRUE(cups.waitUntilDone(QStringLiteral("A4")));
+        const QString page = pdfPage(queues.file(QStringLiteral("A4")), 300);
+        EXPECT_EQ(scan(page), QStringList{barcode});
+        EXPECT_EQ(glyphsIn(QImage(page), dotsOnPage(QRectF(113, 2800, 1200, 700), 10, 22, 300), 50), barcode.size())
+            << "the number under the bars is not whole in the part of the box left to it";
+        CurrentSettings.BadgeFormat = BadgeLayoutA;
     }
 
     // The operator's own paper for the queue, set with lpoptions, is the
@@ -1052,7 +1243,8 @@ TEST_P(BadgePrintTest, ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAn
 TEST_P(BadgePrintTest, ChildPrintsTheBadgeOnTheOperatorsPaper)
 {
     if (!inChildRole("operator-paper"))
-        GTEST_SKIP() << "runs only as a child of ADirectPrintComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace";
+        GTEST_SKIP() << "runs only as a child of "
+                        "PrintedOrFromThePreviewTheBadgeComesOutOnTheQueuesOwnPaperAtTheLayoutsSizeAndPlace";
     print::QtPrintHandler machine;
     print::PrintHandler* recorder = print::installPrintHandler(&machine);
     const qint32 visit = annVisiting();
