@@ -788,16 +788,23 @@ TEST_P(DataFolderChangeTest, AFolderTriedAndRefusedIsLeftByteForByte)
 }
 
 // A folder whose last desk stopped while working on it holds that desk's
-// last writes only in the -wal beside the data file (the operator's own
-// rights among them): the trial reads them there, with or without the -shm,
-// and the desk moves to the folder and works on it.
+// last writes only in the -wal beside the data file: here the operator's own
+// rights, added to a file that knew only another operator. The trial reads
+// them there, with or without the -shm (read as the file alone stands, the
+// operator would be refused), and the desk moves to the folder and works on
+// it.
 TEST_P(DataFolderChangeTest, AFolderADeskStoppedOnIsTriedWithItsLastWrites)
 {
     if (isPg())
         GTEST_SKIP() << "files of the embedded engine";
     for (LeftBy left : {LeftBy::DeskStopped, LeftBy::DeskStoppedWithoutShm}) {
         SCOPED_TRACE(left == LeftBy::DeskStopped ? "its -wal and -shm" : "its -wal, no -shm");
-        startAfresh(90, 75);
+        startAfresh(90, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        onConnection(other, [&] {
+            ASSERT_EQ(vb::CStr(scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))), QStringLiteral("0"));
+            addOperator(CurrentOperatorId(), 75, false, harbour);
+        });
         ASSERT_FALSE(HasFatalFailure());
         leaveSecond(left);
         ASSERT_FALSE(HasFatalFailure());
