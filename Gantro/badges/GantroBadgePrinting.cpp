@@ -20,7 +20,6 @@
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
