@@ -8,6 +8,7 @@
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/EntityFrame.h"
 #include "entities/HistoricEntity.h"
+#include "platform/os/NoFollowFolder.h"
 #include "platform/print/LayoutFile.h"
 #include "platform/ui/Clock.h"
 #include "platform/vb/Conversions.h"
@@ -17,7 +18,12 @@
 
 #include <QObject>
 
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace mdlGantroBadges {
 
@@ -181,9 +187,34 @@ void BadgeReport::LoadLayout(const QString& path)
     ReportLayout loaded;
     loaded.name = layout_.name;
     QString error;
-    if (!print::readLayoutFile(path, loaded, &error))
-        throw vb::RuntimeError(75, error.isEmpty() ? QStringLiteral("Path/File access error") : error,
-                               ErrTrap::platformError(75).source);
+    // The layout files lie in a folder of the data folder, where any
+    // operator may write: neither that folder nor the file is taken through
+    // a symbolic link planted at its name, before or during the read.
+    const QFileInfo file(path);
+    const QFileInfo folder(file.path());
+    os::NoFollowFolder layouts;
+    QString refused = folder.filePath();
+    bool read = layouts.open(folder.path()) && layouts.descend({folder.fileName()});
+    if (read) {
+        refused = path;
+        read = layouts.read(file.fileName(), [&](QIODevice& in) { return print::readLayoutDevice(in, loaded, &error); });
+    }
+    if (!read) {
+        if (error.isEmpty()) {
+            switch (layouts.error()) {
+            case ELOOP:
+                error = QStringLiteral("'%1' is a symbolic link; it is not followed").arg(refused);
+                break;
+            case EINVAL:
+                error = QStringLiteral("'%1' is not a plain file").arg(refused);
+                break;
+            default:
+                error = QStringLiteral("Cannot open the layout file '%1': %2")
+                            .arg(refused, QString::fromLocal8Bit(std::strerror(layouts.error())));
+            }
+        }
+        throw vb::RuntimeError(75, error, ErrTrap::platformError(75).source);
+    }
     layout_ = std::move(loaded);
 }
 

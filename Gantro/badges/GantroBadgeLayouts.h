@@ -47,7 +47,9 @@ public:
 
     // Replaces the built-in layout with a layout file's controls; raises
     // vb::RuntimeError 75 (with the reader's reason) when the file cannot be
-    // read, leaving the built-in layout in place.
+    // read, leaving the built-in layout in place. Neither the file nor its
+    // folder is taken through a symbolic link at its name (refused as a file
+    // that cannot be read).
     void LoadLayout(const QString& path);
 
     // Once per run, before the first badge: margins, company picture and

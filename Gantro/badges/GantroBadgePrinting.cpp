@@ -1,6 +1,7 @@
 #include "Gantro/badges/GantroBadgePrinting.h"
 
 #include "Gantro/common/GantroBadgeHousekeeping.h"
+#include "Gantro/common/GantroDataFailure.h"
 #include "Gantro/common/GantroGlobals.h"
 #include "Gantro/common/GantroPrintFailure.h"
 #include "Gantro/common/mdlGantroCommon.h"
@@ -12,16 +13,18 @@
 #include "entities/BadgeEntity.h"
 #include "entities/BookingEntity.h"
 #include "entities/EntityFrame.h"
+#include "platform/os/NoFollowFolder.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ReportLayout.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
 
-#include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace mdlGantroBadges {
 
@@ -45,6 +48,16 @@ QString bareNameOf(const QString& path)
     QString name;
     mdlWyBaseFileUtils::SplitFileName(vb::Value(path), nullptr, nullptr, &name, nullptr);
     return name;
+}
+
+// A layout refused at its name: the box, and a line in the error log that
+// names the link (or what else stands there).
+void tellLayoutRefused(const QString& name, const vb::RuntimeError& cause, const QString& location)
+{
+    mdlGantroCommon::DataFailureLog(cause, location,
+                                    QStringLiteral("Custom badge format '") + bareNameOf(name)
+                                        + QStringLiteral("' cannot be used"));
+    warn(BadgeLayoutRefusedText(name, cause));
 }
 
 struct ModeInfo {
@@ -169,50 +182,150 @@ bool BadgeLayoutNameIsBare(const QString& name)
     return true;
 }
 
-QString BadgeLayoutFolder()
+namespace {
+
+const QString kLayoutFolderName = QStringLiteral("RPXFiles");
+
+QString withSlash(const QString& folder)
 {
-    const QDir data(CurrentSettings.DataPath);
-    if (CurrentSettings.DataPath.trimmed().isEmpty() || !data.exists())
-        return QString();
-    if (QFileInfo(data.filePath(QStringLiteral("RPXFiles"))).isDir())
-        return data.filePath(QStringLiteral("RPXFiles"));
-    // A folder copied from another system may spell it otherwise.
-    const QStringList dirs = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& d : dirs)
-        if (d.compare(QStringLiteral("RPXFiles"), Qt::CaseInsensitive) == 0)
-            return data.filePath(d);
-    return QString();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString BadgeLayoutFileFind(const QString& rawName)
+// Why the layout folder or a layout file at path cannot be used.
+vb::RuntimeError layoutRefusal(const QString& path, int error)
 {
-    const QString name = rawName.trimmed();
-    if (!BadgeLayoutNameIsBare(name))
-        return QString();
-    const QString folder = BadgeLayoutFolder();
-    if (folder.isEmpty())
-        return QString();
-    const QDir dir(folder);
-    QString found;
-    if (QFileInfo(dir.filePath(name)).isFile()) {
-        found = dir.filePath(name);
-    } else {
-        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-        for (const QString& f : files) {
-            if (f.compare(name, Qt::CaseInsensitive) == 0) {
-                found = dir.filePath(f);
-                break;
-            }
+    QString why;
+    switch (error) {
+    case ELOOP:
+        why = QStringLiteral("'%1' is a symbolic link; it is not followed").arg(path);
+        break;
+    case EINVAL:
+        why = QStringLiteral("'%1' is not a plain file").arg(path);
+        break;
+    default:
+        why = QStringLiteral("'%1' cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    vb::RuntimeError cause = ErrTrap::platformError(vb::errPathFileAccess);
+    cause.description = why;
+    return cause;
+}
+
+enum class LayoutFolder { None, Open, Refused };
+
+// Opens the data folder's layout folder: the data folder as given, then
+// "RPXFiles" in any letter case, the exact name first, where it is a folder;
+// where no variant is, whatever stands at the name, so that a link there is
+// found and refused. *path: the folder's path as found; *cause: why it was
+// refused.
+LayoutFolder openLayoutFolder(os::NoFollowFolder& folder, QString* path, vb::RuntimeError* cause)
+{
+    const QString data = CurrentSettings.DataPath;
+    if (data.trimmed().isEmpty() || !folder.open(data))
+        return LayoutFolder::None;
+    const QStringList variants = folder.caseVariants(kLayoutFolderName);
+    if (variants.isEmpty())
+        return LayoutFolder::None;
+    QString name = variants.first();
+    for (const QString& variant : variants) {
+        if (folder.entry(variant) == os::NoFollowFolder::Entry::Folder) {
+            name = variant;
+            break;
         }
     }
-    if (found.isEmpty())
-        return QString();
-    // A link that leads out of the folder is not followed.
-    const QString inside = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
-    const QString target = QFileInfo(found).canonicalFilePath();
-    if (target.isEmpty() || !target.startsWith(inside))
-        return QString();
-    return found;
+    *path = withSlash(data) + name;
+    if (folder.descend({name}))
+        return LayoutFolder::Open;
+    // A file of that name is no layout folder; one gone meanwhile neither.
+    if (folder.error() == ENOTDIR || folder.error() == ENOENT)
+        return LayoutFolder::None;
+    *cause = layoutRefusal(*path, folder.error());
+    return LayoutFolder::Refused;
+}
+
+} // namespace
+
+QString BadgeLayoutFolder()
+{
+    os::NoFollowFolder folder;
+    QString path;
+    vb::RuntimeError cause;
+    return openLayoutFolder(folder, &path, &cause) == LayoutFolder::Open ? path : QString();
+}
+
+BadgeLayoutLookup BadgeLayoutFileLookup(const QString& rawName)
+{
+    BadgeLayoutLookup lookup;
+    const QString name = rawName.trimmed();
+    if (!BadgeLayoutNameIsBare(name))
+        return lookup;
+    os::NoFollowFolder folder;
+    QString path;
+    switch (openLayoutFolder(folder, &path, &lookup.cause)) {
+    case LayoutFolder::None:
+        return lookup;
+    case LayoutFolder::Refused:
+        lookup.outcome = BadgeLayoutLookup::Refused;
+        return lookup;
+    case LayoutFolder::Open:
+        break;
+    }
+    // The plain file in any letter case, the exact name first; where there
+    // is none, a link at the name is refused rather than taken for "none".
+    QString link;
+    for (const QString& entry : folder.caseVariants(name)) {
+        const os::NoFollowFolder::Entry kind = folder.entry(entry);
+        if (kind == os::NoFollowFolder::Entry::File) {
+            lookup.outcome = BadgeLayoutLookup::Found;
+            lookup.path = withSlash(path) + entry;
+            return lookup;
+        }
+        if (kind == os::NoFollowFolder::Entry::Link && link.isEmpty())
+            link = entry;
+    }
+    if (!link.isEmpty()) {
+        lookup.outcome = BadgeLayoutLookup::Refused;
+        lookup.cause = layoutRefusal(withSlash(path) + link, ELOOP);
+    }
+    return lookup;
+}
+
+QString BadgeLayoutFileFind(const QString& name)
+{
+    const BadgeLayoutLookup lookup = BadgeLayoutFileLookup(name);
+    return lookup.outcome == BadgeLayoutLookup::Found ? lookup.path : QString();
+}
+
+QStringList BadgeLayoutFileNames()
+{
+    QStringList names;
+    os::NoFollowFolder folder;
+    QString path;
+    vb::RuntimeError cause;
+    if (openLayoutFolder(folder, &path, &cause) != LayoutFolder::Open)
+        return names;
+    for (const QString& entry : folder.entries())
+        if (entry.endsWith(QStringLiteral(".rpx"), Qt::CaseInsensitive)
+            && folder.entry(entry) == os::NoFollowFolder::Entry::File
+            && QFileInfo(withSlash(path) + entry).isReadable())
+            names << entry;
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+QString BadgeLayoutRefusedText(const QString& name, const vb::RuntimeError& cause)
+{
+    return QStringLiteral("Custom badge format '") + bareNameOf(name) + QStringLiteral("' cannot be used: ")
+        + cause.description + QStringLiteral(".") + CRLF() + CRLF() + QStringLiteral("The badge is not printed.");
+}
+
+QString BadgeUnreadText()
+{
+    return QStringLiteral("The badge could not be read, so it cannot be printed.");
+}
+
+QString BadgeLayoutUnreadText()
+{
+    return QStringLiteral("The badge layout of the visit type could not be read, so the badge cannot be printed.");
 }
 
 // ---- printing -------------------------------------------------------------------
@@ -223,7 +336,11 @@ bool PrintBadge(ADOConnectionInfo& connection, qint32 id, qint32 mode, bool& pre
     if (mode == BadgeModeBooking) {
         ok = CheckBookingHasBadge(connection, id);
     } else if (CurrentSettings.BadgeFormat == BadgeLayoutCustom) {
-        if (BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile).isEmpty()) {
+        const BadgeLayoutLookup lookup = BadgeLayoutFileLookup(CurrentSettings.BadgeRPXFile);
+        if (lookup.outcome == BadgeLayoutLookup::Refused) {
+            tellLayoutRefused(CurrentSettings.BadgeRPXFile, lookup.cause, QStringLiteral("PrintBadge"));
+            ok = false;
+        } else if (lookup.outcome != BadgeLayoutLookup::Found) {
             warn(QStringLiteral("Custom badge format '") + bareNameOf(CurrentSettings.BadgeRPXFile)
                  + QStringLiteral("' not found!") + CRLF() + CRLF()
                  + QStringLiteral("Use 'Properties' to select a format, and try again."));
@@ -367,58 +484,87 @@ bool LaunchBadgeReport(ADOConnectionInfo& connection, qint32 id, qint32 mode, bo
     const ModeInfo* m = modeInfo(mode);
     if (!m)
         return false;
+    const QString location = QStringLiteral("LaunchBadgeReport");
     bool result = true;
     ErrTrap trap;
     auto step = [&](auto&& f) {
-        if (!trap.step(f)) {
-            trap.report(QStringLiteral("LaunchBadgeReport"));
-            result = false;
-        }
+        if (trap.step(f))
+            return true;
+        trap.report(location);
+        result = false;
+        return false;
     };
     const QString caption = ui::programTitle() + QString::fromLatin1(m->suffix);
     const QString query = BadgeReportQuery(id, mode);
 
     qint32 layout = CurrentSettings.BadgeFormat;
-    QString layoutFile = BadgeLayoutFileFind(CurrentSettings.BadgeRPXFile);
+    const BadgeLayoutLookup machine = BadgeLayoutFileLookup(CurrentSettings.BadgeRPXFile);
+    QString layoutFile = machine.path;
 
+    // The layout is the visit type's when it names one: a read that fails
+    // is told, and the badge does not come out on another layout instead.
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     qint32 vtid = 0;
-    step([&] {
-        RecordsetPtr rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(connection, query,
-                                                                   mdlWyADOUtils::WyADOCursorServerForwardOnly, false);
-        if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, true))
-            vtid = NumToLong(mdlWyBaseStringUtils::VarBlankToNull(rs->value(QStringLiteral("VTID"))));
-        mdlWyADOUtils::WyADOObjectClose(rs);
-    });
-    if (vtid > 0) {
-        step([&] {
-            const QString sql = QStringLiteral("SELECT VTID, DefBadgeFormat") + CRLF() + QStringLiteral("FROM VisitType")
-                + CRLF() + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(vtid), QStringLiteral("VTID"))
-                + QStringLiteral(")");
+    bool read = false;
+    if (!step([&] {
             RecordsetPtr rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(
-                connection, sql, mdlWyADOUtils::WyADOCursorServerForwardOnly, false);
-            QString fmt;
-            const bool found = mdlWyADOUtils::WyADORecordsetIsOpen(rs, true);
-            if (found)
-                fmt = StrFromVar(rs->value(QStringLiteral("DefBadgeFormat"))).trimmed();
+                connection, query, mdlWyADOUtils::WyADOCursorServerForwardOnly, false);
+            read = mdlWyADOUtils::WyADORecordsetIsOpen(rs, false);
+            if (mdlWyADOUtils::WyADORecordsetIsOpen(rs, true))
+                vtid = NumToLong(mdlWyBaseStringUtils::VarBlankToNull(rs->value(QStringLiteral("VTID"))));
             mdlWyADOUtils::WyADOObjectClose(rs);
-            if (!found)
-                return;
-            if (fmt.toUpper() == u"EMP") {
-                layout = BadgeLayoutEMP;
-            } else if (fmt.toUpper() == u"A") {
-                layout = BadgeLayoutA;
-            } else if (fmt.right(4).compare(QStringLiteral(".rpx"), Qt::CaseInsensitive) == 0) {
-                const QString path = BadgeLayoutFileFind(fmt);
-                if (!path.isEmpty()) {
-                    layout = BadgeLayoutCustom;
-                    layoutFile = path;
-                } else {
-                    ui::MsgBox(QStringLiteral("Custom badge format '") + bareNameOf(fmt) + QStringLiteral("' not found!")
-                                   + CRLF() + CRLF() + QStringLiteral("Reverting to system default."),
-                               ui::vbInformation);
-                }
+        }))
+        return false;
+    if (!read) {
+        mdlGantroCommon::DataFailureBox(connection, mark, location, BadgeUnreadText());
+        return false;
+    }
+    if (vtid > 0) {
+        QString fmt;
+        bool found = false;
+        if (!step([&] {
+                const QString sql = QStringLiteral("SELECT VTID, DefBadgeFormat") + CRLF() + QStringLiteral("FROM VisitType")
+                    + CRLF() + QStringLiteral("WHERE (") + GenericREFWhereTerm(vb::Value(vtid), QStringLiteral("VTID"))
+                    + QStringLiteral(")");
+                RecordsetPtr rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(
+                    connection, sql, mdlWyADOUtils::WyADOCursorServerForwardOnly, false);
+                read = mdlWyADOUtils::WyADORecordsetIsOpen(rs, false);
+                found = mdlWyADOUtils::WyADORecordsetIsOpen(rs, true);
+                if (found)
+                    fmt = StrFromVar(rs->value(QStringLiteral("DefBadgeFormat"))).trimmed();
+                mdlWyADOUtils::WyADOObjectClose(rs);
+            }))
+            return false;
+        if (!read) {
+            mdlGantroCommon::DataFailureBox(connection, mark, location, BadgeLayoutUnreadText());
+            return false;
+        }
+        if (!found) {
+            // No such visit type: the machine's layout.
+        } else if (fmt.toUpper() == u"EMP") {
+            layout = BadgeLayoutEMP;
+        } else if (fmt.toUpper() == u"A") {
+            layout = BadgeLayoutA;
+        } else if (fmt.right(4).compare(QStringLiteral(".rpx"), Qt::CaseInsensitive) == 0) {
+            const BadgeLayoutLookup typed = BadgeLayoutFileLookup(fmt);
+            if (typed.outcome == BadgeLayoutLookup::Found) {
+                layout = BadgeLayoutCustom;
+                layoutFile = typed.path;
+            } else if (typed.outcome == BadgeLayoutLookup::Refused) {
+                tellLayoutRefused(fmt, typed.cause, location);
+                return false;
+            } else {
+                ui::MsgBox(QStringLiteral("Custom badge format '") + bareNameOf(fmt) + QStringLiteral("' not found!")
+                               + CRLF() + CRLF() + QStringLiteral("Reverting to system default."),
+                           ui::vbInformation);
             }
-        });
+        }
+    }
+    // The machine's own layout file refused (a booking's badge, which the
+    // print does not check beforehand): nothing is printed on another one.
+    if (layout == BadgeLayoutCustom && layoutFile.isEmpty() && machine.outcome == BadgeLayoutLookup::Refused) {
+        tellLayoutRefused(CurrentSettings.BadgeRPXFile, machine.cause, location);
+        return false;
     }
 
     bool launched = false;

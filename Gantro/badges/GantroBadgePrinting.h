@@ -29,12 +29,21 @@
 // type's own (DefBadgeFormat) are bare file names, found in the data
 // folder's "RPXFiles" without regard to letter case; a name with a folder
 // part ("/", "\" or "..") is never found, so nothing outside that folder is
-// read.
+// read. A link at the folder's or at the file's name is never followed: the
+// layout chosen there is refused with a box naming it and a line in the
+// error log naming the link, and nothing is printed or marked.
+//
+// The visit type's layout is read from the data file before the badge
+// prints: a read that fails is told (a box, and a line in the error log with
+// the engine's cause) and nothing is printed or marked, rather than the
+// badge coming out on a layout that nobody chose.
 
 #include "Gantro/badges/GantroBadgeLayouts.h"
 #include "base/mdlWyADOUtils.h"
+#include "platform/vb/RuntimeError.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace mdlGantroBadges {
 
@@ -77,14 +86,43 @@ bool LaunchBadgeReportFormatCustom(ADOConnectionInfo& connection, const QString&
 void PrnDevSetForAR(BadgeReport& report, const QString& printerName);
 
 // ---- layout files ---------------------------------------------------------------
+// Any operator may write in the data folder, so the layout folder and the
+// layout files are never taken through a symbolic link planted there, as the
+// picture folder is not (os::NoFollowFolder): the data folder is taken as
+// given (links in its own path are the keeper's); "RPXFiles" and each file
+// in it only as a folder and a plain file of their own. Names are found
+// without regard to letter case, the exact one first.
+
 // A bare file name: not blank, no "/", "\", ".." and no control character.
 bool BadgeLayoutNameIsBare(const QString& name);
-// The data folder's layout folder ("RPXFiles", found without regard to case);
-// "" when there is none.
+// The data folder's layout folder ("RPXFiles" in any letter case); "" when
+// there is none, or when what stands at its name is a link.
 QString BadgeLayoutFolder();
-// The layout file of a bare name, found without regard to case inside the
-// layout folder (a link leading out of it is not followed); "" when the name
-// is not bare or no such file is there.
+
+// What the look-up of a layout file's name found.
+struct BadgeLayoutLookup {
+    enum Outcome {
+        Missing, // the name is not bare, or no such file is there
+        Found,   // path: the plain file
+        Refused, // cause: a link at the layout folder's or the file's name
+    };
+    Outcome outcome = Missing;
+    QString path;
+    vb::RuntimeError cause;
+};
+BadgeLayoutLookup BadgeLayoutFileLookup(const QString& name);
+// The path of the layout file a look-up found; "" for any other outcome.
 QString BadgeLayoutFileFind(const QString& name);
+// The names of the layout files ("*.rpx" in any letter case, plain files
+// only) in the layout folder, by name; none when the folder is refused.
+QStringList BadgeLayoutFileNames();
+
+// The box shown when the layout a badge is to print with is refused (name:
+// the setting's or the visit type's file name): nothing is printed.
+QString BadgeLayoutRefusedText(const QString& name, const vb::RuntimeError& cause);
+// The boxes of a badge print whose reads of the badge, or of its visit
+// type's layout, failed: nothing is printed and nothing marked.
+QString BadgeUnreadText();
+QString BadgeLayoutUnreadText();
 
 } // namespace mdlGantroBadges

@@ -69,22 +69,6 @@ QStringList levelsOf(qint32 id)
     return levels;
 }
 
-// The entries of the folder whose names equal the name but for letter case,
-// the exact one first when it is there.
-QStringList caseVariantsIn(const os::NoFollowFolder& folder, const QString& name)
-{
-    QStringList found;
-    for (const QString& entry : folder.entries()) {
-        if (entry.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (entry == name)
-            found.prepend(entry);
-        else
-            found.append(entry);
-    }
-    return found;
-}
-
 // Everything the source holds, written to the target.
 bool copyAll(QIODevice& in, QIODevice& out)
 {
@@ -114,7 +98,7 @@ void splitPictureFolder(QString* dataFolder, QString* name)
 // whatever stands at the name, so that a link there is found (and refused).
 QString pictureFolderName(const os::NoFollowFolder& dataFolder, const QString& name)
 {
-    const QStringList variants = caseVariantsIn(dataFolder, name);
+    const QStringList variants = dataFolder.caseVariants(name);
     for (const QString& variant : variants)
         if (dataFolder.entry(variant) == os::NoFollowFolder::Entry::Folder)
             return variant;
@@ -175,7 +159,7 @@ enum class Stored { None, File, Link };
 Stored storedEntry(const os::NoFollowFolder& folder, const QString& name, QString* found)
 {
     Stored stored = Stored::None;
-    for (const QString& entry : caseVariantsIn(folder, name)) {
+    for (const QString& entry : folder.caseVariants(name)) {
         const auto kind = folder.entry(entry);
         if (kind == os::NoFollowFolder::Entry::File) {
             *found = entry;
@@ -234,7 +218,7 @@ bool storedPicture(qint32 id, const QString& extension, QString* name, QImage* p
 // link: a link at the name, or at the picture folder, refuses the copy.
 bool replaceDefault(os::NoFollowFolder& folder, const QString& target, QIODevice& in)
 {
-    const QStringList targets = caseVariantsIn(folder, target);
+    const QStringList targets = folder.caseVariants(target);
     const QString name = targets.isEmpty() ? target : targets.first();
     return folder.replace(name, [&](QIODevice& out) { return copyAll(in, out); });
 }
@@ -245,7 +229,7 @@ bool replaceDefault(os::NoFollowFolder& folder, const QString& target, QIODevice
 void refuseLinks(const os::NoFollowFolder& folder, qint32 id)
 {
     for (const QString& ext : {kJpg, kBmp})
-        for (const QString& entry : caseVariantsIn(folder, PicFileBase(id) + ext))
+        for (const QString& entry : folder.caseVariants(PicFileBase(id) + ext))
             if (folder.entry(entry) == os::NoFollowFolder::Entry::Link)
                 throw vb::RuntimeError(vb::errPathFileAccess);
 }
@@ -256,7 +240,7 @@ bool eraseVariants(os::NoFollowFolder& folder, const QString& path, const QStrin
                    const QString& keep = QString())
 {
     bool allGone = true;
-    for (const QString& entry : caseVariantsIn(folder, name)) {
+    for (const QString& entry : folder.caseVariants(name)) {
         if (entry == keep)
             continue;
         mdlWyBaseFileUtils::FileEraseIn(folder, entry, withSlash(path) + entry);
@@ -277,7 +261,7 @@ bool defaultReset(const QString& stock, const QString& target)
     os::NoFollowFolder folder;
     if (!openPictureFolder(folder))
         return false;
-    const QStringList sources = caseVariantsIn(folder, stock);
+    const QStringList sources = folder.caseVariants(stock);
     if (sources.isEmpty())
         return false;
     return folder.read(sources.first(), [&](QIODevice& in) { return replaceDefault(folder, target, in); });
@@ -671,7 +655,7 @@ bool PicStockPicturesCreate(const QString& dataFolder, QStringList* made, QStrin
         {kCompanyStock, PicStockCompanyPicture()},
     };
     for (const auto& s : stock) {
-        if (!caseVariantsIn(folder, s.name).isEmpty())
+        if (!folder.caseVariants(s.name).isEmpty())
             continue; // never replaces a picture the installation has
         const QString path = withSlash(cache) + s.name;
         if (!writeStockPicture(folder, s.name, path, s.image, error))

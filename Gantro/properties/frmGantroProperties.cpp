@@ -1,5 +1,6 @@
 #include "Gantro/properties/frmGantroProperties.h"
 
+#include "Gantro/badges/GantroBadgePrinting.h"
 #include "Gantro/badges/mdlGTAppsPictureUtils.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroFolderEntry.h"
@@ -503,13 +504,10 @@ void frmGantroProperties::UISetupBadgeFormatFrame()
         cboBadgeFormat_->clear();
         cboBadgeFormat_->addItem(QStringLiteral("Traditional 'A'"), 0);
         cboBadgeFormat_->addItem(QStringLiteral("Employee"), 1);
-        // The layout files, "*.rpx" in any letter case.
-        QDir dir(withSlash(CurrentSettings.DataPath) + QStringLiteral("RPXFiles"));
-        dir.setNameFilters({QStringLiteral("*.rpx")});
-        dir.setFilter(QDir::Files | QDir::Readable);
-        dir.setSorting(QDir::Name);
-        for (const QFileInfo& info : dir.entryInfoList())
-            cboBadgeFormat_->addItem(info.completeBaseName(), 2);
+        // The layout files, "*.rpx" in any letter case, as badge printing
+        // finds them: never through a link.
+        for (const QString& name : mdlGantroBadges::BadgeLayoutFileNames())
+            cboBadgeFormat_->addItem(name.left(name.size() - 4), 2);
     });
 }
 

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 #include <sys/stat.h>
 
 namespace ado {
@@ -164,6 +166,81 @@ const char* noFollowVfsName()
             registered = vfs.zName;
     });
     return registered;
+}
+
+// What lies at a name (a link is itself, not followed): enough to see that
+// the file there is the same and unchanged, or still not there.
+struct FileMark {
+    bool there = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileMark& o) const
+    {
+        return there == o.there && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileMark besideMark(const QString& path, const char* suffix)
+{
+    FileMark mark;
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &st) != 0)
+        return mark;
+    mark.there = true;
+    mark.device = st.st_dev;
+    mark.inode = st.st_ino;
+    mark.size = st.st_size;
+    mark.modified = st.st_mtim;
+    mark.changed = st.st_ctim;
+    return mark;
+}
+
+// Copies the plain file at from (never through a link at its name) to a new
+// file to, readable by its owner alone. why: what went wrong.
+bool copyPlainFile(const QString& from, const QString& to, QString& why)
+{
+    int in;
+    do {
+        in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (in < 0 && errno == EINTR);
+    if (in < 0) {
+        why = errno == ELOOP ? QStringLiteral("'%1' is a symbolic link; it is not read.").arg(from)
+                             : QStringLiteral("'%1' cannot be read: %2").arg(from, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st{};
+    QFile source, target(to);
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok)
+        why = QStringLiteral("'%1' is not a plain file; it is not read.").arg(from);
+    else if (!source.open(in, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)
+             || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+             || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        ok = false;
+        why = QStringLiteral("'%1' cannot be copied to read it: %2").arg(from, target.errorString());
+    }
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            ok = false;
+            why = QStringLiteral("'%1' cannot be read: %2").arg(from, source.errorString());
+        } else if (target.write(chunk) != chunk.size()) {
+            ok = false;
+            why = QStringLiteral("'%1' cannot be copied to read it: %2").arg(from, target.errorString());
+        }
+    }
+    source.close();
+    ::close(in);
+    if (ok && !target.flush()) {
+        ok = false;
+        why = QStringLiteral("'%1' cannot be copied to read it: %2").arg(from, target.errorString());
+    }
+    return ok;
 }
 
 // The first bytes of the data file, read without following a link at its
@@ -747,6 +824,29 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     maskedConnectionString_ = maskPasswords(connectionString);
 }
 
+void Connection::connectSqlite(const QString& uri, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(uri);
+    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs());
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        recordError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+        throwLast();
+    }
+}
+
+void Connection::refuseSqlite(long number, const QString& description)
+{
+    close();
+    engine_ = Engine::SQLite;
+    fail(number, description);
+}
+
 void Connection::openSqlite(const QString& path, const QByteArray& head, bool readOnly)
 {
     const QFileInfo info(path);
@@ -757,54 +857,30 @@ void Connection::openSqlite(const QString& path, const QByteArray& head, bool re
         fail(SQLITE_CANTOPEN, QStringLiteral("The data file '%1' cannot be opened without following links.").arg(path));
     const QString base = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
     const QString uriVfs = QStringLiteral("&vfs=") + QString::fromLatin1(vfs);
-
-    auto connect = [&](const QString& uri) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(uri);
-        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs());
-        if (!writable)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(options);
-        if (!db.open()) {
-            recordError(db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name_);
-            throwLast();
-        }
-    };
-    auto refuse = [&](long number, const QString& text) {
-        close();
-        engine_ = Engine::SQLite;
-        fail(number, text);
-    };
-
-    // A reader of a file in WAL mode makes its -wal and -shm files beside it
-    // when they are not there, even one that opens it read-only. Read for
-    // reading only, such a file is taken as it stands (immutable): without
-    // its -wal file it holds every change committed. Where the -wal file is
-    // there, a desk works on the file and the read goes through it.
     const bool walMode = head.size() > 19 && head.at(18) == 2 && head.at(19) == 2;
-    const bool asItStands = readOnly && walMode && !QFileInfo(path + QStringLiteral("-wal")).exists()
-        && !QFileInfo(path + QStringLiteral("-wal")).isSymLink();
-    connect(base + (writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro"))
-            + (asItStands ? QStringLiteral("&immutable=1") : QString()) + uriVfs);
+    if (readOnly) {
+        openSqliteForReading(path, head, walMode, base, uriVfs);
+        return;
+    }
+
+    connectSqlite(base + (writable ? QStringLiteral("?mode=rw") : QStringLiteral("?mode=ro")) + uriVfs, !writable);
     // SQLite itself would only notice a foreign file at the first query, and
     // takes an empty file for an empty database.
     if (head.left(16) != kSqliteMagic)
-        refuse(26, QStringLiteral("file is not a database"));
+        refuseSqlite(26, QStringLiteral("file is not a database"));
     if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const ProviderError e = errors_.value(0);
         const long primary = e.number & 0xFF;
         if (writable || (primary != SQLITE_CANTOPEN_CODE && primary != SQLITE_READONLY_CODE))
-            refuse(e.number, e.description);
+            refuseSqlite(e.number, e.description);
         // A WAL database in a folder this user may only read: without its
         // -shm file SQLite cannot share it, but it can read it as it stands.
         close();
         engine_ = Engine::SQLite;
-        connect(base + QStringLiteral("?mode=ro&immutable=1") + uriVfs);
+        connectSqlite(base + QStringLiteral("?mode=ro&immutable=1") + uriVfs, true);
         if (!execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const ProviderError again = errors_.value(0);
-            refuse(again.number, again.description);
+            refuseSqlite(again.number, again.description);
         }
     }
     // Readers never block the writer and the writer never blocks readers;
@@ -812,6 +888,87 @@ void Connection::openSqlite(const QString& path, const QByteArray& head, bool re
     // the folder can be written.
     if (writable)
         execPlain(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+// Read for reading only, the file is read where it lies whenever SQLite can
+// do so without making, changing or removing anything in its folder:
+//   - a file in rollback-journal mode, read-only;
+//   - a file in WAL mode without its -wal file, as it stands (immutable):
+//     it holds every change committed, and a reader would make the -wal;
+//   - a file in WAL mode with its -wal and -shm files, through the -shm
+//     opened for reading only (readonly_shm): shared with the desks working
+//     on the file, or, when none is, the -wal read into the reader's memory.
+// What SQLite cannot read so (a file in WAL mode whose -shm is not there,
+// which a reader would make; a rollback journal left by a writer that
+// stopped half-way, which a reader would play back) is read from a private
+// copy of the file and its journals.
+void Connection::openSqliteForReading(const QString& path, const QByteArray& head, bool walMode, const QString& base,
+                                      const QString& uriVfs)
+{
+    if (head.left(16) != kSqliteMagic)
+        refuseSqlite(26, QStringLiteral("file is not a database"));
+    const bool hasWal = besideMark(path, "-wal").there;
+    const bool hasShm = besideMark(path, "-shm").there;
+    QString where;
+    if (!walMode)
+        where = QStringLiteral("?mode=ro");
+    else if (!hasWal)
+        where = QStringLiteral("?mode=ro&immutable=1");
+    else if (hasShm)
+        where = QStringLiteral("?mode=ro&readonly_shm=1");
+    if (!where.isEmpty()) {
+        connectSqlite(base + where + uriVfs, true);
+        if (execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return;
+        const ProviderError e = errors_.value(0);
+        const long primary = e.number & 0xFF;
+        if (primary != SQLITE_CANTOPEN_CODE && primary != SQLITE_READONLY_CODE)
+            refuseSqlite(e.number, e.description);
+        close();
+        engine_ = Engine::SQLite;
+    }
+    openSqlitePrivateCopy(path, uriVfs);
+}
+
+void Connection::openSqlitePrivateCopy(const QString& path, const QString& uriVfs)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/gantro-read-XXXXXX"));
+    if (!dir.isValid())
+        refuseSqlite(SQLITE_CANTOPEN, QStringLiteral("The data file '%1' cannot be read: no private folder to read it in (%2).")
+                                          .arg(path, dir.errorString()));
+    dir.setAutoRemove(false); // close() removes it, once the engine has let it go
+    privateCopy_ = dir.path();
+    const QString copy = privateCopy_ + QLatin1Char('/') + QFileInfo(path).fileName();
+    // The engine reads the file with its journals; its -shm is never copied
+    // (the copy's own is made from the -wal). A desk that begins or ends work
+    // on the file meanwhile changes one of them: the copy is made again.
+    const char* const suffixes[] = {"", "-wal", "-journal", "-shm"};
+    bool steady = false;
+    for (int attempt = 0; attempt < 3 && !steady; ++attempt) {
+        std::vector<FileMark> before;
+        for (const char* s : suffixes)
+            before.push_back(besideMark(path, s));
+        for (std::size_t i = 0; i + 1 < std::size(suffixes); ++i) {
+            const QString to = copy + QLatin1String(suffixes[i]);
+            QFile::remove(to);
+            QString why;
+            if ((i == 0 || before[i].there) && !copyPlainFile(path + QLatin1String(suffixes[i]), to, why))
+                refuseSqlite(SQLITE_CANTOPEN, why);
+        }
+        std::vector<FileMark> after;
+        for (const char* s : suffixes)
+            after.push_back(besideMark(path, s));
+        steady = before == after;
+    }
+    if (!steady)
+        refuseSqlite(5, QStringLiteral("The data file '%1' kept changing while it was read.").arg(path));
+    // Opened to write so that the engine can finish the copy's journals in
+    // the private folder; the connection itself writes nothing.
+    connectSqlite(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw") + uriVfs, false);
+    if (!execPlain(QStringLiteral("PRAGMA query_only=1")) || !execPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const ProviderError e = errors_.value(0);
+        refuseSqlite(e.number, e.description);
+    }
 }
 
 void Connection::openPostgres(const QString& path, const QByteArray& descriptor, const QString& password,
@@ -959,6 +1116,10 @@ void Connection::close()
             db.close();
         }
         QSqlDatabase::removeDatabase(name_);
+    }
+    if (!privateCopy_.isEmpty()) {
+        QDir(privateCopy_).removeRecursively();
+        privateCopy_.clear();
     }
     open_ = false;
     level_ = 0;

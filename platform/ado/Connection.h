@@ -23,9 +23,12 @@
 // refused and nothing is read or written through it. The data folder's own
 // path may hold links (the keeper's).
 // "Mode=Read" (ADO's adModeRead, or 1) opens it for reading only: SQLite
-// read-only, without the switch to WAL and making no file beside it (a file
-// in WAL mode without its -wal file is read as it stands); PostgreSQL with
-// read-only transactions.
+// read-only, without the switch to WAL, and making, changing or removing
+// nothing in the data folder (a file in WAL mode without its -wal file is
+// read as it stands, one with its -wal and -shm through the -shm read as it
+// is; a file SQLite could read only by making or changing a file beside it,
+// in WAL mode without its -shm or with a rollback journal left half-way, is
+// read from a private copy); PostgreSQL with read-only transactions.
 //
 // Nested transactions: level 1 is BEGIN (BEGIN IMMEDIATE on SQLite, so that
 // a writer waits for the lock up front instead of failing half-way), deeper
@@ -247,6 +250,13 @@ public:
 private:
     // head: the file's first bytes, read without following a link.
     void openSqlite(const QString& path, const QByteArray& head, bool readOnly);
+    void openSqliteForReading(const QString& path, const QByteArray& head, bool walMode, const QString& base,
+                              const QString& uriVfs);
+    void openSqlitePrivateCopy(const QString& path, const QString& uriVfs);
+    // Opens the QSQLITE handle on a file: URI; throws the driver's error.
+    void connectSqlite(const QString& uri, bool readOnly);
+    // Drops whatever was opened and throws.
+    [[noreturn]] void refuseSqlite(long number, const QString& description);
     void openPostgres(const QString& path, const QByteArray& descriptor, const QString& password, bool readOnly);
     // ConnectionProviders.cpp: false when the provider is none of MSDASQL,
     // SQLOLEDB and MSPersist (the Jet open goes on); throws on failure.
@@ -297,6 +307,9 @@ private:
     void forgetShapes();
 
     QString name_;  // the QSqlDatabase connection name, unique per object
+    // SQLite, read for reading only: the private folder holding the copy that
+    // is read (openSqlitePrivateCopy), removed at close; empty otherwise.
+    QString privateCopy_;
     Engine engine_ = Engine::None;
     bool open_ = false;
     int cursorLocation_ = 2;

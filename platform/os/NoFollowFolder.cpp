@@ -162,6 +162,20 @@ QStringList NoFollowFolder::entries() const
     return names;
 }
 
+QStringList NoFollowFolder::caseVariants(const QString& name) const
+{
+    QStringList found;
+    for (const QString& entry : entries()) {
+        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (entry == name)
+            found.prepend(entry);
+        else
+            found.append(entry);
+    }
+    return found;
+}
+
 bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODevice&)>& write,
                              unsigned newFileMode)
 {

@@ -59,6 +59,10 @@ public:
     Entry entry(const QString& name) const;
     // The names in the folder (without "." and "..").
     QStringList entries() const;
+    // The names in the folder that equal name but for letter case, the
+    // exact one first when it is there (a folder copied from another system
+    // may spell a name otherwise).
+    QStringList caseVariants(const QString& name) const;
 
     // Replaces (or makes) the file of that name with what write puts into
     // the device it is given; write answers false for a failed write. False

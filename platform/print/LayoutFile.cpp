@@ -314,6 +314,18 @@ bool readLayoutXml(const QByteArray& data, ReportLayout& layout, QString* error,
     return true;
 }
 
+bool readLayoutDevice(QIODevice& device, ReportLayout& layout, QString* error, LayoutFileReport* report)
+{
+    // One byte more than allowed tells a file that is too large.
+    const QByteArray data = device.read(kLayoutFileMaxBytes + 1);
+    if (data.size() > kLayoutFileMaxBytes) {
+        if (error)
+            *error = QStringLiteral("The layout file is larger than 1 MB");
+        return false;
+    }
+    return readLayoutXml(data, layout, error, report);
+}
+
 bool readLayoutFile(const QString& path, ReportLayout& layout, QString* error, LayoutFileReport* report)
 {
     QFile file(path);
@@ -322,14 +334,7 @@ bool readLayoutFile(const QString& path, ReportLayout& layout, QString* error, L
             *error = QStringLiteral("Cannot open the layout file: %1").arg(file.errorString());
         return false;
     }
-    // One byte more than allowed tells a file that is too large.
-    const QByteArray data = file.read(kLayoutFileMaxBytes + 1);
-    if (data.size() > kLayoutFileMaxBytes) {
-        if (error)
-            *error = QStringLiteral("The layout file is larger than 1 MB");
-        return false;
-    }
-    return readLayoutXml(data, layout, error, report);
+    return readLayoutDevice(file, layout, error, report);
 }
 
 } // namespace print

@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 namespace print {
 
 constexpr qint64 kLayoutFileMaxBytes = 1024 * 1024;
@@ -33,6 +35,10 @@ struct LayoutFileReport {
 // Reads the XML text into layout (replacing what it held only on success).
 bool readLayoutXml(const QByteArray& data, ReportLayout& layout, QString* error = nullptr,
                    LayoutFileReport* report = nullptr);
+// Reads what the device holds from where it stands (at most
+// kLayoutFileMaxBytes).
+bool readLayoutDevice(QIODevice& device, ReportLayout& layout, QString* error = nullptr,
+                      LayoutFileReport* report = nullptr);
 // Reads the file at path (at most kLayoutFileMaxBytes).
 bool readLayoutFile(const QString& path, ReportLayout& layout, QString* error = nullptr,
                     LayoutFileReport* report = nullptr);

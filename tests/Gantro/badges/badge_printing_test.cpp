@@ -6,6 +6,7 @@
 
 #include "tests/entities/EntityDbFixture.h"
 #include "tests/support/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ThrowAwayPrintServer.h"
 #include "tests/Gantro/badges/ChildRun.h"
 
@@ -31,7 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace mdlGantroBadges;
 using mdlGantroCommon::CurrentSettings;
@@ -588,6 +592,199 @@ TEST_P(BadgePrintTest, MachineCustomLayoutMissingStopsVisitsButNotBookings)
         EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("LaunchBadgeReportFormatCustom")});
         EXPECT_NE(printed(annBadge), 0);
     }
+}
+
+// Any operator may write in the data folder: a link planted at the layout
+// folder's name or at a layout file's is never followed, whichever layout
+// names the file (the machine's for a visit or a booking, or a visit type's)
+// and whether the badge is printed or previewed. The layout is refused with
+// a box naming the link and a line in the error log, nothing is printed and
+// nothing marked; the list of layouts the properties window offers shows
+// nothing through a link. A real folder beside a linked name is used.
+TEST_P(BadgePrintTest, ALinkAtTheLayoutFolderOrALayoutFileIsNeverFollowed)
+{
+    QTemporaryDir logs, outside;
+    ASSERT_TRUE(logs.isValid() && outside.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
+    const qint32 visit = annVisiting();
+    const qint32 booking = addBooking(ann, annBadge);
+    write(QDir(outside.path()).filePath(QStringLiteral("x.rpx")), sample());
+    const QString data = folder.path() + QLatin1Char('/');
+    const QString layouts = data + QStringLiteral("RPXFiles");
+    auto link = [](const QString& target, const QString& at) { ASSERT_TRUE(QFile::link(target, at)) << at.toStdString(); };
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* refusedAt; // under the data folder; nullptr: the layout prints
+        QStringList listed;
+    } cases[] = {
+        {"the layout folder a link to another folder", [&] { link(outside.path(), layouts); }, "RPXFiles", {}},
+        {"the layout folder a dangling link", [&] { link(outside.path() + QStringLiteral("/gone"), layouts); },
+         "RPXFiles", {}},
+        {"the layout file a link out of the folder",
+         [&] {
+             write(rpx(QStringLiteral("plain.rpx")), sample());
+             link(outside.path() + QStringLiteral("/x.rpx"), rpx(QStringLiteral("x.rpx")));
+         },
+         "RPXFiles/x.rpx", {QStringLiteral("plain.rpx")}},
+        {"the layout file a link to another file of the folder",
+         [&] {
+             write(rpx(QStringLiteral("plain.rpx")), sample());
+             link(rpx(QStringLiteral("plain.rpx")), rpx(QStringLiteral("x.rpx")));
+         },
+         "RPXFiles/x.rpx", {QStringLiteral("plain.rpx")}},
+        {"the layout file a dangling link",
+         [&] { QDir().mkpath(layouts); link(outside.path() + QStringLiteral("/gone.rpx"), rpx(QStringLiteral("x.rpx"))); },
+         "RPXFiles/x.rpx", {}},
+        {"a link at the folder's name beside a real folder spelt otherwise",
+         [&] {
+             write(data + QStringLiteral("rpxfiles/X.rpx"), sample());
+             link(outside.path(), layouts);
+         },
+         nullptr, {QStringLiteral("X.rpx")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : {QStringLiteral("RPXFiles"), QStringLiteral("rpxfiles")}) {
+            QFile::remove(data + name); // a link itself
+            QDir(data + name).removeRecursively();
+        }
+        c.plant();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(BadgeLayoutFileNames(), c.listed);
+
+        const struct {
+            const char* how;
+            qint32 id, mode, machine;
+            const char* typeFormat;
+            const char* location;
+        } ways[] = {
+            {"the machine's layout, a visit", visit, BadgeModeVisit, BadgeLayoutCustom, "", "PrintBadge"},
+            {"the machine's layout, a booking", booking, BadgeModeBooking, BadgeLayoutCustom, "", "LaunchBadgeReport"},
+            {"the visit type's layout", visit, BadgeModeVisit, BadgeLayoutA, "x.rpx", "LaunchBadgeReport"},
+        };
+        for (const auto& w : ways) {
+            for (bool preview : {false, true}) {
+                SCOPED_TRACE(std::string(w.how) + (preview ? ", previewed" : ", printed"));
+                CurrentSettings.BadgeFormat = w.machine;
+                CurrentSettings.BadgeRPXFile = QStringLiteral("x.rpx");
+                setTypeFormat(QString::fromLatin1(w.typeFormat));
+                sql(QStringLiteral("UPDATE Badges SET BadgePrinted = 0"));
+                prompts.clear();
+                const std::size_t before = printer.records().size();
+                const int linesBefore = int(errorLogLines(logs.path(), QString::fromLatin1(w.location)).size());
+                const bool printedNow = print(w.id, w.mode, preview);
+                if (!c.refusedAt) {
+                    EXPECT_TRUE(printedNow) << boxes();
+                    EXPECT_EQ(prompts.count(), 0u) << boxes();
+                    if (!preview) {
+                        ASSERT_EQ(printer.records().size(), before + 1);
+                        EXPECT_EQ(printer.records().back().settings.documentName, QStringLiteral("arGantroBadgeCustom"));
+                    }
+                    EXPECT_NE(printed(annBadge), 0);
+                    continue;
+                }
+                const QString linkPath = data + QLatin1String(c.refusedAt);
+                EXPECT_FALSE(printedNow);
+                EXPECT_EQ(printer.records().size(), before);
+                EXPECT_EQ(printed(annBadge), 0) << "nothing marked";
+                ASSERT_EQ(prompts.count(), 1u) << boxes();
+                EXPECT_EQ(prompts.last().text,
+                          QStringLiteral("Custom badge format 'x' cannot be used: '") + linkPath
+                              + QStringLiteral("' is a symbolic link; it is not followed.\r\n\r\nThe badge is not printed."));
+                EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+                const QStringList lines = errorLogLines(logs.path(), QString::fromLatin1(w.location)).mid(linesBefore);
+                ASSERT_EQ(lines.size(), 1) << errorLogText(logs.path()).toStdString();
+                EXPECT_TRUE(lines.first().contains(linkPath + QStringLiteral("' is a symbolic link"))) << lines.first().toStdString();
+            }
+        }
+    }
+    setTypeFormat(QString());
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
+}
+
+// The visit type's layout is read before the badge prints; a read that fails
+// (of the badge's row, or of its visit type's layout) is told in a box of
+// its own with a line in the error log naming the engine's cause, and
+// nothing is printed or marked: the badge never comes out on the machine's
+// layout when its visit type chose another. Printed and previewed alike, for
+// a visit, a badge and a booking.
+TEST_P(BadgePrintTest, AFailedReadOfTheBadgeOrItsLayoutPrintsNothing)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    mdlWyBaseErrorReport::ErrReportSetup(Value("Gantro"), Value(true), Value(logs.path()));
+    const qint32 visit = annVisiting();
+    const qint32 booking = addBooking(ann, annBadge);
+    CurrentSettings.BadgeFormat = BadgeLayoutA;
+    setTypeFormat(QStringLiteral("EMP")); // the layout the visit type chose
+    QString restore;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+        std::vector<std::pair<qint32, qint32>> prints; // id, mode
+        const char* box;
+        const char* cause; // a part of the log line's cause
+    } cases[] = {
+        {"the visit type's layout cannot be read",
+         [&] { sql(QStringLiteral("ALTER TABLE VisitType RENAME TO VisitTypeGone")); },
+         [&] { sql(QStringLiteral("ALTER TABLE VisitTypeGone RENAME TO VisitType")); },
+         {{visit, BadgeModeVisit}, {annBadge, BadgeModeBadge}, {booking, BadgeModeBooking}},
+         "The badge layout of the visit type could not be read, so the badge cannot be printed.", "visittype"},
+        {"the badge's row cannot be read",
+         [&] {
+             if (isPg()) {
+                 sql(QStringLiteral("ALTER VIEW vwBadge RENAME TO vwBadgeGone"));
+                 restore = QStringLiteral("ALTER VIEW vwBadgeGone RENAME TO vwBadge");
+             } else {
+                 restore = vb::CStr(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'vwBadge'")));
+                 sql(QStringLiteral("DROP VIEW vwBadge"));
+             }
+         },
+         [&] { sql(restore); },
+         {{visit, BadgeModeVisit}, {annBadge, BadgeModeBadge}},
+         "The badge could not be read, so it cannot be printed.", "vwbadge"},
+        {"the connection lost",
+         [&] { mdlWyADOUtils::WyADOConnectionClose(conn, true); },
+         [&] {
+             conn = mdlWyADOUtils::WyADOConnectionOpenJet(dataFile(), Value::missing(), Value::missing(),
+                                                          isPg() ? Value(password()) : Value::missing());
+             ASSERT_TRUE(mdlWyADOUtils::WyADOConnectionIsOpen(conn));
+         },
+         {{visit, BadgeModeVisit}, {annBadge, BadgeModeBadge}},
+         "The badge could not be read, so it cannot be printed.", "not open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [id, mode] : c.prints) {
+            for (bool preview : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("mode %1%2").arg(mode).arg(preview ? QStringLiteral(", previewed") : QString()).toStdString());
+                const int linesBefore = int(errorLogLines(logs.path(), QStringLiteral("LaunchBadgeReport")).size());
+                prompts.clear();
+                c.make();
+                EXPECT_FALSE(print(id, mode, preview));
+                c.undo();
+                ASSERT_FALSE(HasFatalFailure());
+                EXPECT_TRUE(printer.records().empty()) << "printed on " << printer.records().back().settings.documentName.toStdString();
+                EXPECT_EQ(printed(annBadge), 0) << "nothing marked";
+                ASSERT_EQ(prompts.count(), 1u) << boxes();
+                EXPECT_EQ(prompts.last().text, QString::fromLatin1(c.box));
+                EXPECT_EQ(prompts.last().icon, ui::MsgBoxIcon::Exclamation);
+                const QStringList lines = errorLogLines(logs.path(), QStringLiteral("LaunchBadgeReport")).mid(linesBefore);
+                ASSERT_EQ(lines.size(), 1) << errorLogText(logs.path()).toStdString();
+                EXPECT_TRUE(lines.first().contains(QString::fromLatin1(c.box))) << lines.first().toStdString();
+                EXPECT_TRUE(lines.first().contains(QString::fromLatin1(c.cause), Qt::CaseInsensitive)) << lines.first().toStdString();
+                EXPECT_FALSE(lines.first().contains(QStringLiteral(";Error=0;"))) << lines.first().toStdString();
+            }
+        }
+    }
+    // Read again, the badge comes out on the layout its visit type chose.
+    prompts.clear();
+    EXPECT_TRUE(print(visit, BadgeModeVisit)) << boxes();
+    ASSERT_EQ(printer.records().size(), 1u);
+    EXPECT_EQ(printer.records().back().settings.documentName, QStringLiteral("arGantroBadgeEMP"));
+    mdlWyBaseErrorReport::ErrReportResetForTesting();
 }
 
 TEST_P(BadgePrintTest, AFailedReportStartShowsLogsAndMarksNothing)

@@ -21,6 +21,9 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <QTemporaryDir>
+
+#include <functional>
 
 using namespace mdlGantroProperties;
 using mdlGantroCommon::CurrentSettings;
@@ -217,6 +220,44 @@ TEST_P(PropertiesTest, EachChangeMakesTheWindowDirty)
     auto w = openWindow(90);
     EXPECT_EQ(w->cboBadgeFormat()->currentText(), QStringLiteral("Contractor"));
     EXPECT_FALSE(w->PropertiesIsDirty());
+}
+
+// The layouts offered are the plain files of RPXFiles, found as badge
+// printing finds them: a linked RPXFiles offers none, and a link in a real
+// one is not offered.
+TEST_P(PropertiesTest, TheBadgeFormatListOffersNoLayoutThroughALink)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile(outside.filePath(QStringLiteral("Elsewhere.rpx"))).open(QIODevice::WriteOnly);
+    const QString layouts = dataFolder() + QStringLiteral("RPXFiles");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        QStringList offered;
+    } cases[] = {
+        {"the layout folder a link", [&] { ASSERT_TRUE(QFile::link(outside.path(), layouts)); }, {}},
+        {"a layout file a link beside a plain one",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(layouts));
+             QFile(layouts + QStringLiteral("/Contractor.rpx")).open(QIODevice::WriteOnly);
+             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("Elsewhere.rpx")), layouts + QStringLiteral("/Elsewhere.rpx")));
+         },
+         {QStringLiteral("Contractor")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(layouts);
+        QDir(layouts).removeRecursively();
+        c.plant();
+        ASSERT_FALSE(HasFatalFailure());
+        auto w = openWindow(90);
+        QStringList offered;
+        for (int i = 0; i < w->cboBadgeFormat()->count(); ++i)
+            if (w->cboBadgeFormat()->itemData(i).toInt() == 2)
+                offered << w->cboBadgeFormat()->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+    }
 }
 
 TEST_P(PropertiesTest, OKStoresTheChangesAndReloadsTheSettings)

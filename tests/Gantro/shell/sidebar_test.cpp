@@ -373,6 +373,14 @@ TEST_P(SideBarTest, PropertiesWithAFolderThatCannotBeConnectedKeepTheOldOne)
 // installation's folder beside it (same engine) holding a company, a
 // second site and rights rows of its own; the properties window is
 // answered by changing to that folder and pressing OK.
+// How the folder tried was left by the desk that last worked on it.
+enum class LeftBy {
+    DeskClosed,             // closed: nothing beside the data file
+    DeskClosedRollback,     // ... and the file in rollback-journal mode
+    DeskStopped,            // stopped while working: its -wal (its last writes) and -shm
+    DeskStoppedWithoutShm,  // ... and the -shm since removed
+};
+
 class DataFolderChangeTest : public SideBarTest {
 protected:
 
@@ -423,6 +431,32 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The second folder as the desk working on it (other) leaves it: closed,
+    // or stopped at this moment with its last writes still in the -wal
+    // beside the data file, as a crash or a power cut leaves it (its files
+    // as they are now, put back once its connection has gone).
+    void leaveSecond(LeftBy left)
+    {
+        const QString file = second + QLatin1Char('/') + DataFileName();
+        if (isPg() || left == LeftBy::DeskClosed || left == LeftBy::DeskClosedRollback) {
+            mdlWyADOUtils::WyADOConnectionClose(other, false);
+            if (!isPg() && left == LeftBy::DeskClosedRollback)
+                ASSERT_TRUE(strayfiles::rollbackJournalMode(file));
+            return;
+        }
+        QTemporaryDir aside;
+        ASSERT_TRUE(aside.isValid());
+        const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+        for (const QString& s : suffixes)
+            ASSERT_TRUE(QFile::copy(file + s, aside.filePath(DataFileName() + s))) << s.toStdString();
+        mdlWyADOUtils::WyADOConnectionClose(other, false);
+        for (const QString& s : suffixes) {
+            QFile::remove(file + s);
+            if (s != QLatin1String("-shm") || left == LeftBy::DeskStopped)
+                ASSERT_TRUE(QFile::copy(aside.filePath(DataFileName() + s), file + s)) << s.toStdString();
+        }
+        ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << "the desk's last writes in the -wal";
     }
     void TearDown() override
     {
@@ -720,25 +754,29 @@ TEST_P(DataFolderChangeTest, TheFolderTheDeskIsOnAlreadyChangesNothing)
 }
 
 // Until the operator is accepted there, the folder tried is only read:
-// refused, it is left byte for byte as it was, with nothing made beside its
-// data file (not the switch of an SQLite file from its rollback journal to
-// WAL, nor the -wal and -shm files that a reader of a WAL file makes).
+// refused, it is left byte for byte as it was, with nothing made, changed or
+// removed beside its data file (not the switch of an SQLite file from its
+// rollback journal to WAL, nor the -wal and -shm files that a reader of a WAL
+// file makes, nor the -shm a reader brings up to date).
 TEST_P(DataFolderChangeTest, AFolderTriedAndRefusedIsLeftByteForByte)
 {
     const struct {
         const char* what;
-        bool rollbackJournal;
+        LeftBy left;
     } cases[] = {
-        {"a file in rollback-journal mode", true},
-        {"a file in WAL mode that no desk has open", false},
+        {"a file in rollback-journal mode", LeftBy::DeskClosedRollback},
+        {"a file in WAL mode that no desk has open", LeftBy::DeskClosed},
+        {"a file in WAL mode with the -wal and -shm of a desk that stopped", LeftBy::DeskStopped},
+        {"a file in WAL mode with the -wal of a desk that stopped, no -shm", LeftBy::DeskStoppedWithoutShm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (isPg() && (c.left == LeftBy::DeskStopped || c.left == LeftBy::DeskStoppedWithoutShm))
+            continue; // files of the embedded engine
         startAfresh(90, 0); // the operator unknown to the folder tried
         ASSERT_FALSE(HasFatalFailure());
-        mdlWyADOUtils::WyADOConnectionClose(other, false); // no desk on it
-        if (!isPg() && c.rollbackJournal)
-            ASSERT_TRUE(strayfiles::rollbackJournalMode(second + QLatin1Char('/') + DataFileName()));
+        leaveSecond(c.left);
+        ASSERT_FALSE(HasFatalFailure());
         const QStringList before = folderState(second);
         changeFolderTo(second);
         EXPECT_EQ(endRuns, 0);
@@ -746,6 +784,39 @@ TEST_P(DataFolderChangeTest, AFolderTriedAndRefusedIsLeftByteForByte)
                                   second + QLatin1Char('/'), mdlGantroMain::DataFolderRefusal::LoginUnknown,
                                   vb::CStr(CurrentOperatorId()), dataFolder() + QLatin1Char('/'))});
         EXPECT_EQ(folderState(second), before) << "the folder tried, byte for byte";
+    }
+}
+
+// A folder whose last desk stopped while working on it holds that desk's
+// last writes only in the -wal beside the data file: here the operator's own
+// rights, added to a file that knew only another operator. The trial reads
+// them there, with or without the -shm (read as the file alone stands, the
+// operator would be refused), and the desk moves to the folder and works on
+// it.
+TEST_P(DataFolderChangeTest, AFolderADeskStoppedOnIsTriedWithItsLastWrites)
+{
+    if (isPg())
+        GTEST_SKIP() << "files of the embedded engine";
+    for (LeftBy left : {LeftBy::DeskStopped, LeftBy::DeskStoppedWithoutShm}) {
+        SCOPED_TRACE(left == LeftBy::DeskStopped ? "its -wal and -shm" : "its -wal, no -shm");
+        startAfresh(90, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        onConnection(other, [&] {
+            ASSERT_EQ(vb::CStr(scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))), QStringLiteral("0"));
+            addOperator(CurrentOperatorId(), 75, false, harbour);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        leaveSecond(left);
+        ASSERT_FALSE(HasFatalFailure());
+        changeFolderTo(second);
+        EXPECT_EQ(endRuns, 0);
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(SettingsDataPathGet(), second + QLatin1Char('/'));
+        EXPECT_EQ(CurrentUserSecurity.SecLevel, 75) << "the rights the stopped desk wrote";
+        EXPECT_EQ(CurrentSiteID, harbour);
+        EXPECT_TRUE(companiesOnTheDesk().contains(QStringLiteral("Second Folder Ltd")));
+        onConnection(MainConnection, [&] { sql(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Written There')")); });
+        EXPECT_TRUE(companiesOnTheDesk().contains(QStringLiteral("Written There"))) << "the desk writes on the new file";
     }
 }
 
