@@ -79,8 +79,15 @@ constexpr int kBoundGraceMs = 2000;
 std::atomic<bool> gEveryWaitGivenUp{false};
 // Every statement has its own bound (boundEveryStatement).
 std::atomic<bool> gEveryStatementBounded{false};
+// The BoundedStatements objects living on this thread.
+thread_local int tBoundedScopes = 0;
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
+// A transaction SQLite ended by itself, as its next statement or commit tells.
+QString engineRolledBackText()
+{
+    return QStringLiteral("the transaction was rolled back by the engine after an earlier error");
+}
 constexpr long SQLITE_READONLY_CODE = 8;
 constexpr long SQLITE_CANTOPEN_CODE = 14;
 
@@ -341,6 +348,16 @@ void boundEveryStatement()
     gEveryStatementBounded.store(true);
 }
 
+BoundedStatements::BoundedStatements()
+{
+    ++tBoundedScopes;
+}
+
+BoundedStatements::~BoundedStatements()
+{
+    --tBoundedScopes;
+}
+
 void giveUpEveryWait()
 {
     gEveryWaitGivenUp.store(true);
@@ -361,7 +378,7 @@ public:
             return;
         PGconn* h = pgHandle(c.database());
         const int fd = h ? PQsocket(h) : -1;
-        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load();
+        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load() || tBoundedScopes > 0;
         const int own = bounded ? c.pgAnswerBoundMs_ : 0;
         if (fd >= 0)
             ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_, own);
@@ -414,7 +431,8 @@ std::unordered_map<const Connection*, std::thread::id>& openTransactions()
     return map;
 }
 
-// Called wherever a connection's nesting level changes.
+// Called by Connection::setLevel, the one place a connection's nesting level
+// changes.
 void noteLevel(const Connection* c, int level)
 {
     std::lock_guard<std::mutex> hold(openTransactionsLock());
@@ -435,6 +453,12 @@ bool transactionOpenOnThisThread()
             return true;
     }
     return false;
+}
+
+void Connection::setLevel(int level)
+{
+    level_ = level;
+    noteLevel(this, level);
 }
 
 Connection::Connection()
@@ -710,8 +734,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     };
     if (openOtherProvider(params)) {
         open_ = true;
-        level_ = 0;
-        noteLevel(this, 0);
+        setLevel(0);
         forgetShapes();
         maskedConnectionString_ = maskPasswords(connectionString);
         return;
@@ -741,8 +764,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
         openSqlite(path, head, readOnly);
     }
     open_ = true;
-    level_ = 0;
-    noteLevel(this, 0);
+    setLevel(0);
     forgetShapes();
     maskedConnectionString_ = maskPasswords(connectionString);
 }
@@ -961,8 +983,7 @@ void Connection::close()
         QSqlDatabase::removeDatabase(name_);
     }
     open_ = false;
-    level_ = 0;
-    noteLevel(this, 0);
+    setLevel(0);
     forgetShapes();
 }
 
@@ -1056,8 +1077,8 @@ int Connection::beginTrans(bool whole, bool bounded)
     } else if (!execPlain(QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1))) {
         throwLast();
     }
-    noteLevel(this, level_ + 1);
-    return ++level_;
+    setLevel(level_ + 1);
+    return level_;
 }
 
 bool Connection::beginPostgres(bool bounded)
@@ -1103,7 +1124,7 @@ bool Connection::beginPostgres(bool bounded)
     return false;
 }
 
-bool Connection::sqliteTransactionEnded()
+bool Connection::sqliteRolledBackByEngine() const
 {
     if (engine_ != Engine::SQLite || level_ == 0)
         return false;
@@ -1112,11 +1133,16 @@ bool Connection::sqliteTransactionEnded()
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    if (!handle || !sqlite3_get_autocommit(handle))
+    return handle && sqlite3_get_autocommit(handle);
+}
+
+bool Connection::sqliteTransactionEnded()
+{
+    if (!sqliteRolledBackByEngine())
         return false;
     // SQLite rolled the whole transaction back on its own (a full disk, an
     // I/O error): every level is gone, and a ROLLBACK would only be refused.
-    level_ = 0;
+    setLevel(0);
     txnCookie_ = -1;
     abortedCommit_ = true;
     forgetShapes();
@@ -1128,7 +1154,7 @@ void Connection::commitTrans()
 {
     requireOpenConnection(*this, open_);
     if (sqliteTransactionEnded())
-        fail(SQLITE_ABORT, QStringLiteral("the transaction was rolled back by the engine after an earlier error"));
+        fail(SQLITE_ABORT, engineRolledBackText());
     if (level_ == 0) {
         noTransactionError();
         // SQLite refuses on its own, with its own words.
@@ -1143,8 +1169,7 @@ void Connection::commitTrans()
         PGconn* c = pgHandle(database());
         if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
             execPlain(QStringLiteral("ROLLBACK"));
-            level_ = 0;
-            noteLevel(this, 0);
+            setLevel(0);
             abortedCommit_ = true;
             forgetShapes();
             fail(sqlStateNumber(QStringLiteral("25P02")),
@@ -1158,9 +1183,9 @@ void Connection::commitTrans()
             endFailedCommit();
         throwLast();
     }
-    if (--level_ == 0)
+    setLevel(level_ - 1);
+    if (level_ == 0)
         txnCookie_ = -1;
-    noteLevel(this, level_);
 }
 
 void Connection::endFailedCommit()
@@ -1181,8 +1206,7 @@ void Connection::endFailedCommit()
         // ROLLBACK only warns); SQLite keeps one whose commit was refused
         // (busy) open.
         execPlain(QStringLiteral("ROLLBACK"));
-        level_ = 0;
-        noteLevel(this, 0);
+        setLevel(0);
         txnCookie_ = -1;
         forgetShapes();
         forgetStatements();
@@ -1242,8 +1266,7 @@ void Connection::rollbackTrans()
             || !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_)))
             throwLast();
     }
-    --level_;
-    noteLevel(this, level_);
+    setLevel(level_ - 1);
     forgetShapes(); // a schema change may have been undone
     forgetStatements();
 }
@@ -1251,6 +1274,11 @@ void Connection::rollbackTrans()
 void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
 {
     requireOpenConnection(*this, open_);
+    // A transaction SQLite rolled back on its own (an earlier statement's
+    // write error) is over: a statement now would be stored by itself. The
+    // transaction's owner ends it as after any failure.
+    if (sqliteRolledBackByEngine())
+        fail(SQLITE_ABORT, engineRolledBackText());
     const bool guard = engine_ == Engine::PostgreSQL && level_ > 0 && !(whole_ && level_ == 1);
     if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
         throwLast();
@@ -1294,8 +1322,8 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
         }
         errors_ = failure;
         if (lost) {
-            open_ = false, level_ = 0;
-            noteLevel(this, 0);
+            open_ = false;
+            setLevel(0);
         }
         throwLast();
     }
