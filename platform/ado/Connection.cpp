@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 #include <sys/stat.h>
 
 namespace ado {
@@ -79,8 +81,23 @@ constexpr int kBoundGraceMs = 2000;
 std::atomic<bool> gEveryWaitGivenUp{false};
 // Every statement has its own bound (boundEveryStatement).
 std::atomic<bool> gEveryStatementBounded{false};
-// The BoundedStatements objects living on this thread.
-thread_local int tBoundedScopes = 0;
+// The BoundedStatements objects living on this thread: the event-loop level
+// each began at.
+thread_local std::vector<int> tBoundedScopes;
+
+int eventLoopLevel()
+{
+    QThread* thread = QThread::currentThread();
+    return thread ? thread->loopLevel() : 0;
+}
+
+// A statement of this thread runs inside a BoundedStatements object's work:
+// not in an event loop entered since (a box the work shows), where whatever
+// else runs (a list a timer reads again) is no part of it.
+bool insideBoundedWork()
+{
+    return !tBoundedScopes.empty() && tBoundedScopes.back() == eventLoopLevel();
+}
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
 // A transaction SQLite ended by itself, as its next statement or commit tells.
@@ -350,12 +367,12 @@ void boundEveryStatement()
 
 BoundedStatements::BoundedStatements()
 {
-    ++tBoundedScopes;
+    tBoundedScopes.push_back(eventLoopLevel());
 }
 
 BoundedStatements::~BoundedStatements()
 {
-    --tBoundedScopes;
+    tBoundedScopes.pop_back();
 }
 
 void giveUpEveryWait()
@@ -378,7 +395,7 @@ public:
             return;
         PGconn* h = pgHandle(c.database());
         const int fd = h ? PQsocket(h) : -1;
-        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load() || tBoundedScopes > 0;
+        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load() || insideBoundedWork();
         const int own = bounded ? c.pgAnswerBoundMs_ : 0;
         if (fd >= 0)
             ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_, own);

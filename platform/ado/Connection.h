@@ -415,7 +415,9 @@ void boundEveryStatement();
 // still takes connections or not. It spans the work of one save, the reads
 // that check it before its transaction and follow its commit included, so a
 // save never waits without end on a server process that stopped; the long
-// reads an operator asks for (the lists) stay outside. Objects nest.
+// reads an operator asks for (the lists) stay outside, those that run in an
+// event loop entered meanwhile (while the work shows a box) included.
+// Objects nest.
 class BoundedStatements {
 public:
     BoundedStatements();

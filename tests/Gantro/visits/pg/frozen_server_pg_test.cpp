@@ -27,12 +27,15 @@
 #include "Gantro/common/GantroSettings.h"
 #include "Gantro/shell/mdlGantroMain.h"
 #include "GantroBC/mdlGantroBCScan.h"
+#include "platform/ado/Connection.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -315,7 +318,9 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
     }
 
     // A read the operator asks for is no save: it waits while the server
-    // still answers, past the save's bound, and is read once the process runs.
+    // still answers, past the save's bound, and is read once the process
+    // runs. So does one that runs while a save shows a box (a list the
+    // timer reads again in the box's event loop).
     const pid_t backend = backendOf(desk_);
     ASSERT_GT(backend, 0);
     freeze({backend});
@@ -325,8 +330,17 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
     });
     QElapsedTimer waited;
     waited.start();
-    auto rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(desk_, QStringLiteral("SELECT COUNT(*) AS N FROM Visits"),
-                                                       mdlWyADOUtils::WyADOCursorClientStatic, false);
+    mdlWyADOUtils::RecordsetPtr rs;
+    {
+        const ado::BoundedStatements saving;
+        QEventLoop box;
+        QTimer::singleShot(0, &box, [&] {
+            rs = mdlWyADOUtils::WyADORecordsetGetReadOnly(desk_, QStringLiteral("SELECT COUNT(*) AS N FROM Visits"),
+                                                          mdlWyADOUtils::WyADOCursorClientStatic, false);
+            box.quit();
+        });
+        box.exec();
+    }
     const qint64 took = waited.elapsed();
     later.join();
     EXPECT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true)) << "the read was given up";
