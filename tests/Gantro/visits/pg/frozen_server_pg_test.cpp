@@ -25,6 +25,7 @@
 #include "Gantro/badges/GantroBadgePrinting.h"
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroSettings.h"
+#include "Gantro/editors/frmGantroVisitorAE.h"
 #include "Gantro/shell/mdlGantroMain.h"
 #include "GantroBC/mdlGantroBCScan.h"
 #include "platform/ado/Connection.h"
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
@@ -43,6 +45,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace visits_test;
@@ -232,8 +235,8 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedInItsSaveIsGivenUpWithinTheSa
 }
 
 // The desk's own server process stopped before each operation that writes:
-// the visit dialog's OK, the booking dialog's OK, the booking-out and the
-// pre-print of a booking's badge. Each read that checks it before its
+// the visit dialog's OK, the booking dialog's OK, the booking-out, the
+// pre-print of a booking's badge and an editor's save. Each read that checks it before its
 // transaction is given up within the save's bound (3 s, and 2 s more), the
 // desk tells the failure and its cause, nothing is stored, and once the
 // process runs again the same operation on the same desk goes through. A
@@ -255,9 +258,13 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
         std::function<bool()> run;       // true when the desk says it was done
         QString failureSays;             // a box of the failure, "title|text"
         std::function<bool()> stored;
+        bool causeShown = true;          // a box names the cause
+        ADOConnectionInfo* on = nullptr; // the desk's connection when not desk_
     };
     VisitAELogic* visitDialog = nullptr;
     BookingAELogic* bookingDialog = nullptr;
+    const qint32 edited = addVisitor(QStringLiteral("Ed Edit"), acme);
+    std::unique_ptr<mdlGantroEditors::frmGantroVisitorAE> editor;
     // "Print Badge?" after a saved visit: No.
     prompts.setResponder([](const ui::PromptRecord& r) -> std::optional<ui::Answer> {
         if (r.givenTitle == QLatin1String("Print Badge"))
@@ -290,13 +297,38 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
          [&] {
              return count(QStringLiteral("SELECT COALESCE(BadgeID, 0) FROM Bookings WHERE BookingID = %1").arg(unbadged)) > 0;
          }},
+        {"an editor's save (a visitor's address)",
+         [&] {
+             mdlGantroCommon::MainConnection = open();
+             editor = std::make_unique<mdlGantroEditors::frmGantroVisitorAE>();
+             editor->setDataChanged(false);
+             editor->setReadOnly(false);
+             editor->setCompanyID(vb::Value(acme));
+             editor->setVisitorID(vb::Value(edited));
+             editor->show();
+             auto* street = editor->findChild<QLineEdit*>(QStringLiteral("txtDetails(0)"));
+             ASSERT_NE(street, nullptr);
+             street->setText(QStringLiteral("1 Frozen Row"));
+         },
+         [&] {
+             editor->OKClicked();
+             return !editor->isVisible();
+         },
+         QStringLiteral("Save failed - please try again"),
+         [&] {
+             return count(QStringLiteral("SELECT COUNT(*) FROM Visitors WHERE VisitorID = %1 AND VisAddr1 = '1 Frozen Row'")
+                              .arg(edited))
+                 == 1;
+         },
+         false, &mdlGantroCommon::MainConnection},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
         mdlWyADOUtils::WyADOConnectionClose(desk_, false);
         desk_ = open();
         path.open();
-        const pid_t backend = backendOf(desk_);
+        ADOConnectionInfo& deskConnection = path.on ? *path.on : desk_;
+        const pid_t backend = backendOf(deskConnection);
         ASSERT_GT(backend, 0);
         freeze({backend});
         prompts.clear();
@@ -307,9 +339,11 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
         thaw();
         const QString said = boxes().join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(path.failureSays)) << said.toStdString();
-        EXPECT_TRUE(said.contains(causeGiven)) << "the cause: " << said.toStdString();
+        if (path.causeShown) {
+            EXPECT_TRUE(said.contains(causeGiven)) << "the cause: " << said.toStdString();
+        }
         EXPECT_FALSE(said.contains(QLatin1String("Invalid Visit Record"))) << "a failed read is no invalid record";
-        EXPECT_EQ(desk_.TransactionDepth, 0);
+        EXPECT_EQ(deskConnection.TransactionDepth, 0);
         EXPECT_FALSE(path.stored()) << "stored on a failure";
 
         prompts.clear();
@@ -346,6 +380,8 @@ TEST_P(FrozenServerTest, ADesksServerProcessStoppedBeforeItsSaveIsGivenUpWithinT
     EXPECT_TRUE(mdlWyADOUtils::WyADORecordsetIsOpen(rs, true)) << "the read was given up";
     EXPECT_GE(took, 7000);
     prompts.setResponder({});
+    editor.reset();
+    mdlWyADOUtils::WyADOConnectionClose(mdlGantroCommon::MainConnection, false);
 }
 
 } // namespace
