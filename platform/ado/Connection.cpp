@@ -81,6 +81,8 @@ constexpr int kBoundGraceMs = 2000;
 std::atomic<bool> gEveryWaitGivenUp{false};
 // Every statement has its own bound (boundEveryStatement).
 std::atomic<bool> gEveryStatementBounded{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 // The BoundedStatements objects living on this thread: the event-loop level
 // each began at.
 thread_local std::vector<int> tBoundedScopes;
@@ -98,7 +100,7 @@ bool insideBoundedWork()
 {
     return !tBoundedScopes.empty() && tBoundedScopes.back() == eventLoopLevel();
 }
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
 // A transaction SQLite ended by itself, as its next statement or commit tells.
 QString engineRolledBackText()
