@@ -4,6 +4,7 @@
 #include "base/mdlWyBaseErrorReport.h"
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
@@ -318,6 +319,9 @@ HistoricEntity VisitEntityBookout(ADOConnectionInfo& connection, const VisitEnti
 {
     if (commitResult)
         *commitResult = WyADOCommitResult::NotCommitted;
+    // Every statement has the bound of its writes, the expiry check after
+    // the commit included.
+    const ado::BoundedStatements bound;
     HistoricEntity result = HistoricEntityInit();
     ErrTrap trap;
     SilentReporter reporter(trap, QStringLiteral("VisitEntityBookout"));

@@ -13,6 +13,7 @@
 #include "entities/BadgeEntity.h"
 #include "entities/BookingEntity.h"
 #include "entities/EntityFrame.h"
+#include "platform/ado/Connection.h"
 #include "platform/os/NoFollowFolder.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ReportLayout.h"
@@ -353,6 +354,10 @@ bool PrintBadge(ADOConnectionInfo& connection, qint32 id, qint32 mode, bool& pre
 bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId)
 {
     using namespace mdlGantroEntities;
+    // A write: every statement has its bound, the booking's read before the
+    // transaction included.
+    const ado::BoundedStatements bound;
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     ErrTrap trap;
     auto step = [&](auto&& f) {
         if (!trap.step(f))
@@ -363,6 +368,12 @@ bool CheckBookingHasBadge(ADOConnectionInfo& connection, qint32 bookingId)
     step([&] { stamp = mdlGantroCommon::AuditStampNow(); });
     BookingEntity booking;
     step([&] { booking = BookingEntityGet(connection, bookingId, false); });
+    if (booking.Failed) {
+        // Not read is not "not there": told with its cause, nothing printed.
+        mdlGantroCommon::DataFailureBox(connection, mark, QStringLiteral("CheckBookingHasBadge"),
+                                        QStringLiteral("WARNING:\r\nUnable to read the booking!"));
+        return false;
+    }
     if (!booking.Loaded) {
         warn(QStringLiteral("Cannot find booking details"));
         return false;

@@ -2,6 +2,7 @@
 
 #include "BaseUI/WySolvaneUIGizmos/ActionStrip.h"
 #include "base/mdlWyBaseControlsUtils.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Prompt.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Conversions.h"
@@ -63,6 +64,9 @@ bool EditorFormClose(EditorCloseSteps& steps, bool hide, bool ask)
         }
     }
     if (save) {
+        // No statement of the save waits without end on a server process
+        // that stopped, its checks' reads included.
+        const ado::BoundedStatements bound;
         if (!steps.editorDataValidate())
             return false;
         if (!steps.editorDataSave()) {

@@ -12,9 +12,11 @@
 #include "base/mdlWyBaseSQLUtils.h"
 #include "entities/mdlGantroEntities.h"
 #include "entities/mdlGantroSchema.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Prompt.h"
 
 #include <memory>
+#include <optional>
 
 namespace mdlGantroMain {
 
@@ -90,6 +92,10 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
     // A failure of the data path gets its line with the engine's cause; a
     // visit booked out meanwhile at another desk is no failure.
     bool failure = true;
+    // Every statement of the booking-out has the bound of its writes, the
+    // reads before its transaction included; the box below is outside it.
+    std::optional<ado::BoundedStatements> bound;
+    bound.emplace();
     if (!mdlGantroCommon::MainDBReady(connection)) {
         message = QStringLiteral("No connection to data");
     } else {
@@ -117,6 +123,7 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
             }
         }
     }
+    bound.reset();
     if (message.isEmpty())
         return true;
     if (failure)

@@ -12,6 +12,7 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/vb/Conversions.h"
@@ -328,6 +329,7 @@ bool BookingAELogic::BookedDataValidate(ADOConnectionInfo& connection)
 {
     if (ReadOnly())
         return true;
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     InvalidRecordMessage message;
     const RecordRefIDs refs{CompanyIDGet(), NumToLong(WorkBooking.BookedSite.ID), VisitorIDGet(),
                             HostIDGet(),    FunctionIDGet(),                      NumToLong(WorkBooking.VisitType.ID)};
@@ -336,6 +338,8 @@ bool BookingAELogic::BookedDataValidate(ADOConnectionInfo& connection)
     const QString expiry = BadgeExpiryCheck(VisitTypeRows, WorkBadge);
     if (!expiry.isEmpty())
         message.reason(expiry);
+    if (ChecksReadFailedShow(connection, mark))
+        return false;
     return message.show();
 }
 
@@ -449,14 +453,21 @@ void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
     DialogCloseRun(
         mView, closeAfter, BookedDataIsDirty(), noPrompt,
         [this] {
-            // As the visit dialog: a data file whose server went away since
-            // the dialog opened is opened again first; when that fails the
-            // open's box has said why, and the entries stay in the dialog.
+            // As the visit dialog: every statement of the save has the bound
+            // of its writes, the checks' reads included, and a data file
+            // whose server went away since the dialog opened is opened again
+            // first; when that fails the open's box has said why, and the
+            // entries stay in the dialog.
+            const ado::BoundedStatements bound;
             if (!mdlGantroCommon::MainDBReady(mConnection))
                 return false;
             return BookedDataValidate(mConnection);
         },
-        [this] { return BookedDataSave(mConnection); }, [this] { FormEntityLoad(); }, [this] { SaveFailedTell(); });
+        [this] {
+            const ado::BoundedStatements bound;
+            return BookedDataSave(mConnection);
+        },
+        [this] { FormEntityLoad(); }, [this] { SaveFailedTell(); });
 }
 
 } // namespace GantroVisits

@@ -125,6 +125,14 @@ void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 
     ui::MsgBox(SaveFailedText(), ui::vbExclamation, QStringLiteral("Data Save"));
 }
 
+bool ChecksReadFailedShow(mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark)
+{
+    if (mdlGantroCommon::DataFailureCause(connection, mark).number == 0)
+        return false;
+    SaveFailedShow(connection, mark);
+    return true;
+}
+
 SaveTransaction::SaveTransaction(mdlWyADOUtils::ADOConnectionInfo& connection, QString location)
     : connection_(connection), location_(std::move(location))
 {

@@ -125,6 +125,14 @@ QString SaveFailedText();  // "Save failed - please try again or contact system 
 // (ErrReportMark taken when the close began).
 void SaveFailedShow(const mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark);
 
+// The checks of a save read the data file: when one of those reads failed
+// after mark (the data path failed, not a row that is not there), the record
+// could not be checked and is not saved. The failed save's box tells it
+// (SaveFailedShow: its log line carries the cause, which the read's own box
+// has shown), never a reason of the record's own, which would blame the
+// entries. True when one failed.
+bool ChecksReadFailedShow(mdlWyADOUtils::ADOConnectionInfo& connection, quint64 mark);
+
 // The close of both dialogs (OK, Apply, Cancel, Close and the close box):
 // a changed dialog asks first unless noPrompt (CloseDecide); saving, it
 // validates and saves, and a failed save shows its box and stays. Then the

@@ -14,6 +14,7 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseSQLUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/DoEvents.h"
 #include "platform/ui/Prompt.h"
@@ -437,6 +438,7 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
 {
     if (FormMode == FormModeView)
         return true;
+    const quint64 mark = mdlGantroCommon::DataFailureMark(connection);
     InvalidRecordMessage message;
     auto fail = [&](const QString& reason) { message.reason(reason); };
 
@@ -458,6 +460,8 @@ bool VisitAELogic::VisitDataValidate(ADOConnectionInfo& connection)
     if (!expiry.isEmpty())
         fail(expiry);
 
+    if (ChecksReadFailedShow(connection, mark))
+        return false;
     return message.show();
 }
 
@@ -644,6 +648,9 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
     DialogCloseRun(
         mView, closeAfter, VisitDataIsDirty(), noPrompt,
         [this] {
+            // Every statement of the save has the bound of its writes, the
+            // checks' reads included.
+            const ado::BoundedStatements bound;
             // A data file whose server went away since the dialog opened is
             // opened again first; when that fails the open's box has said
             // why, and the entries stay in the dialog.
@@ -652,11 +659,17 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
             return VisitDataValidate(mConnection);
         },
         [this] {
-            if (!VisitDataSave(mConnection))
-                return false;
-            const qint32 savedVisit = WorkVisit.VisitID;
-            // The alert and logout times only; booking out is the timer's work.
-            mdlGantroCommon::GantroVisitLogoutsCheck(mConnection, savedVisit, mdlGantroCommon::LogoutScopeVisit, false);
+            qint32 savedVisit = 0;
+            {
+                const ado::BoundedStatements bound;
+                if (!VisitDataSave(mConnection))
+                    return false;
+                savedVisit = WorkVisit.VisitID;
+                // The alert and logout times only; booking out is the timer's work.
+                mdlGantroCommon::GantroVisitLogoutsCheck(mConnection, savedVisit, mdlGantroCommon::LogoutScopeVisit,
+                                                         false);
+            }
+            // Printing is the operator's next request, not the save's.
             if (ui::MsgBox(QStringLiteral("Print Badge?"), ui::vbYesNo | ui::vbQuestion, QStringLiteral("Print Badge"))
                 == ui::vbYes) {
                 if (mView.PrintBadge(mConnection, savedVisit, 1, mdlGantroCommon::IsShiftPressed()))

@@ -18,6 +18,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -82,7 +83,31 @@ std::atomic<bool> gEveryWaitGivenUp{false};
 // Every statement has its own bound (boundEveryStatement).
 std::atomic<bool> gEveryStatementBounded{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// The BoundedStatements objects living on this thread: the event-loop level
+// each began at.
+thread_local std::vector<int> tBoundedScopes;
+
+int eventLoopLevel()
+{
+    QThread* thread = QThread::currentThread();
+    return thread ? thread->loopLevel() : 0;
+}
+
+// A statement of this thread runs inside a BoundedStatements object's work:
+// not in an event loop entered since (a box the work shows), where whatever
+// else runs (a list a timer reads again) is no part of it.
+bool insideBoundedWork()
+{
+    return !tBoundedScopes.empty() && tBoundedScopes.back() == eventLoopLevel();
+}
+
 const QString kStatementSavepoint = QStringLiteral("gantro_stmt");
+// A transaction SQLite ended by itself, as its next statement or commit tells.
+QString engineRolledBackText()
+{
+    return QStringLiteral("the transaction was rolled back by the engine after an earlier error");
+}
 constexpr long SQLITE_READONLY_CODE = 8;
 constexpr long SQLITE_CANTOPEN_CODE = 14;
 
@@ -418,6 +443,16 @@ void boundEveryStatement()
     gEveryStatementBounded.store(true);
 }
 
+BoundedStatements::BoundedStatements()
+{
+    tBoundedScopes.push_back(eventLoopLevel());
+}
+
+BoundedStatements::~BoundedStatements()
+{
+    tBoundedScopes.pop_back();
+}
+
 void giveUpEveryWait()
 {
     gEveryWaitGivenUp.store(true);
@@ -438,7 +473,7 @@ public:
             return;
         PGconn* h = pgHandle(c.database());
         const int fd = h ? PQsocket(h) : -1;
-        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load();
+        const bool bounded = (c.level_ > 0 && c.bounded_) || gEveryStatementBounded.load() || insideBoundedWork();
         const int own = bounded ? c.pgAnswerBoundMs_ : 0;
         if (fd >= 0)
             ticket_ = StatementWatch::instance().begin(fd, c.pgHost_, c.pgPort_, c.pgAnswerBoundMs_, own);
@@ -491,7 +526,8 @@ std::unordered_map<const Connection*, std::thread::id>& openTransactions()
     return map;
 }
 
-// Called wherever a connection's nesting level changes.
+// Called by Connection::setLevel, the one place a connection's nesting level
+// changes.
 void noteLevel(const Connection* c, int level)
 {
     std::lock_guard<std::mutex> hold(openTransactionsLock());
@@ -512,6 +548,12 @@ bool transactionOpenOnThisThread()
             return true;
     }
     return false;
+}
+
+void Connection::setLevel(int level)
+{
+    level_ = level;
+    noteLevel(this, level);
 }
 
 Connection::Connection()
@@ -787,8 +829,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     };
     if (openOtherProvider(params)) {
         open_ = true;
-        level_ = 0;
-        noteLevel(this, 0);
+        setLevel(0);
         forgetShapes();
         maskedConnectionString_ = maskPasswords(connectionString);
         return;
@@ -818,8 +859,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
         openSqlite(path, head, readOnly);
     }
     open_ = true;
-    level_ = 0;
-    noteLevel(this, 0);
+    setLevel(0);
     forgetShapes();
     maskedConnectionString_ = maskPasswords(connectionString);
 }
@@ -1122,8 +1162,7 @@ void Connection::close()
         privateCopy_.clear();
     }
     open_ = false;
-    level_ = 0;
-    noteLevel(this, 0);
+    setLevel(0);
     forgetShapes();
 }
 
@@ -1217,8 +1256,8 @@ int Connection::beginTrans(bool whole, bool bounded)
     } else if (!execPlain(QStringLiteral("SAVEPOINT ") + savepointName(level_ + 1))) {
         throwLast();
     }
-    noteLevel(this, level_ + 1);
-    return ++level_;
+    setLevel(level_ + 1);
+    return level_;
 }
 
 bool Connection::beginPostgres(bool bounded)
@@ -1264,7 +1303,7 @@ bool Connection::beginPostgres(bool bounded)
     return false;
 }
 
-bool Connection::sqliteTransactionEnded()
+bool Connection::sqliteRolledBackByEngine() const
 {
     if (engine_ != Engine::SQLite || level_ == 0)
         return false;
@@ -1273,11 +1312,16 @@ bool Connection::sqliteTransactionEnded()
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    if (!handle || !sqlite3_get_autocommit(handle))
+    return handle && sqlite3_get_autocommit(handle);
+}
+
+bool Connection::sqliteTransactionEnded()
+{
+    if (!sqliteRolledBackByEngine())
         return false;
     // SQLite rolled the whole transaction back on its own (a full disk, an
     // I/O error): every level is gone, and a ROLLBACK would only be refused.
-    level_ = 0;
+    setLevel(0);
     txnCookie_ = -1;
     abortedCommit_ = true;
     forgetShapes();
@@ -1289,7 +1333,7 @@ void Connection::commitTrans()
 {
     requireOpenConnection(*this, open_);
     if (sqliteTransactionEnded())
-        fail(SQLITE_ABORT, QStringLiteral("the transaction was rolled back by the engine after an earlier error"));
+        fail(SQLITE_ABORT, engineRolledBackText());
     if (level_ == 0) {
         noTransactionError();
         // SQLite refuses on its own, with its own words.
@@ -1304,8 +1348,7 @@ void Connection::commitTrans()
         PGconn* c = pgHandle(database());
         if (c && PQtransactionStatus(c) == PQTRANS_INERROR) {
             execPlain(QStringLiteral("ROLLBACK"));
-            level_ = 0;
-            noteLevel(this, 0);
+            setLevel(0);
             abortedCommit_ = true;
             forgetShapes();
             fail(sqlStateNumber(QStringLiteral("25P02")),
@@ -1319,9 +1362,9 @@ void Connection::commitTrans()
             endFailedCommit();
         throwLast();
     }
-    if (--level_ == 0)
+    setLevel(level_ - 1);
+    if (level_ == 0)
         txnCookie_ = -1;
-    noteLevel(this, level_);
 }
 
 void Connection::endFailedCommit()
@@ -1342,8 +1385,7 @@ void Connection::endFailedCommit()
         // ROLLBACK only warns); SQLite keeps one whose commit was refused
         // (busy) open.
         execPlain(QStringLiteral("ROLLBACK"));
-        level_ = 0;
-        noteLevel(this, 0);
+        setLevel(0);
         txnCookie_ = -1;
         forgetShapes();
         forgetStatements();
@@ -1403,8 +1445,7 @@ void Connection::rollbackTrans()
             || !execPlain(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level_)))
             throwLast();
     }
-    --level_;
-    noteLevel(this, level_);
+    setLevel(level_ - 1);
     forgetShapes(); // a schema change may have been undone
     forgetStatements();
 }
@@ -1412,6 +1453,11 @@ void Connection::rollbackTrans()
 void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vector<vb::Value>& params)
 {
     requireOpenConnection(*this, open_);
+    // A transaction SQLite rolled back on its own (an earlier statement's
+    // write error) is over: a statement now would be stored by itself. The
+    // transaction's owner ends it as after any failure.
+    if (sqliteRolledBackByEngine())
+        fail(SQLITE_ABORT, engineRolledBackText());
     const bool guard = engine_ == Engine::PostgreSQL && level_ > 0 && !(whole_ && level_ == 1);
     if (guard && !execPlain(QStringLiteral("SAVEPOINT ") + kStatementSavepoint))
         throwLast();
@@ -1455,8 +1501,8 @@ void Connection::runQuery(QSqlQuery& query, const QString& sql, const std::vecto
         }
         errors_ = failure;
         if (lost) {
-            open_ = false, level_ = 0;
-            noteLevel(this, 0);
+            open_ = false;
+            setLevel(0);
         }
         throwLast();
     }

@@ -43,9 +43,10 @@
 // sent (closed; the server ends or has ended it, and lostCommitMark() names
 // it for transactionOutcome()). abortedCommit() tells that case until the
 // next beginTrans, and the rollback that follows has nothing to do. SQLite
-// rolls a transaction back by itself after some errors (a full disk): the
-// rollback that follows succeeds without a statement, a commit fails, and
-// abortedCommit() tells that case too.
+// rolls a transaction back by itself after some errors (a full disk): a
+// statement in between fails without running (it would be stored on its
+// own), the rollback that follows succeeds without a statement, a commit
+// fails, and abortedCommit() tells that case too.
 //
 // A bounded transaction (beginTrans's bounded, for the writes of the desks
 // and the scanning station) gives each of its statements a bound of its own
@@ -53,7 +54,9 @@
 // the lock bound (15 s), so that a lock held elsewhere is still told by its
 // own error, and the statement watch gives it up a little later still when
 // the server process serving it has stopped. Reads outside such a
-// transaction have no bound while the server answers.
+// transaction have no bound while the server answers, unless a
+// BoundedStatements object spans them (the checks of a save): they are
+// then given up as that transaction's statements are, by the watch.
 //
 // On PostgreSQL the open pins standard_conforming_strings on (backslashes are
 // ordinary characters in text literals, whatever the role's or database's
@@ -293,8 +296,10 @@ private:
     // before its statement) is answered from it. A connection lost in
     // between fails its next statement, which asks the socket itself.
     QElapsedTimer aliveSeen_;
-    // SQLite: true (and the levels dropped) when the engine has ended the
-    // transaction this connection still counts as open.
+    // SQLite: the engine has ended the transaction this connection still
+    // counts as open.
+    bool sqliteRolledBackByEngine() const;
+    // The same, and then the levels are dropped.
     bool sqliteTransactionEnded();
     // The prepared statement kept for a text, or a fresh one.
     QSqlQuery preparedQuery(const QString& sql, bool forwardOnly, bool& prepared);
@@ -306,6 +311,11 @@ private:
     // that may have undone one.
     void forgetShapes();
 
+    // The nesting level changes here and nowhere else: the record of which
+    // thread holds a transaction (transactionOpenOnThisThread) follows it
+    // whichever way a transaction ends, the engine's own rollback included.
+    void setLevel(int level);
+
     QString name_;  // the QSqlDatabase connection name, unique per object
     // SQLite, read for reading only: the private folder holding the copy that
     // is read (openSqlitePrivateCopy), removed at close; empty otherwise.
@@ -313,7 +323,7 @@ private:
     Engine engine_ = Engine::None;
     bool open_ = false;
     int cursorLocation_ = 2;
-    int level_ = 0;
+    int level_ = 0; // set through setLevel only
     bool whole_ = false; // the transaction at level 1 was begun whole
     bool bounded_ = false; // ... with a bound on each statement (PostgreSQL)
     bool abortedCommit_ = false;
@@ -411,6 +421,23 @@ int lockWaitBoundMs();
 // nobody watches, which must answer every request (the scanning station).
 // Its writes are bounded on the server too, as everyone's are.
 void boundEveryStatement();
+
+// While an object of this class lives, every statement the calling thread
+// sends to a PostgreSQL server has the bound of a bounded transaction's
+// statements: it is given up a little after that bound, whether the server
+// still takes connections or not. It spans the work of one save, the reads
+// that check it before its transaction and follow its commit included, so a
+// save never waits without end on a server process that stopped; the long
+// reads an operator asks for (the lists) stay outside, those that run in an
+// event loop entered meanwhile (while the work shows a box) included.
+// Objects nest.
+class BoundedStatements {
+public:
+    BoundedStatements();
+    ~BoundedStatements();
+    BoundedStatements(const BoundedStatements&) = delete;
+    BoundedStatements& operator=(const BoundedStatements&) = delete;
+};
 
 // The program is ending: every statement waiting on a PostgreSQL server, now
 // or later, is given up within a quarter of a second, as one whose server

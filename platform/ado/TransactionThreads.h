@@ -1,8 +1,9 @@
 #pragma once
 // Which thread holds a transaction open: a transaction belongs to the thread
 // that began its outermost level on a connection, until that level ends (by
-// commit, rollback, a commit the server answered with a rollback, the close,
-// or the loss of the connection).
+// commit, rollback, a commit the server answered with a rollback, a
+// transaction SQLite rolled back itself after a write error, the close, or
+// the loss of the connection).
 
 namespace ado {
 

@@ -9,7 +9,10 @@
 #include "platform/ui/PromptHold.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
+#include "platform/ado/TransactionThreads.h"
 #include "tests/support/DbFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/PgCuttingProxy.h"
 #include "tests/support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -568,6 +571,172 @@ TEST_P(WyADOUtilsTest, ABoxInsideATransactionShowsOnceItHasEnded)
         prompts.setResponder({});
         WyADOConnectionClose(c, false);
     }
+}
+
+// However a transaction ends, nothing keeps a record of it afterwards: no
+// transaction is counted on the thread, the depth is 0, the box kept while it
+// was open is shown, and so is the next box. The ways it ends: a commit, a
+// rollback, a commit refused (SQLite: busy behind another desk's read;
+// PostgreSQL: a check deferred to the commit), a commit SQLite rolls back
+// itself on a write error (the process may not grow the -wal file), a
+// statement whose write error makes SQLite roll the whole transaction back
+// (its cache too small to hold the statement's pages), a failed statement
+// aborting a whole PostgreSQL transaction, the connection lost inside the
+// transaction and as its COMMIT goes out, and the close. Where the engine
+// ended the transaction early, a statement that follows is not stored on
+// its own.
+TEST_P(WyADOUtilsTest, EveryWayATransactionEndsLeavesNoTransactionOnTheThreadAndTheBoxesShow)
+{
+    const ScopedEnvVar lockWait("GANTRO_DB_LOCK_WAIT_SECONDS", QByteArray("1"));
+    QTemporaryDir proxied;
+    ASSERT_TRUE(proxied.isValid());
+    std::unique_ptr<PgCuttingProxy> proxy;
+    if (isPg()) {
+        proxy = std::make_unique<PgCuttingProxy>(pgServer().host, pgServer().port);
+        ASSERT_TRUE(proxy->start()) << proxy->error().toStdString();
+        proxy->holdBeforeCut(5);
+        ASSERT_TRUE(proxy->writeDataFile(proxied.filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(), pgServer().user));
+    }
+    const auto insert = [](ADOConnectionInfo& c, const QString& name) {
+        return WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('%1')").arg(name), false);
+    };
+    const auto commit = [](ADOConnectionInfo& c) { return WyADOTransactionCommitTrans(c); };
+    // The commit must grow the -wal file, emptied before the transaction
+    // began, past the one page it may.
+    const auto commitOnAFullDisk = [](ADOConnectionInfo& c) {
+        FileSizeLimit full(4096);
+        EXPECT_TRUE(full.error().isEmpty()) << full.error().toStdString();
+        return WyADOTransactionCommitTrans(c);
+    };
+    const auto statementOnAFullDisk = [&](ADOConnectionInfo& c) {
+        EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("PRAGMA cache_size = 2"), false));
+        {
+            FileSizeLimit full(4096);
+            EXPECT_FALSE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Companies (CompanyName) "
+                                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                                           "SELECT hex(randomblob(1500)) FROM n"),
+                                         false));
+        }
+        EXPECT_FALSE(insert(c, QStringLiteral("Alone"))) << "the transaction has ended";
+        return WyADOTransactionCommitTrans(c);
+    };
+    const auto commitBehindARead = [&](ADOConnectionInfo& c) {
+        const QString name = QStringLiteral("busy_reader");
+        bool result;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(dataFile());
+            EXPECT_TRUE(other.open());
+            QSqlQuery read(other);
+            EXPECT_TRUE(read.exec(QStringLiteral("BEGIN")));
+            EXPECT_TRUE(read.exec(QStringLiteral("SELECT COUNT(*) FROM Companies")) && read.next());
+            result = WyADOTransactionCommitTrans(c);
+            read.exec(QStringLiteral("ROLLBACK"));
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
+    };
+    const auto commitRefusedByACheck = [&](ADOConnectionInfo& c) {
+        EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("INSERT INTO Pairs (PairID, Other) VALUES (1, 2)"), false));
+        return WyADOTransactionCommitTrans(c);
+    };
+    const auto abortedByAStatement = [](ADOConnectionInfo& c) {
+        EXPECT_FALSE(WyADOExecuteSQL(c, QStringLiteral("UPDATE NoSuchTable SET X = 1"), false));
+        return WyADOTransactionCommitTrans(c);
+    };
+    const auto lostInside = [&](ADOConnectionInfo& c) {
+        const int before = proxy->cuts();
+        proxy->cutAfter("INSERT INTO companies (companyname) VALUES ('other')");
+        insert(c, QStringLiteral("Other"));
+        EXPECT_EQ(proxy->cuts(), before + 1);
+        return WyADOTransactionCommitTrans(c);
+    };
+    const auto lostAtTheCommit = [&](ADOConnectionInfo& c) {
+        const int before = proxy->cuts();
+        proxy->cutBefore("COMMIT");
+        const bool result = WyADOTransactionCommitTrans(c);
+        EXPECT_EQ(proxy->cuts(), before + 1);
+        return result;
+    };
+    const auto closeIt = [](ADOConnectionInfo& c) {
+        WyADOConnectionClose(c, false);
+        return true;
+    };
+
+    enum Engines { Both, SQLiteOnly, PgOnly };
+    struct Case {
+        const char* name;
+        Engines engines;
+        std::function<bool(ADOConnectionInfo&)> end;
+        bool result;         // what the call that ends it returns
+        bool stored;         // the transaction's row was stored
+        bool whole = false;  // begun whole
+        bool viaProxy = false;
+        std::function<void(ADOConnectionInfo&)> before = {}; // before it begins
+    };
+    const auto emptyWal = [](ADOConnectionInfo& c) {
+        EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), false));
+    };
+    const Case cases[] = {
+        {"commit", Both, commit, true, true},
+        {"rollback", Both, [](ADOConnectionInfo& c) { return WyADOTransactionRollback(c); }, true, false},
+        {"commit refused while busy", SQLiteOnly, commitBehindARead, false, false, false, false,
+         [](ADOConnectionInfo& c) { EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("PRAGMA journal_mode = DELETE"), false)); }},
+        {"commit the engine rolled back on a write error", SQLiteOnly, commitOnAFullDisk, false, false, false, false, emptyWal},
+        {"statement whose write error made the engine roll back", SQLiteOnly, statementOnAFullDisk, false, false, false,
+         false, emptyWal},
+        {"commit refused by a deferred check", PgOnly, commitRefusedByACheck, false, false, false, false,
+         [](ADOConnectionInfo& c) {
+             EXPECT_TRUE(WyADOExecuteSQL(c, QStringLiteral("CREATE TABLE IF NOT EXISTS Pairs (PairID INTEGER PRIMARY KEY, "
+                                                           "Other INTEGER REFERENCES Pairs DEFERRABLE INITIALLY DEFERRED)"),
+                                         false));
+         }},
+        {"statement whose failure aborted the whole transaction", PgOnly, abortedByAStatement, false, false, true},
+        {"connection lost inside the transaction", PgOnly, lostInside, false, false, false, true},
+        {"connection lost as the COMMIT went out", PgOnly, lostAtTheCommit, false, false, false, true},
+        {"close", Both, closeIt, true, false},
+    };
+    for (const Case& k : cases) {
+        if ((k.engines == SQLiteOnly && isPg()) || (k.engines == PgOnly && !isPg()))
+            continue;
+        SCOPED_TRACE(k.name);
+        const QString mark = QString::fromLatin1(k.name).left(40);
+        ADOConnectionInfo c = k.viaProxy
+            ? WyADOConnectionOpenJet(proxied.filePath(QStringLiteral("GantroDAT.MDB")), vb::Value::missing(),
+                                     vb::Value::missing(), vb::Value(password()))
+            : openMain();
+        ASSERT_TRUE(WyADOConnectionIsOpen(c));
+        if (k.before)
+            k.before(c);
+        prompts.clear();
+        ASSERT_TRUE(WyADOTransactionBeginTrans(c, nullptr, nullptr, k.whole));
+        ASSERT_TRUE(insert(c, mark));
+        ui::MsgBox(QStringLiteral("kept while the transaction is open"));
+        EXPECT_EQ(prompts.count(), 0u);
+        ASSERT_TRUE(ado::transactionOpenOnThisThread());
+
+        EXPECT_EQ(k.end(c), k.result);
+
+        EXPECT_FALSE(ado::transactionOpenOnThisThread());
+        EXPECT_EQ(c.TransactionDepth, 0);
+        if (c.Connection)
+            EXPECT_EQ(c.Connection->transactionLevel(), 0);
+        EXPECT_EQ(ui::heldPromptCount(), 0u);
+        ui::MsgBox(QStringLiteral("the next box"));
+        QStringList shown;
+        for (const ui::PromptRecord& r : prompts.records())
+            shown << r.text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("kept while the transaction is open"))) << shown.join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last(), QStringLiteral("the next box"));
+        WyADOConnectionClose(c, false);
+
+        ADOConnectionInfo other = openMain();
+        EXPECT_EQ(count(other, QStringLiteral("CompanyName = '%1'").arg(mark)), k.stored ? 1 : 0);
+        EXPECT_EQ(count(other, QStringLiteral("CompanyName = 'Alone'")), 0);
+        WyADOConnectionClose(other, false);
+    }
+    prompts.clear();
 }
 
 TEST_P(WyADOUtilsTest, LookupStatementResultAndNullKey)

@@ -7,6 +7,8 @@
 #include "tests/Gantro/visits/VisitAEFixture.h"
 
 #include "Gantro/common/mdlGantroCommon.h"
+#include "platform/ado/TransactionThreads.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -723,6 +725,55 @@ TEST_P(VisitSaveTest, ACommitThatFailsIsAFailedSave)
     EXPECT_EQ(rows("Visits"), 1);
     EXPECT_EQ(rows("Badges"), 1);
     EXPECT_EQ(viewOf(d).hidden, 1);
+}
+
+// The data file's disk full as the save commits (this process may not grow
+// the -wal file past a page): SQLite rolls the save back itself. The desk
+// says so ("Save failed ..."), a Cancel asks its question where the
+// operator sees it (Yes tries again and is told again), and once the disk
+// takes the write, OK stores the visit.
+TEST_P(VisitSaveTest, ASaveWhoseCommitCannotBeWrittenIsToldAndTheNextOKStores)
+{
+    if (isPg())
+        GTEST_SKIP() << "PostgreSQL's data is written by its server";
+    const QString dataChanged = QStringLiteral("Data Changed|Data changed, do you wish to save?");
+    VisitAELogic& d = newVisitFor(visitor);
+    sql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    FileSizeLimit full(4096);
+    ASSERT_TRUE(full.error().isEmpty()) << full.error().toStdString();
+
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), (QStringList{QStringLiteral("WyADOTransactionCommitTrans"), QStringLiteral("Data Save")}))
+        << boxes().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(boxes().value(boxes().size() - 1), kSaveFailed);
+    EXPECT_FALSE(ado::transactionOpenOnThisThread());
+    EXPECT_EQ(conn.TransactionDepth, 0);
+    EXPECT_EQ(viewOf(d).hidden, 0);
+
+    // Still full: Cancel asks, Yes tries again and is told again.
+    prompts.clear();
+    prompts.thenPress(ui::vbYes);
+    d.VisitFormClose(true, false);
+    EXPECT_EQ(boxes().value(0), dataChanged);
+    EXPECT_EQ(boxes().value(boxes().size() - 1), kSaveFailed);
+    EXPECT_EQ(viewOf(d).hidden, 0);
+
+    // Room again: Cancel asks (and Cancel stays), OK stores.
+    full.lift();
+    EXPECT_EQ(rows("Visits"), 0);
+    EXPECT_EQ(rows("Badges"), 0);
+    prompts.clear();
+    prompts.thenPress(ui::vbCancel);
+    d.VisitFormClose(true, false);
+    EXPECT_EQ(boxes(), QStringList{dataChanged});
+    EXPECT_EQ(viewOf(d).hidden, 0);
+    prompts.clear();
+    answerPrint(false);
+    d.VisitFormClose(true, true);
+    EXPECT_EQ(boxTitles(), QStringList{QStringLiteral("Print Badge")}) << boxes().join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(viewOf(d).hidden, 1);
+    EXPECT_EQ(rows("Visits"), 1);
+    EXPECT_EQ(rows("Badges"), 1);
 }
 
 TEST_P(VisitSaveTest, ATransactionThatCannotBeginFailsTheSaveAndKeepsTheEntries)
