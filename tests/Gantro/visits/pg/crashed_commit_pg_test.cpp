@@ -9,7 +9,8 @@
 //  - the COMMIT carried out, its reply lost on the way back (the cutting
 //    proxy swallows it), and then the crash: the station answers ACK and the
 //    desk's save counts as done, by what the server stored.
-// Both lookups leave their line in the error log. The desks and the station
+// Both lookups leave their line in the error log. The built scanning station
+// answers its reader NAK for the sign-in the crash took. The desks and the station
 // reach the server through the cutting proxy (tests/support/PgCuttingProxy.h);
 // their data file's database accepts no new connection from the moment the
 // operation starts until the other writer has had its transaction id, so the
@@ -18,15 +19,18 @@
 #define GANTRO_TEST_POSTGRESQL 1
 
 #include "tests/Gantro/visits/BookingAEFixture.h"
+#include "tests/reliability/support/StationProcess.h"
 #include "tests/support/OwnPgCluster.h"
 #include "tests/support/PgCuttingProxy.h"
 #include "tests/support/TestSupport.h"
 
 #include "Gantro/common/GantroDataFile.h"
 #include "Gantro/common/GantroSettings.h"
+#include "Gantro/common/mdlGantroCommon.h"
 #include "GantroBC/mdlGantroBCScan.h"
 #include "base/mdlWyBaseErrorReport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -351,6 +355,66 @@ TEST_P(CrashedCommitTest, ACommitCarriedOutBeforeTheCrashIsAnsweredStored)
             << errorLogText(logs_.path()).toStdString();
     }
     EXPECT_EQ(proxy_->armed(), 0);
+}
+
+// The built station, its reader on a pseudo-terminal and its clock the
+// machine's: the scan whose COMMIT the crash took is answered NAK, with the
+// lookup's line in its error log, and the next badge is signed in.
+TEST_P(CrashedCommitTest, TheBuiltStationAnswersItsReaderNakForASignInLostInACrash)
+{
+    const QDate today = QDate::currentDate();
+    const vb::Date day = at(today.year(), today.month(), today.day());
+    const auto bookedToday = [&](const QString& name) {
+        Booked b{};
+        b.visitor = addVisitor(name, acme);
+        b.badge = addBadge(b.visitor, day, day);
+        b.booking = addBooking(b.visitor, b.badge);
+        return b;
+    };
+    const auto code = [](const Booked& b) {
+        return QStringLiteral("GTOB%1-000001\r\n").arg(b.badge, 6, 10, QLatin1Char('0')).toLatin1();
+    };
+    // The station's login may sign in (no box about a rights table without
+    // operators).
+    sql(QStringLiteral("INSERT INTO EmployeeSecurity (EmployeeID, NTLogin, CanChangeSite, SecLevel, CreatedAt, CreatedBy, "
+                       "UpdatedAt, UpdatedBy) VALUES (%1, '%2', 0, 90, '2026-12-01 09:00:00', 'desk1', "
+                       "'2026-12-01 09:00:00', 'desk1')")
+            .arg(addEmployee(QStringLiteral("Sam Station")))
+            .arg(vb::CStr(mdlGantroCommon::CurrentOperatorId()).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    const Booked first = bookedToday(QStringLiteral("Fay First"));
+    const Booked lost = bookedToday(QStringLiteral("Lou Lost"));
+    const Booked next = bookedToday(QStringLiteral("Ned Next"));
+
+    StationOptions options;
+    options.dataFolder = folder_.path();
+    options.databasePassword = password();
+    StationProcess station(options);
+    ASSERT_TRUE(station.start()) << station.error().toStdString() << "\n"
+                                 << station.errorLogLines().join(QLatin1Char('\n')).toStdString();
+    // Connected and signing in before the crash.
+    ASSERT_TRUE(station.send(code(first)));
+    ASSERT_EQ(station.nextReply(30000), StationReply::Ack) << station.garbage().toStdString();
+    expectSignedIn(first);
+
+    slowCommits(true);
+    std::optional<StationReply> reply;
+    const KeeperReport keeper = crashUnder(Crash::DuringCommit, [&] {
+        if (station.send(code(lost)))
+            reply = station.nextReply(30000);
+    });
+    slowCommits(false);
+    ASSERT_TRUE(keeper.error.isEmpty()) << keeper.error.toStdString();
+    EXPECT_EQ(keeper.nextXid, keeper.committingXid) << "the restarted server handed out a new id";
+    ASSERT_TRUE(reply.has_value()) << station.garbage().toStdString();
+    EXPECT_EQ(*reply, StationReply::Nak);
+    expectUntouched(lost);
+    const QString log = station.errorLogLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QLatin1String("the transaction was found rolled back"))) << log.toStdString();
+
+    ASSERT_TRUE(station.send(code(next)));
+    EXPECT_EQ(station.nextReply(30000), StationReply::Ack) << station.garbage().toStdString();
+    expectSignedIn(next);
+    EXPECT_TRUE(station.stop());
 }
 
 } // namespace
