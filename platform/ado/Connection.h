@@ -39,8 +39,8 @@
 // commit the engine refused (rolled back), a connection lost with the COMMIT
 // sent (closed; the server ends or has ended it, commitAnswerLost() tells
 // that case, and lostCommitMark() names it for transactionOutcome()).
-// abortedCommit() tells every such case until the
-// next beginTrans, and the rollback that follows has nothing to do. SQLite
+// abortedCommit() tells every such case until the next beginTrans, and the
+// rollback that follows has nothing to do. SQLite
 // rolls a transaction back by itself after some errors (a full disk): the
 // rollback that follows succeeds without a statement, a commit fails, and
 // abortedCommit() tells that case too.
