@@ -305,8 +305,10 @@ bool beginTransaction(ADOConnectionInfo& connection, vb::Value* level, vb::Value
 // record's own is opened again by the next operation, as after any loss).
 // A server that cannot be reached yet is tried again for up to the lock
 // bound.
-ado::Connection::Outcome lostCommitOutcome(const ADOConnectionInfo& connection, qint64 mark)
+ado::Connection::Outcome lostCommitOutcome(const ADOConnectionInfo& connection, const QString& mark)
 {
+    if (mark.isEmpty())
+        return ado::Connection::Outcome::Unknown; // nothing of its own to find it by
     QElapsedTimer waited;
     waited.start();
     const int bound = ado::lockWaitBoundMs();
@@ -381,16 +383,18 @@ bool endTransaction(ADOConnectionInfo& connection, bool commit, WyADOCommitResul
             }
         } catch (...) {
             const vb::RuntimeError error = caughtError();
-            const qint64 mark = commit ? connection.Connection->lostCommitMark() : 0;
+            const bool lost = commit && connection.Connection->commitAnswerLost();
+            const QString mark = lost ? connection.Connection->lostCommitMark() : QString();
             if (commit && connection.Connection->abortedCommit()) {
                 // The failed commit has ended its transaction (closed with
                 // the connection when its answer was lost).
                 connection.TransactionDepth = connection.Connection->transactionLevel();
                 connection.LastUsed = ui::Now();
             }
-            if (mark > 0) {
+            if (lost) {
                 // Sent, and its answer lost: it may have been carried out.
-                // Nobody is told it failed before that is known.
+                // Nobody is told it failed before that is known, and nobody
+                // that it was stored unless its own mark was found.
                 const ado::Connection::Outcome outcome = lostCommitOutcome(connection, mark);
                 if (outcome == ado::Connection::Outcome::Committed) {
                     mdlWyBaseErrorReport::ErrReport(

@@ -339,6 +339,10 @@ QStringList SchemaStatements(Engine e)
     out << HistoryBadgeIndexStatement();
     for (const QString& name : ViewNames())
         out << QStringLiteral("CREATE VIEW %1 AS ").arg(name) + ViewSelect(name, e);
+    // The data layer's own table, by which a commit whose answer was lost is
+    // looked up.
+    if (e == Engine::PostgreSQL)
+        out << ado::Connection::transactionMarksTableStatement();
     return out;
 }
 

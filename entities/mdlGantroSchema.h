@@ -30,7 +30,8 @@ enum class Engine { SQLite, PostgreSQL };
 // The kind of a column as the recordset should read it.
 enum class ColumnKind { Long, Double, Text, YesNo, DateTime };
 
-// CREATE TABLE, CREATE INDEX and CREATE VIEW statements, in order.
+// CREATE TABLE, CREATE INDEX and CREATE VIEW statements, in order; on
+// PostgreSQL the data layer's table of transaction marks last.
 QStringList SchemaStatements(Engine engine);
 
 // The rows of a new installation: company 1, site 1, the visit types and the

@@ -1,7 +1,7 @@
 // The schema upgrade of older data files: two columns of Visits, three views
 // that must expose newer columns, one view that must exist, the index that
-// holds one open visit per badge, and the index of the finished visits by
-// badge and key.
+// holds one open visit per badge, the index of the finished visits by badge
+// and key, and (PostgreSQL) the data layer's table of transaction marks.
 
 #include "Gantro/shell/mdlGantroMain.h"
 
@@ -290,6 +290,16 @@ bool DATACheckIndexHistoryBadge(ADOConnectionInfo& connection)
     });
 }
 
+bool DATACheckTransactionMarks(ADOConnectionInfo& connection)
+{
+    return runStep("DATACheckTransactionMarks", [&] {
+        if (!WyADOConnectionIsOpen(connection))
+            return false;
+        catalogConnection(connection).prepareTransactionMarks();
+        return true;
+    });
+}
+
 QString DATACheckSchemaWarningText()
 {
     return QStringLiteral("WARNING::") + CRLF
@@ -302,7 +312,8 @@ bool DATACheckSchema(ADOConnectionInfo& connection)
     const bool ok = DATACheckTableVisits(connection) && DATACheckViewVisitsEntity(connection)
         && DATACheckViewVisitsCurrent(connection) && DATACheckViewVisitsLogoutCheck(connection)
         && DATACheckViewBadge(connection) && DATACheckViewVisitsFuture(connection)
-        && DATACheckIndexVisitsBadge(connection) && DATACheckIndexHistoryBadge(connection);
+        && DATACheckIndexVisitsBadge(connection) && DATACheckIndexHistoryBadge(connection)
+        && DATACheckTransactionMarks(connection);
     if (ok)
         return true;
     ui::MsgBox(DATACheckSchemaWarningText(), ui::vbCritical);

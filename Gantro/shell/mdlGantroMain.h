@@ -115,7 +115,7 @@ QString DATAFolderNotTakenText(const QString& folder, DataFolderRefusal why, con
 QString DATAFolderStaysText(const QString& stayingOn);
 
 // ---- the schema upgrade ----------------------------------------------------------
-// Brings an older data file up to date in eight steps, each testing first and
+// Brings an older data file up to date in nine steps, each testing first and
 // changing the file only when something is missing; a step runs only when
 // every step before it succeeded. False (after the critical "WARNING::" box)
 // when one failed; the changes of the steps before it stay.
@@ -139,6 +139,10 @@ bool DATACheckIndexVisitsBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
 // older one on the badge alone; a file that has the new one and not the old
 // is left without a write.
 bool DATACheckIndexHistoryBadge(mdlWyADOUtils::ADOConnectionInfo& connection);
+// PostgreSQL: adds the data layer's table of transaction marks, by which a
+// commit whose answer was lost is looked up (ado::Connection); a database
+// that has it is left without a write. Nothing on SQLite.
+bool DATACheckTransactionMarks(mdlWyADOUtils::ADOConnectionInfo& connection);
 
 // The text rewrites of the view steps, without the database (nullopt: the
 // text has no split point). added is the list of qualified fields to append,

@@ -820,8 +820,11 @@ void Connection::open(const QString& connectionString, const QString& userId, co
 {
     close();
     errors_.clear();
-    mark_ = lostCommitMark_ = 0;
-    abortedCommit_ = false;
+    mark_.clear();
+    lastMark_.clear();
+    lostCommitMark_.clear();
+    abortedCommit_ = commitAnswerLost_ = false;
+    marksWritable_ = marks_ = false;
     const auto params = parseConnectionString(connectionString);
     auto get = [&](const char* key) {
         auto it = params.find(QString::fromLatin1(key));
@@ -1068,11 +1071,20 @@ void Connection::openPostgres(const QString& path, const QByteArray& descriptor,
     }
     // citext compares through lower(), whose reach the database's character
     // type decides: "Ø" against "ø" tells which rule the lists must follow.
+    // Asked in the same round trip: whether the database has the table of
+    // transaction marks.
     letterCase_ = LetterCase::AsciiOnly;
+    marksWritable_ = !readOnly;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248)")) && q.next() && q.value(0).toBool())
-        letterCase_ = LetterCase::Unicode;
+    if (q.exec(QStringLiteral("SELECT lower(chr(216)) = chr(248), to_regclass('ado_transaction_marks') IS NOT NULL"))
+        && q.next()) {
+        if (q.value(0).toBool())
+            letterCase_ = LetterCase::Unicode;
+        marks_ = marksWritable_ && q.value(1).toBool();
+    }
     q.finish();
+    if (marks_)
+        removeOldMarks();
 }
 
 void Connection::openPostgresSession(QSqlDatabase& db)
@@ -1241,11 +1253,12 @@ static void requireOpenConnection(Connection& c, bool open)
 int Connection::beginTrans(bool whole, bool bounded)
 {
     requireOpenConnection(*this, open_);
-    abortedCommit_ = false;
+    abortedCommit_ = commitAnswerLost_ = false;
     if (level_ == 0) {
         whole_ = whole;
         bounded_ = bounded && engine_ == Engine::PostgreSQL;
-        mark_ = lostCommitMark_ = 0;
+        mark_.clear();
+        lostCommitMark_.clear();
         if (engine_ == Engine::PostgreSQL) {
             if (!beginPostgres(bounded_))
                 throwLast();
@@ -1262,25 +1275,35 @@ int Connection::beginTrans(bool whole, bool bounded)
 
 bool Connection::beginPostgres(bool bounded)
 {
-    // The transaction's id is its mark: a commit whose answer is lost can be
-    // looked up by it from another connection (transactionOutcome). Read in
-    // the BEGIN's own round trip, it costs a writer nothing more.
+    // The transaction's mark: a commit whose answer is lost is looked up by
+    // it from another connection (transactionOutcome). Written in the BEGIN's
+    // own round trip, with the removal of the last committed transaction's,
+    // it costs a writer no round trip more. Both marks are tokens of our own,
+    // never outside input.
     QString sql = QStringLiteral("BEGIN");
     if (bounded)
         sql += QStringLiteral("; SET LOCAL statement_timeout = %1").arg(pgAnswerBoundMs_);
-    sql += QStringLiteral("; SELECT txid_current()");
+    const QString mark = marks_ ? newMark() : QString();
+    if (!mark.isEmpty()) {
+        if (!lastMark_.isEmpty())
+            sql += QStringLiteral("; DELETE FROM ado_transaction_marks WHERE token = '%1'").arg(lastMark_);
+        sql += QStringLiteral("; INSERT INTO ado_transaction_marks (token) VALUES ('%1') RETURNING true").arg(mark);
+    }
     bool ok;
     QSqlError error;
     {
         ServerWait wait(*this);
         QSqlQuery q(database()); // not forward-only: every statement's result at once
         ok = q.exec(sql);
+        bool marked = false;
         while (ok && q.nextResult()) {
             if (q.isSelect() && q.next())
-                mark_ = q.value(0).toLongLong();
+                marked = q.value(0).toBool();
         }
         error = q.lastError();
-        ok = ok && !error.isValid() && mark_ > 0;
+        ok = ok && !error.isValid() && (mark.isEmpty() || marked);
+        if (ok)
+            mark_ = mark;
         q.finish();
         if (!ok) {
             recordError(error);
@@ -1299,7 +1322,7 @@ bool Connection::beginPostgres(bool bounded)
     if (c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
         execPlain(QStringLiteral("ROLLBACK"));
     errors_ = failure;
-    mark_ = 0;
+    mark_.clear();
     return false;
 }
 
@@ -1363,8 +1386,13 @@ void Connection::commitTrans()
         throwLast();
     }
     setLevel(level_ - 1);
-    if (level_ == 0)
+    if (level_ == 0) {
         txnCookie_ = -1;
+        // Its outcome is known: its mark goes with the next transaction.
+        if (!mark_.isEmpty())
+            lastMark_ = mark_;
+        mark_.clear();
+    }
 }
 
 void Connection::endFailedCommit()
@@ -1378,6 +1406,7 @@ void Connection::endFailedCommit()
         // The COMMIT went out and no answer came back: the server may have
         // carried it out. Closed, the connection ends it on the server if it
         // has not; the mark tells later which it was.
+        commitAnswerLost_ = true;
         lostCommitMark_ = mark_;
         close();
     } else if (!sqliteTransactionEnded()) {
@@ -1391,36 +1420,6 @@ void Connection::endFailedCommit()
         forgetStatements();
     }
     errors_ = failure;
-}
-
-Connection::Outcome Connection::transactionOutcome(qint64 mark, int waitMs)
-{
-    if (engine_ != Engine::PostgreSQL || mark <= 0 || !open_)
-        return Outcome::Unknown;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        QString status;
-        try {
-            QSqlQuery q(database());
-            q.setForwardOnly(true);
-            // The mark is a number of our own, never outside input.
-            runQuery(q, QStringLiteral("SELECT txid_status(%1)").arg(mark));
-            const FinishOnExit finishing(q);
-            if (q.next())
-                status = q.value(0).toString();
-        } catch (const std::exception&) {
-            return Outcome::Unknown;
-        }
-        if (status == QLatin1String("committed"))
-            return Outcome::Committed;
-        if (status == QLatin1String("aborted"))
-            return Outcome::RolledBack;
-        // "in progress": its server process has not yet seen its client go.
-        if (status != QLatin1String("in progress") || waited.elapsed() >= waitMs || everyWaitGivenUp())
-            return Outcome::Unknown;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 }
 
 void Connection::rollbackTrans()

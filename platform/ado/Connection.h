@@ -40,13 +40,27 @@
 // that fails ends its transaction before it throws, whatever the reason: a
 // PostgreSQL transaction that an unguarded statement aborted (25P02), a
 // commit the engine refused (rolled back), a connection lost with the COMMIT
-// sent (closed; the server ends or has ended it, and lostCommitMark() names
-// it for transactionOutcome()). abortedCommit() tells that case until the
-// next beginTrans, and the rollback that follows has nothing to do. SQLite
-// rolls a transaction back by itself after some errors (a full disk): a
-// statement in between fails without running (it would be stored on its
-// own), the rollback that follows succeeds without a statement, a commit
-// fails, and abortedCommit() tells that case too.
+// sent (closed; the server ends or has ended it, commitAnswerLost() tells
+// that case, and lostCommitMark() names it for transactionOutcome()).
+// abortedCommit() tells every such case until the next beginTrans, and the
+// rollback that follows has nothing to do. SQLite rolls a transaction back by
+// itself after some errors (a full disk): a statement in between fails
+// without running (it would be stored on its own), the rollback that follows
+// succeeds without a statement, a commit fails, and abortedCommit() tells
+// that case too.
+//
+// Transaction marks (PostgreSQL): what became of a commit whose answer was
+// lost is learned from what the transaction itself wrote, never from its id
+// on the server (a server that crashed before the transaction reached its
+// log hands the same id to the next transaction that begins). The outermost
+// BEGIN writes a row of the data layer's own table, ado_transaction_marks,
+// holding a random 128-bit token, in the BEGIN's own round trip; the row
+// commits or vanishes with the transaction's other writes. The same round
+// trip removes the row of this connection's last committed transaction,
+// whose outcome it knows; rows that connections left when they ended go at a
+// later open, a day on. prepareTransactionMarks() makes the table. A
+// connection opened read-only, or on a database without the table, writes
+// no mark, and a commit of its whose answer is lost stays Unknown.
 //
 // A bounded transaction (beginTrans's bounded, for the writes of the desks
 // and the scanning station) gives each of its statements a bound of its own
@@ -174,8 +188,7 @@ public:
     // failing one aborts the transaction there and then, and its commit fails.
     // Its nested levels keep their own savepoints. bounded (at level 1): each
     // statement has a bound of its own (above). On PostgreSQL the outermost
-    // BEGIN also reads the transaction's id on the server, its mark, in the
-    // same round trip.
+    // BEGIN also writes the transaction's mark (above) in the same round trip.
     int beginTrans(bool whole = false, bool bounded = false);
     void commitTrans();
     void rollbackTrans();
@@ -183,18 +196,34 @@ public:
     // The last commitTrans failed and its transaction has ended (it throws
     // only after ending it).
     bool abortedCommit() const { return abortedCommit_; }
-    // After an outermost commitTrans that failed because the connection was
-    // lost with the COMMIT sent (no answer came, so it may have been carried
-    // out): the transaction's mark on the server; 0 otherwise. Kept until the
-    // next beginTrans or open.
-    qint64 lostCommitMark() const { return lostCommitMark_; }
-    // Asked on this (open) connection: whether the transaction of that mark
-    // committed. One still running on the server (its process has not yet
-    // seen its client gone) is asked after again for up to waitMs; Unknown
-    // when it still runs then, when the question fails, or on SQLite (whose
-    // commits are never left without an answer).
+    // The last outermost commitTrans failed because the connection was lost
+    // with the COMMIT sent: no answer came, so it may have been carried out.
+    // Kept until the next beginTrans or open.
+    bool commitAnswerLost() const { return commitAnswerLost_; }
+    // In that case the transaction's mark (its token as text); empty
+    // otherwise, and when the transaction wrote none.
+    QString lostCommitMark() const { return lostCommitMark_; }
+    // Asked on this (open, PostgreSQL) connection outside a transaction:
+    // whether the transaction of that mark committed. Its row is looked for
+    // by writing the same token in a transaction of the lookup's own, rolled
+    // back afterwards: a row committed leaves nothing to write (Committed);
+    // a transaction still running (its server process has not yet seen its
+    // client gone) holds the token, and the write waits for it to end, for
+    // up to waitMs; a transaction rolled back, or lost with a server that
+    // crashed, left no row, and the write goes through (RolledBack). Unknown
+    // when the wait ran out, the question failed, without a mark, or on
+    // SQLite (whose commits are never left without an answer).
     enum class Outcome { Committed, RolledBack, Unknown };
-    Outcome transactionOutcome(qint64 mark, int waitMs);
+    Outcome transactionOutcome(const QString& mark, int waitMs);
+    // PostgreSQL: makes the table of transaction marks when the database
+    // lacks it, and from then on this connection's transactions write their
+    // marks; nothing on another engine, on a connection opened read-only, or
+    // when the table is there already. Outside a transaction. Throws on
+    // failure. The schema upgrade calls it.
+    void prepareTransactionMarks();
+    // The statement that makes that table when it is missing (PostgreSQL),
+    // for a new database's schema.
+    static QString transactionMarksTableStatement();
 
     // Runs a statement that returns no rows, with positional '?' parameters;
     // returns the number of rows it affected.
@@ -327,8 +356,20 @@ private:
     bool whole_ = false; // the transaction at level 1 was begun whole
     bool bounded_ = false; // ... with a bound on each statement (PostgreSQL)
     bool abortedCommit_ = false;
-    qint64 mark_ = 0; // the running transaction's id on the server (PostgreSQL)
-    qint64 lostCommitMark_ = 0;
+    bool commitAnswerLost_ = false;
+    // PostgreSQL transaction marks: whether this connection writes them
+    // (opened for writing, the table there), the running transaction's, the
+    // last committed transaction's (removed by the next BEGIN) and the one
+    // of a commit whose answer was lost.
+    bool marksWritable_ = false;
+    bool marks_ = false;
+    QString mark_;
+    QString lastMark_;
+    QString lostCommitMark_;
+    // The mark of a new transaction: 128 random bits as 32 hex digits.
+    static QString newMark();
+    // The removal of marks left more than a day ago (at an open).
+    void removeOldMarks();
     LetterCase letterCase_ = LetterCase::AsciiOnly;
     QString maskedConnectionString_;
     QList<ProviderError> errors_;

@@ -9,6 +9,8 @@
 //     ...
 //     ASSERT_TRUE(cluster.stopServer());  // connections ended, port closed
 //     ASSERT_TRUE(cluster.startServer()); // the same port again
+//     ASSERT_TRUE(cluster.crashServer()); // gone as in a crash: what was not
+//                                         // yet in the server's log is lost
 //
 // The test's CMakeLists defines GANTRO_SOURCE_DIR (where scripts/ is).
 
@@ -42,6 +44,10 @@ public:
     OwnPgCluster(const OwnPgCluster&) = delete;
     OwnPgCluster& operator=(const OwnPgCluster&) = delete;
 
+    // Server options ("-c name=value" ...) the server starts with, each time
+    // (scripts/pg-cluster's GANTRO_PG_SERVER_OPTIONS); before start().
+    void setServerOptions(const QString& options) { serverOptions_ = options; }
+
     bool start()
     {
         if (!dir_.isValid()) {
@@ -66,6 +72,7 @@ public:
         return !value("GANTRO_PG_PORT").isEmpty();
     }
     bool stopServer() { return run(QStringLiteral("server-stop")); }
+    bool crashServer() { return run(QStringLiteral("server-crash")); }
     bool startServer() { return run(QStringLiteral("server-start")); }
 
     // The server's postmaster and every process it started (none when it
@@ -111,6 +118,9 @@ private:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GANTRO_PG_SERVER_OPTIONS"), serverOptions_);
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(GANTRO_SOURCE_DIR "/scripts/pg-cluster"), {command, envFile()});
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             error_ = QStringLiteral("pg-cluster %1: %2").arg(command, QString::fromLocal8Bit(p.readAll()));
@@ -120,6 +130,7 @@ private:
     }
 
     QTemporaryDir dir_;
+    QString serverOptions_;
     bool started_ = false;
     std::map<std::string, QByteArray> values_;
     QString error_;
@@ -166,9 +177,10 @@ public:
     OwnPgClusterInUse& operator=(const OwnPgClusterInUse&) = delete;
 
     // False when the cluster did not start (its error() says why).
-    bool start()
+    bool start(const QString& serverOptions = QString())
     {
         cluster_ = std::make_unique<OwnPgCluster>();
+        cluster_->setServerOptions(serverOptions);
         if (!cluster_->start())
             return false;
         env_ = std::make_unique<ScopedPgEnvironment>(*cluster_);

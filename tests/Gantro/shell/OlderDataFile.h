@@ -113,8 +113,10 @@ inline QStringList olderShapeStatements(mdlGantroSchema::Engine engine)
     static const QRegularExpression newColumns(QStringLiteral("AlertAt [^,]+, LogoutAt [^,]+, "));
     static const QRegularExpression view(QStringLiteral("^CREATE VIEW (\\w+) AS "));
     for (QString statement : mdlGantroSchema::SchemaStatements(engine)) {
-        // The older release had no index holding one open visit per badge.
-        if (statement == mdlGantroSchema::OpenVisitPerBadgeIndexStatement())
+        // The older release had no index holding one open visit per badge,
+        // and no table of transaction marks.
+        if (statement == mdlGantroSchema::OpenVisitPerBadgeIndexStatement()
+            || statement == ado::Connection::transactionMarksTableStatement())
             continue;
         // Its finished visits had an index on the badge alone.
         if (statement == mdlGantroSchema::HistoryBadgeIndexStatement())

@@ -118,7 +118,10 @@ protected:
                  // An index made again has a new number.
                  << vb::CStr(scalar(QStringLiteral("SELECT string_agg(c.relname || '=' || c.oid::text, ',' ORDER BY "
                                                    "c.relname) FROM pg_index AS i JOIN pg_class AS c ON c.oid = "
-                                                   "i.indexrelid WHERE i.indrelid = 'visitshistory'::regclass")));
+                                                   "i.indexrelid WHERE i.indrelid = 'visitshistory'::regclass")))
+                 // And so has a table.
+                 << vb::CStr(scalar(QStringLiteral("SELECT COALESCE(to_regclass('ado_transaction_marks')::oid::text, "
+                                                   "'<none>')")));
         return snap;
     }
     void replaceViewText(const QString& view, const QString& text)
@@ -243,6 +246,24 @@ TEST_P(OlderFileUpgrade, EachStepAddsItsPartAndTheViewsGiveTheOldRowsWithTheNewC
 
     ASSERT_TRUE(DATACheckIndexHistoryBadge(conn));
     EXPECT_EQ(historyIndexColumns(mdlGantroSchema::HistoryBadgeIndexName()), QStringLiteral("badgeid,historicid"));
+
+    // PostgreSQL: the data layer's table of transaction marks, written by
+    // the desk's next transaction; nothing on SQLite.
+    const auto marks = [&] {
+        return isPg() ? count(QStringLiteral("SELECT COUNT(*) FROM (SELECT to_regclass('ado_transaction_marks') AS "
+                                             "found) AS x WHERE found IS NOT NULL"))
+                      : count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%mark%'"));
+    };
+    ASSERT_EQ(marks(), 0);
+    ASSERT_TRUE(DATACheckTransactionMarks(conn));
+    ASSERT_EQ(marks(), isPg() ? 1 : 0);
+    if (isPg()) {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ado_transaction_marks")), 0);
+        mdlWyADOUtils::WyADOTransaction transaction(conn);
+        ASSERT_TRUE(transaction.begun());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ado_transaction_marks")), 1) << "the desk's mark";
+        EXPECT_TRUE(transaction.commit());
+    }
     EXPECT_EQ(prompts.count(), 0u) << "no box on the way";
 
     // Done: the whole check now passes and writes nothing more.

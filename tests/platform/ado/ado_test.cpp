@@ -9,8 +9,14 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace ado;
 
@@ -267,13 +273,139 @@ TEST_P(AdoTest, ABoundedTransactionBoundsItsStatementsAndARefusedCommitEndsIt)
     EXPECT_THROW(conn->commitTrans(), vb::RuntimeError);
     EXPECT_EQ(conn->transactionLevel(), 0);
     EXPECT_TRUE(conn->abortedCommit());
-    EXPECT_EQ(conn->lostCommitMark(), 0) << "the server answered";
+    EXPECT_FALSE(conn->commitAnswerLost()) << "the server answered";
+    EXPECT_TRUE(conn->lostCommitMark().isEmpty());
     EXPECT_NO_THROW(conn->rollbackTrans()) << "nothing left to roll back";
     EXPECT_EQ(conn->beginTrans(), 1);
     conn->execute(QStringLiteral("INSERT INTO Pairs (PairID, Other) VALUES (3, 3)"));
     conn->commitTrans();
     auto r = rs(QStringLiteral("SELECT COUNT(*) FROM Pairs"), adLockReadOnly);
     EXPECT_EQ(vb::CLng(r->value(0)), 1);
+}
+
+// PostgreSQL: each transaction writes a mark of its own in its BEGIN's round
+// trip, once the database has the table for them, and removes the last one
+// its connection committed; a connection opened for reading writes none. A
+// mark is looked up by what the transaction stored: committed, rolled back,
+// or still running (waited for up to the bound, then not known). Nothing of
+// a lookup stays, and marks left more than a day ago go at an open.
+TEST_P(AdoTest, ATransactionsMarkIsStoredWithItAndTellsItsOutcome)
+{
+    if (conn->engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "an SQLite commit is never left without its answer";
+    const auto marks = [&](Connection& on) {
+        QSqlQuery q(on.database());
+        on.runQuery(q, QStringLiteral("SELECT replace(token::text, '-', '') FROM ado_transaction_marks ORDER BY made, token"));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    // The running transaction's own mark, as it sees it.
+    const auto ownMark = [&](Connection& on, const QStringList& before) {
+        for (const QString& m : marks(on))
+            if (!before.contains(m))
+                return m;
+        return QString();
+    };
+
+    // A database without the table: nothing is marked, nothing looked up.
+    conn->beginTrans(false, true);
+    conn->execute(QStringLiteral("INSERT INTO Companies (CompanyName) VALUES ('Unmarked')"));
+    conn->commitTrans();
+    EXPECT_EQ(conn->transactionOutcome(QStringLiteral("00112233445566778899aabbccddeeff"), 100),
+              Connection::Outcome::Unknown);
+
+    conn->prepareTransactionMarks();
+    EXPECT_NO_THROW(conn->prepareTransactionMarks()) << "a second time does nothing";
+    EXPECT_TRUE(marks(*conn).isEmpty());
+    auto other = openConnection(); // opened with the table there
+    QStringList committed;
+    for (Connection* c : {conn.get(), other.get(), conn.get()}) {
+        c->beginTrans(true, true);
+        const QString mark = ownMark(*c, committed);
+        EXPECT_EQ(mark.size(), 32) << "128 bits as hex";
+        c->commitTrans();
+        committed << mark;
+    }
+    // Each connection keeps only its last committed transaction's mark.
+    QStringList left = marks(*conn);
+    std::sort(left.begin(), left.end());
+    QStringList expected{committed[1], committed[2]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+
+    // Rolled back: its mark is gone with it, and the one before stays.
+    conn->beginTrans();
+    const QString rolledBack = ownMark(*conn, committed);
+    conn->rollbackTrans();
+    EXPECT_EQ(marks(*conn).size(), 2);
+
+    struct Case {
+        const char* name;
+        QString mark;
+        Connection::Outcome outcome;
+    } cases[] = {
+        {"committed", committed[2], Connection::Outcome::Committed},
+        {"committed on another connection", committed[1], Connection::Outcome::Committed},
+        {"rolled back", rolledBack, Connection::Outcome::RolledBack},
+        {"never written (a transaction lost with a server that crashed)",
+         QStringLiteral("0123456789abcdef0123456789abcdef"), Connection::Outcome::RolledBack},
+        {"not a mark", QStringLiteral("1 OR 1=1"), Connection::Outcome::Unknown},
+        {"no mark", QString(), Connection::Outcome::Unknown},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(other->transactionOutcome(k.mark, 1000), k.outcome);
+    }
+    EXPECT_EQ(marks(*conn).size(), 2) << "no lookup left a row";
+
+    // Still running: waited for until it ends, or until the bound.
+    conn->beginTrans(true, true);
+    const QString running = ownMark(*conn, committed);
+    EXPECT_EQ(other->transactionOutcome(running, 200), Connection::Outcome::Unknown);
+    for (const bool commitIt : {true, false}) {
+        SCOPED_TRACE(commitIt ? "ends in a commit" : "ends in a rollback");
+        if (!commitIt) {
+            conn->beginTrans(true, true);
+        }
+        const QString mark = commitIt ? running : ownMark(*conn, marks(*other));
+        ASSERT_EQ(mark.size(), 32);
+        Connection::Outcome outcome = Connection::Outcome::Unknown;
+        QElapsedTimer waited;
+        std::thread asking([&] {
+            Connection lookup; // made and used on this thread
+            lookup.open(connectionString());
+            waited.start();
+            outcome = lookup.transactionOutcome(mark, 10000);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (commitIt)
+            conn->commitTrans();
+        else
+            conn->rollbackTrans();
+        asking.join();
+        EXPECT_EQ(outcome, commitIt ? Connection::Outcome::Committed : Connection::Outcome::RolledBack);
+        EXPECT_GE(waited.elapsed(), 200) << "it waited for the transaction to end";
+    }
+
+    // Opened for reading: its transactions write no mark.
+    Connection reader;
+    reader.open(connectionString() + QStringLiteral("Mode=Read;"));
+    const QStringList before = marks(*conn);
+    reader.beginTrans();
+    EXPECT_EQ(marks(reader), before);
+    reader.commitTrans();
+    EXPECT_EQ(marks(*conn), before);
+
+    // Marks left more than a day ago go at the next open; younger ones stay.
+    exec(QStringLiteral("INSERT INTO ado_transaction_marks (token, made) VALUES "
+                        "('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa', now() - interval '25 hours'), "
+                        "('bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb', now() - interval '23 hours')"));
+    openConnection();
+    const QStringList after = marks(*conn);
+    EXPECT_FALSE(after.contains(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")));
+    EXPECT_TRUE(after.contains(QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb")));
 }
 
 TEST_P(AdoTest, CommitOrRollbackWithoutTransactionIsAProviderError)
