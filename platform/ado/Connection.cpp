@@ -821,7 +821,7 @@ void Connection::open(const QString& connectionString, const QString& userId, co
     close();
     errors_.clear();
     mark_.clear();
-    lastMark_.clear();
+    committedMarks_.clear();
     lostCommitMark_.clear();
     abortedCommit_ = commitAnswerLost_ = false;
     marksWritable_ = marks_ = false;
@@ -1277,16 +1277,19 @@ bool Connection::beginPostgres(bool bounded)
 {
     // The transaction's mark: a commit whose answer is lost is looked up by
     // it from another connection (transactionOutcome). Written in the BEGIN's
-    // own round trip, with the removal of the last committed transaction's,
-    // it costs a writer no round trip more. Both marks are tokens of our own,
-    // never outside input.
+    // own round trip, with the removal of the committed transactions' marks
+    // when enough have gathered, it costs a writer no round trip more. The
+    // marks are tokens of our own, never outside input.
+    marksRemoving_ = 0;
     QString sql = QStringLiteral("BEGIN");
     if (bounded)
         sql += QStringLiteral("; SET LOCAL statement_timeout = %1").arg(pgAnswerBoundMs_);
     const QString mark = marks_ ? newMark() : QString();
     if (!mark.isEmpty()) {
-        if (!lastMark_.isEmpty())
-            sql += QStringLiteral("; DELETE FROM ado_transaction_marks WHERE token = '%1'").arg(lastMark_);
+        marksRemoving_ = committedMarks_.size() >= marksRemovedTogether ? committedMarks_.size() : 0;
+        if (marksRemoving_ > 0)
+            sql += QStringLiteral("; DELETE FROM ado_transaction_marks WHERE token IN ('%1')")
+                       .arg(committedMarks_.join(QStringLiteral("', '")));
         sql += QStringLiteral("; INSERT INTO ado_transaction_marks (token) VALUES ('%1') RETURNING true").arg(mark);
     }
     bool ok;
@@ -1388,9 +1391,14 @@ void Connection::commitTrans()
     setLevel(level_ - 1);
     if (level_ == 0) {
         txnCookie_ = -1;
-        // Its outcome is known: its mark goes with the next transaction.
-        if (!mark_.isEmpty())
-            lastMark_ = mark_;
+        // Its outcome is known: its mark goes with a later transaction. The
+        // marks it removed are gone with its commit (kept, they would be
+        // removed again after a rollback).
+        if (!mark_.isEmpty()) {
+            committedMarks_.remove(0, qMin(marksRemoving_, committedMarks_.size()));
+            committedMarks_ << mark_;
+        }
+        marksRemoving_ = 0;
         mark_.clear();
     }
 }

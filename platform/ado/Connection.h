@@ -55,10 +55,12 @@
 // log hands the same id to the next transaction that begins). The outermost
 // BEGIN writes a row of the data layer's own table, ado_transaction_marks,
 // holding a random 128-bit token, in the BEGIN's own round trip; the row
-// commits or vanishes with the transaction's other writes. The same round
-// trip removes the row of this connection's last committed transaction,
-// whose outcome it knows; rows that connections left when they ended go at a
-// later open, a day on. prepareTransactionMarks() makes the table. A
+// commits or vanishes with the transaction's other writes. The rows of this
+// connection's committed transactions, whose outcome it knows, are removed
+// together, in the round trip of the BEGIN that finds marksRemovedTogether
+// of them (a removal per transaction would cost each writer as much again
+// as its mark); rows that connections left when they ended go at a later
+// open, a day on. prepareTransactionMarks() makes the table. A
 // connection opened read-only, or on a database without the table, writes
 // no mark, and a commit of its whose answer is lost stays Unknown.
 //
@@ -221,6 +223,8 @@ public:
     // when the table is there already. Outside a transaction. Throws on
     // failure. The schema upgrade calls it.
     void prepareTransactionMarks();
+    // How many committed transactions' marks a connection removes together.
+    static constexpr qsizetype marksRemovedTogether = 64;
     // The statement that makes that table when it is missing (PostgreSQL),
     // for a new database's schema.
     static QString transactionMarksTableStatement();
@@ -359,12 +363,14 @@ private:
     bool commitAnswerLost_ = false;
     // PostgreSQL transaction marks: whether this connection writes them
     // (opened for writing, the table there), the running transaction's, the
-    // last committed transaction's (removed by the next BEGIN) and the one
-    // of a commit whose answer was lost.
+    // committed transactions' still stored (removed together by a BEGIN once
+    // there are marksRemovedTogether of them) and the one of a commit whose
+    // answer was lost.
     bool marksWritable_ = false;
     bool marks_ = false;
     QString mark_;
-    QString lastMark_;
+    QStringList committedMarks_;
+    qsizetype marksRemoving_ = 0; // how many of them the running transaction removes
     QString lostCommitMark_;
     // The mark of a new transaction: 128 random bits as 32 hex digits.
     static QString newMark();

@@ -328,18 +328,17 @@ TEST_P(AdoTest, ATransactionsMarkIsStoredWithItAndTellsItsOutcome)
         c->commitTrans();
         committed << mark;
     }
-    // Each connection keeps only its last committed transaction's mark.
-    QStringList left = marks(*conn);
-    std::sort(left.begin(), left.end());
-    QStringList expected{committed[1], committed[2]};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
+    const auto sorted = [](QStringList l) {
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    EXPECT_EQ(sorted(marks(*conn)), sorted(committed)) << "committed marks stay until enough have gathered";
 
-    // Rolled back: its mark is gone with it, and the one before stays.
+    // Rolled back: its mark is gone with it, and the ones before stay.
     conn->beginTrans();
     const QString rolledBack = ownMark(*conn, committed);
     conn->rollbackTrans();
-    EXPECT_EQ(marks(*conn).size(), 2);
+    EXPECT_EQ(marks(*conn).size(), 3);
 
     struct Case {
         const char* name;
@@ -358,7 +357,35 @@ TEST_P(AdoTest, ATransactionsMarkIsStoredWithItAndTellsItsOutcome)
         SCOPED_TRACE(k.name);
         EXPECT_EQ(other->transactionOutcome(k.mark, 1000), k.outcome);
     }
-    EXPECT_EQ(marks(*conn).size(), 2) << "no lookup left a row";
+    EXPECT_EQ(marks(*conn).size(), 3) << "no lookup left a row";
+
+    // A connection's committed marks go together, in the round trip of the
+    // BEGIN that finds enough of them; a rollback of that transaction keeps
+    // them for the next.
+    QStringList mine{committed[0], committed[2]};
+    while (mine.size() < Connection::marksRemovedTogether) {
+        conn->beginTrans(true, true);
+        mine << ownMark(*conn, marks(*other));
+        conn->commitTrans();
+    }
+    EXPECT_EQ(marks(*conn).size(), mine.size() + 1);
+    for (const bool commitIt : {false, true}) {
+        SCOPED_TRACE(commitIt ? "the removing transaction committed" : "the removing transaction rolled back");
+        const QStringList before = marks(*conn);
+        conn->beginTrans(true, true);
+        const QString removing = ownMark(*conn, before);
+        EXPECT_EQ(marks(*conn), QStringList{committed[1]} + QStringList{removing})
+            << "its own mark and the other connection's are all it leaves";
+        if (commitIt)
+            conn->commitTrans();
+        else
+            conn->rollbackTrans();
+        EXPECT_EQ(sorted(marks(*other)), commitIt ? sorted({committed[1], removing}) : sorted(before));
+    }
+    conn->beginTrans(true, true);
+    EXPECT_EQ(marks(*conn).size(), 3) << "the last one's mark is no longer counted as to remove";
+    conn->commitTrans();
+    committed = marks(*conn);
 
     // Still running: waited for until it ends, or until the bound.
     conn->beginTrans(true, true);
