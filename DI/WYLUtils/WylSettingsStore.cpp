@@ -5,12 +5,14 @@
 #include "platform/vb/Conversions.h"
 #include "platform/vb/RuntimeError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 
@@ -62,6 +64,21 @@ void splitFolder(const QString& file, QString& base, QStringList& levels)
 // A link where a settings file or its folder should be was planted by some
 // account of the machine: nothing is written through it, and the keeper
 // learns which file was refused from the event log.
+// The settings file's lock, waited for up to five seconds. QLockFile's own
+// wait doubles its pause each time (to 3.2 s by the sixth), so a writer among
+// several busy ones would look only seven times in those seconds and could
+// miss every moment the lock was free; this one looks every 10 ms.
+bool lockSettingsFile(QLockFile& lock)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 bool refused(const QString& file, int error)
 {
     if (error == ELOOP)
@@ -157,7 +174,7 @@ bool modify(const QString& file, bool create, const std::function<bool(WylIni::D
         return refused(file, folder.error());
     const QString name = QFileInfo(file).fileName();
     QLockFile lock(file + QStringLiteral(".lock"));
-    if (!lock.tryLock(5000))
+    if (!lockSettingsFile(lock))
         return false;
 
     WylIni::Document doc(true);
@@ -202,7 +219,7 @@ bool removeFile(const QString& file)
     if (folder.entry(name) == os::NoFollowFolder::Entry::None)
         return false;
     QLockFile lock(file + QStringLiteral(".lock"));
-    if (!lock.tryLock(5000))
+    if (!lockSettingsFile(lock))
         return false;
     // A link of that name goes itself, never what it points to.
     return folder.remove(name);

@@ -138,13 +138,16 @@ protected:
         const qsizetype at = line.indexOf(QStringLiteral(" - "));
         return at < 0 ? line : line.mid(at + 3);
     }
-    QStringList newTexts() const
+    static QStringList bodies(const QStringList& lines)
     {
         QStringList out;
-        for (const QString& l : newLines())
+        for (const QString& l : lines)
             out << body(l);
         return out;
     }
+    QStringList newTexts() const { return bodies(newLines()); }
+    // Every history line's text, newest first.
+    QStringList texts() const { return bodies(window->historyLines()); }
 
     static QByteArray barcode(qint32 badgeId, qint32 site = 1)
     {

@@ -31,13 +31,6 @@ namespace {
 
 class StationWindowTest : public StationFixture {
 protected:
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const QString& l : window->historyLines())
-            out << body(l);
-        return out;
-    }
     void savePicture(const QString& name)
     {
         window->show();
@@ -358,20 +351,7 @@ TEST_P(StationWindowTest, TheWindowDoesNotShrinkBelowItsSize)
 
 class StationDataLossTest : public StationLogFixture {
 protected:
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const QString& l : window->historyLines())
-            out << body(l);
-        return out;
-    }
-    qsizetype historyCount(const QString& text) const
-    {
-        qsizetype n = 0;
-        for (const QString& l : window->historyLines())
-            n += body(l) == text ? 1 : 0;
-        return n;
-    }
+    qsizetype historyCount(const QString& text) const { return texts().count(text); }
     QStringList openLog() const { return errorLogLines(logs_.path(), QStringLiteral("MainDBOpen")); }
 };
 

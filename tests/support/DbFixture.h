@@ -70,6 +70,52 @@ struct PgTestServer {
     }
 };
 
+// A session on the cluster's admin database, made and used in one thread.
+class PgAdminSession {
+public:
+    explicit PgAdminSession(const PgTestServer& server)
+        : name_(QStringLiteral("admin_session_") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setUserName(server.user);
+        db.setPassword(server.password);
+        db.setDatabaseName(server.adminDb);
+        if (!db.open())
+            error_ = db.lastError().text();
+    }
+    ~PgAdminSession()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+    PgAdminSession(const PgAdminSession&) = delete;
+    PgAdminSession& operator=(const PgAdminSession&) = delete;
+
+    // The first value of the statement's first row; empty without one, and
+    // on failure (error() says why).
+    QString value(const QString& sql)
+    {
+        if (!error_.isEmpty())
+            return QString();
+        QSqlQuery q(QSqlDatabase::database(name_, false));
+        if (!q.exec(sql)) {
+            error_ = sql + QStringLiteral(": ") + q.lastError().text();
+            return QString();
+        }
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    QString error() const { return error_; }
+
+private:
+    QString name_;
+    QString error_;
+};
+
 // In a SetUp: without the test cluster's variables a PostgreSQL test fails in
 // CI, where the cluster must be there, and is skipped on a developer's machine.
 #define GANTRO_REQUIRE_PG_TEST_SERVER()                                                                     \
@@ -215,28 +261,11 @@ protected:
     // A statement on the server's admin database (CREATE/DROP DATABASE).
     bool adminExec(const QString& sql) const
     {
-        const QString name = QStringLiteral("dbfixture_admin_") + QUuid::createUuid().toString(QUuid::Id128);
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(pg_.host);
-            db.setPort(pg_.port);
-            db.setUserName(pg_.user);
-            db.setPassword(pg_.password);
-            db.setDatabaseName(pg_.adminDb);
-            if (db.open()) {
-                QSqlQuery q(db);
-                ok = q.exec(sql);
-                if (!ok)
-                    ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-                q.finish();
-                db.close();
-            } else {
-                ADD_FAILURE() << "admin connection: " << db.lastError().text().toStdString();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return ok;
+        PgAdminSession admin(pg_);
+        admin.value(sql);
+        if (!admin.error().isEmpty())
+            ADD_FAILURE() << "admin session: " << admin.error().toStdString();
+        return admin.error().isEmpty();
     }
 
 private:

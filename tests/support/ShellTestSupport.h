@@ -64,6 +64,19 @@ public:
         return path;
     }
 
+    // The programs' data folder made folder, its data file the descriptor
+    // of database that proxy writes (the test server reached through the
+    // proxy), opened with password from the password file.
+    template <class Proxy>
+    bool useDataFolderThrough(const Proxy& proxy, const QString& folder, const QString& database, const QString& user,
+                              const QString& password)
+    {
+        if (!proxy.writeDataFile(QDir(folder).filePath(QStringLiteral("GantroDAT.MDB")), database, user))
+            return false;
+        usePasswordFile(password);
+        return mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder));
+    }
+
     int endRunCalls = 0;
 
 private:

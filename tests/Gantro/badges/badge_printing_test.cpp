@@ -1048,8 +1048,9 @@ TEST_P(BadgePrintTest, TheBadgeIsMarkedOnlyWhenThePrintServerTakesTheJob)
             EXPECT_TRUE(lines.last().contains(QStringLiteral("Printer=<Badge> Reason=<") + reason + QLatin1Char('>')))
                 << lines.last().toStdString();
         }
-        if (c.held)
+        if (c.held) {
             EXPECT_EQ(cups.activeJobs(QStringLiteral("Badge")), c.held);
+        }
     }
 
     // A barcode box of 600 twips: no module fits a dot at 300 dots an inch

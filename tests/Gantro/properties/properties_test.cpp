@@ -650,10 +650,11 @@ TEST_P(PropertiesTest, ThePictureFolderIsFoundInAnyLetterCase)
         QTemporaryDir folder;
         ASSERT_TRUE(mdlGantroSchema::CreateDataFile(folder.path(), mdlGantroSchema::DataFileTarget{}));
         const QString entry = folder.filePath(QString::fromLatin1(c.entry));
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(entry));
-        else if (*c.entry)
+        } else if (*c.entry) {
             ASSERT_TRUE(QFile(entry).open(QIODevice::WriteOnly));
+        }
         EXPECT_EQ(DataFolderUsable(folder.path()), c.usable);
         EXPECT_EQ(DataFolderUsable(folder.path() + QLatin1Char('/')), c.usable);
         if (c.usable) {

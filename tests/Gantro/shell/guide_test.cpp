@@ -1180,8 +1180,9 @@ TEST_P(GuideWindowDialogsTest, ANewBadgeInPlaceOfAnEndedOneIsToldAsTheGuideTells
         SCOPED_TRACE(c.name);
         const qint32 visitor = addVisitor(QStringLiteral("Returning %1").arg(++n), acme);
         const qint32 old = addBadge(visitor, c.validFrom, c.expiresOn);
-        if (c.marked)
+        if (c.marked) {
             ASSERT_TRUE(BadgeEntitySetToBeExpired(conn, old, operatorNow()));
+        }
         prompts.clear();
         GantroVisits::frmGantroVisitAE& v = window();
         v.show();

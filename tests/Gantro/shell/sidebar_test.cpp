@@ -441,8 +441,9 @@ protected:
         const QString file = second + QLatin1Char('/') + DataFileName();
         if (isPg() || left == LeftBy::DeskClosed || left == LeftBy::DeskClosedRollback) {
             mdlWyADOUtils::WyADOConnectionClose(other, false);
-            if (!isPg() && left == LeftBy::DeskClosedRollback)
+            if (!isPg() && left == LeftBy::DeskClosedRollback) {
                 ASSERT_TRUE(strayfiles::rollbackJournalMode(file));
+            }
             return;
         }
         QTemporaryDir aside;
@@ -453,8 +454,9 @@ protected:
         mdlWyADOUtils::WyADOConnectionClose(other, false);
         for (const QString& s : suffixes) {
             QFile::remove(file + s);
-            if (s != QLatin1String("-shm") || left == LeftBy::DeskStopped)
+            if (s != QLatin1String("-shm") || left == LeftBy::DeskStopped) {
                 ASSERT_TRUE(QFile::copy(aside.filePath(DataFileName() + s), file + s)) << s.toStdString();
+            }
         }
         ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << "the desk's last writes in the -wal";
     }
@@ -681,11 +683,12 @@ TEST_P(DataFolderChangeTest, APictureChosenBeforeAChangeIsStoredOnlyWhereTheDesk
         EXPECT_EQ(pendingAfter, c.storedInNew);
         EXPECT_EQ(tabsAfter.contains(QStringLiteral("Pictures")), c.newLevel == 0 || c.newLevel >= 90)
             << tabsAfter.join(QLatin1Char('|')).toStdString();
-        if (c.newLevel == 0)
+        if (c.newLevel == 0) {
             EXPECT_EQ(boxTexts(), QStringList{mdlGantroMain::DATAFolderNotTakenText(
                                                   taken, mdlGantroMain::DataFolderRefusal::LoginUnknown,
                                                   vb::CStr(CurrentOperatorId()), old)
                                               + QStringLiteral("\r\n\r\n") + mdlGantroProperties::PendingPicturesDroppedText()});
+        }
     }
 }
 

@@ -165,8 +165,9 @@ TEST_P(DemoLaterDayTest, TheEmployeeAndAReturningVisitorSignInAtTheDeskOnTheDemo
             ASSERT_GT(who.badge, 0);
             const BadgeEntity demoBadge = BadgeEntityGet(demo, who.badge, false);
             const bool lastsToday = !demoBadge.IsExpired && vb::CDate(demoBadge.ExpiresAt).serial >= todayDate.serial;
-            if (who.company == 1)
+            if (who.company == 1) {
                 EXPECT_TRUE(lastsToday) << "the employee's badge of the demo lasts for years";
+            }
 
             prompts.clear();
             VisitAELogic& desk = dialog(&demo);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace ado;
@@ -400,12 +401,17 @@ TEST_P(AdoTest, ATransactionsMarkIsStoredWithItAndTellsItsOutcome)
         ASSERT_EQ(mark.size(), 32);
         Connection::Outcome outcome = Connection::Outcome::Unknown;
         QElapsedTimer waited;
+        std::promise<void> asked;
         std::thread asking([&] {
             Connection lookup; // made and used on this thread
             lookup.open(connectionString());
             waited.start();
+            asked.set_value();
             outcome = lookup.transactionOutcome(mark, 10000);
         });
+        // The transaction ends a while after the lookup began, however long
+        // the lookup's connection took to open.
+        asked.get_future().wait();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         if (commitIt)
             conn->commitTrans();

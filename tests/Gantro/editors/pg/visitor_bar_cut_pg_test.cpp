@@ -36,10 +36,7 @@ protected:
         ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
         ASSERT_TRUE(folder_.isValid());
         // The data file as the desk knows it: through the proxy.
-        ASSERT_TRUE(proxy_->writeDataFile(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(),
-                                          pgServer().user));
-        shell_.usePasswordFile(password());
-        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder_.path())));
+        ASSERT_TRUE(shell_.useDataFolderThrough(*proxy_, folder_.path(), pgDatabaseName(), pgServer().user, password()));
         mdlGantroCommon::MainConnection = mdlWyADOUtils::ADOConnectionInfo{};
         ASSERT_TRUE(mdlGantroCommon::MainDBOpen(mdlGantroCommon::MainConnection));
         setOperatorLevel(95);

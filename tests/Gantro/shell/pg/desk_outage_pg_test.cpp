@@ -109,8 +109,9 @@ protected:
     }
     void giveBack(Outage o)
     {
-        if (o == Outage::StopThenStart)
+        if (o == Outage::StopThenStart) {
             ASSERT_TRUE(cluster_->startServer()) << cluster_->error().toStdString();
+        }
         frozen_.reset();
         // The test's own connection went with the server too.
         mdlWyADOUtils::WyADOConnectionClose(conn, false);

@@ -48,52 +48,6 @@ using namespace visits_test;
 
 namespace {
 
-// A session on the cluster's admin database, made and used in one thread.
-class AdminSession {
-public:
-    explicit AdminSession(const PgTestServer& server)
-        : name_(QStringLiteral("crash_admin_") + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
-        db.setDatabaseName(server.adminDb);
-        if (!db.open())
-            error_ = db.lastError().text();
-    }
-    ~AdminSession()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
-    AdminSession(const AdminSession&) = delete;
-    AdminSession& operator=(const AdminSession&) = delete;
-
-    // The first value of the statement's first row; empty without one, and
-    // on failure (error() says why).
-    QString value(const QString& sql)
-    {
-        if (!error_.isEmpty())
-            return QString();
-        QSqlQuery q(QSqlDatabase::database(name_, false));
-        if (!q.exec(sql)) {
-            error_ = sql + QStringLiteral(": ") + q.lastError().text();
-            return QString();
-        }
-        return q.next() ? q.value(0).toString() : QString();
-    }
-    QString error() const { return error_; }
-
-private:
-    QString name_;
-    QString error_;
-};
-
 // Where the crash falls.
 enum class Crash {
     DuringCommit,    // the COMMIT running its deferred trigger: nothing stored
@@ -126,10 +80,7 @@ protected:
         proxy_ = std::make_unique<PgCuttingProxy>(pgServer().host, pgServer().port);
         ASSERT_TRUE(proxy_->start()) << proxy_->error().toStdString();
         ASSERT_TRUE(folder_.isValid() && logs_.isValid());
-        ASSERT_TRUE(proxy_->writeDataFile(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(),
-                                          pgServer().user));
-        shell.usePasswordFile(password());
-        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder_.path())));
+        ASSERT_TRUE(shell.useDataFolderThrough(*proxy_, folder_.path(), pgDatabaseName(), pgServer().user, password()));
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs_.path()));
         // A COMMIT that has written a visit takes 2 s: long enough for a
         // crash to land inside it.
@@ -170,7 +121,7 @@ protected:
     {
         KeeperReport report;
         {
-            AdminSession admin(pgServer());
+            PgAdminSession admin(pgServer());
             admin.value(QStringLiteral("SET synchronous_commit TO on"));
             admin.value(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(pgDatabaseName()));
             EXPECT_TRUE(admin.error().isEmpty()) << admin.error().toStdString();
@@ -190,7 +141,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         {
-            AdminSession admin(pgServer());
+            PgAdminSession admin(pgServer());
             for (;;) {
                 if (crash == Crash::DuringCommit) {
                     const QString xid = admin.value(
@@ -220,7 +171,7 @@ protected:
             report.error += cluster_->error();
             return;
         }
-        AdminSession admin(pgServer());
+        PgAdminSession admin(pgServer());
         report.nextXid = admin.value(QStringLiteral("SELECT txid_current()")).toLongLong();
         admin.value(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(pgDatabaseName()));
         report.error += admin.error();

@@ -69,10 +69,7 @@ protected:
         proxy_->holdBeforeCut(5);
         ASSERT_TRUE(folder_.isValid() && logs_.isValid());
         // The data file as the desks and the station know it: through the proxy.
-        ASSERT_TRUE(proxy_->writeDataFile(QDir(folder_.path()).filePath(QStringLiteral("GantroDAT.MDB")), pgDatabaseName(),
-                                          pgServer().user));
-        shell.usePasswordFile(password());
-        ASSERT_TRUE(mdlGantroCommon::SettingsSave(vb::Value::missing(), vb::Value::missing(), vb::Value(folder_.path())));
+        ASSERT_TRUE(shell.useDataFolderThrough(*proxy_, folder_.path(), pgDatabaseName(), pgServer().user, password()));
         mdlWyBaseErrorReport::ErrReportSetup(vb::Value(QStringLiteral("Gantro")), vb::Value(true), vb::Value(logs_.path()));
     }
     void TearDown() override
