@@ -200,22 +200,23 @@ void BadgeReport::LoadLayout(const QString& path)
         read = layouts.read(file.fileName(), [&](QIODevice& in) { return print::readLayoutDevice(in, loaded, &error); });
     }
     if (!read) {
-        if (error.isEmpty()) {
-            switch (layouts.error()) {
-            case ELOOP:
-                error = QStringLiteral("'%1' is a symbolic link; it is not followed").arg(refused);
-                break;
-            case EINVAL:
-                error = QStringLiteral("'%1' is not a plain file").arg(refused);
-                break;
-            default:
-                error = QStringLiteral("Cannot open the layout file '%1': %2")
-                            .arg(refused, QString::fromLocal8Bit(std::strerror(layouts.error())));
-            }
-        }
+        if (error.isEmpty())
+            error = LayoutPathRefusedText(refused, layouts.error());
         throw vb::RuntimeError(75, error, ErrTrap::platformError(75).source);
     }
     layout_ = std::move(loaded);
+}
+
+QString LayoutPathRefusedText(const QString& path, int error)
+{
+    switch (error) {
+    case ELOOP:
+        return QStringLiteral("'%1' is a symbolic link; it is not followed").arg(path);
+    case EINVAL:
+        return QStringLiteral("'%1' is not a plain file").arg(path);
+    default:
+        return QStringLiteral("'%1' cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 bool BadgeReport::ActiveReport_ReportStart()

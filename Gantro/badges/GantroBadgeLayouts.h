@@ -71,6 +71,11 @@ private:
     print::PageSettings page_;
 };
 
+// Why the layout folder or a layout file at path cannot be taken (error: the
+// errno of the no-follow open): a link at its name, no plain file there, or
+// the system's reason.
+QString LayoutPathRefusedText(const QString& path, int error);
+
 // ---- the texts ------------------------------------------------------------------
 
 // "MMM dd,yy" when Region is 2 (United States), otherwise "ddMMMyy".

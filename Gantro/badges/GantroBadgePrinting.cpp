@@ -25,7 +25,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace mdlGantroBadges {
 
@@ -195,19 +194,8 @@ QString withSlash(const QString& folder)
 // Why the layout folder or a layout file at path cannot be used.
 vb::RuntimeError layoutRefusal(const QString& path, int error)
 {
-    QString why;
-    switch (error) {
-    case ELOOP:
-        why = QStringLiteral("'%1' is a symbolic link; it is not followed").arg(path);
-        break;
-    case EINVAL:
-        why = QStringLiteral("'%1' is not a plain file").arg(path);
-        break;
-    default:
-        why = QStringLiteral("'%1' cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-    }
     vb::RuntimeError cause = ErrTrap::platformError(vb::errPathFileAccess);
-    cause.description = why;
+    cause.description = LayoutPathRefusedText(path, error);
     return cause;
 }
 
@@ -223,20 +211,12 @@ LayoutFolder openLayoutFolder(os::NoFollowFolder& folder, QString* path, vb::Run
     const QString data = CurrentSettings.DataPath;
     if (data.trimmed().isEmpty() || !folder.open(data))
         return LayoutFolder::None;
-    const QStringList variants = folder.caseVariants(kLayoutFolderName);
-    if (variants.isEmpty())
-        return LayoutFolder::None;
-    QString name = variants.first();
-    for (const QString& variant : variants) {
-        if (folder.entry(variant) == os::NoFollowFolder::Entry::Folder) {
-            name = variant;
-            break;
-        }
-    }
+    const QString name = folder.folderName(kLayoutFolderName);
     *path = withSlash(data) + name;
     if (folder.descend({name}))
         return LayoutFolder::Open;
-    // A file of that name is no layout folder; one gone meanwhile neither.
+    // None there, a file of that name (no layout folder), or one gone
+    // meanwhile.
     if (folder.error() == ENOTDIR || folder.error() == ENOENT)
         return LayoutFolder::None;
     *cause = layoutRefusal(*path, folder.error());

@@ -93,18 +93,6 @@ void splitPictureFolder(QString* dataFolder, QString* name)
     *name = info.fileName();
 }
 
-// The picture folder's name in the (open) data folder: the folder of that
-// name in any letter case, the exact name first; where none is a folder,
-// whatever stands at the name, so that a link there is found (and refused).
-QString pictureFolderName(const os::NoFollowFolder& dataFolder, const QString& name)
-{
-    const QStringList variants = dataFolder.caseVariants(name);
-    for (const QString& variant : variants)
-        if (dataFolder.entry(variant) == os::NoFollowFolder::Entry::Folder)
-            return variant;
-    return variants.isEmpty() ? name : variants.first();
-}
-
 // Opens the picture folder of the data folder, and the levels below it. The
 // data folder is opened as given (links in its own path are the keeper's);
 // from there on every step is taken without following a link, the picture
@@ -118,7 +106,7 @@ bool openPictureFolderIn(os::NoFollowFolder& folder, const QString& dataFolder, 
 {
     if (!folder.open(dataFolder))
         return false;
-    const QString found = pictureFolderName(folder, pictureName);
+    const QString found = folder.folderName(pictureName);
     if (name)
         *name = found;
     return folder.descend(QStringList{found} + levels, make);
@@ -140,7 +128,7 @@ QString pictureFolder()
     splitPictureFolder(&dataFolder, &name);
     os::NoFollowFolder folder;
     if (folder.open(dataFolder))
-        name = pictureFolderName(folder, name);
+        name = folder.folderName(name);
     return withSlash(withSlash(dataFolder) + name);
 }
 
@@ -673,7 +661,7 @@ bool PicStockPicturesPossible(const QString& dataFolder, QString* error)
         *error = QStringLiteral("The data folder \"%1\" does not exist.").arg(dataFolder);
         return false;
     }
-    const QString name = pictureFolderName(folder, kPictureFolder);
+    const QString name = folder.folderName(kPictureFolder);
     const auto kind = folder.entry(name);
     if (kind == os::NoFollowFolder::Entry::None || kind == os::NoFollowFolder::Entry::Folder)
         return true;

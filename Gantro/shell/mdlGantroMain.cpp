@@ -94,8 +94,7 @@ bool VisitBookout(mdlWyADOUtils::ADOConnectionInfo& connection, qint32 visitId, 
     bool failure = true;
     // Every statement of the booking-out has the bound of its writes, the
     // reads before its transaction included; the box below is outside it.
-    std::optional<ado::BoundedStatements> bound;
-    bound.emplace();
+    std::optional<ado::BoundedStatements> bound(std::in_place);
     if (!mdlGantroCommon::MainDBReady(connection)) {
         message = QStringLiteral("No connection to data");
     } else {

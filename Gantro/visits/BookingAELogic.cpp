@@ -453,12 +453,9 @@ void BookingAELogic::BookedDataClose(bool closeAfter, bool noPrompt)
     DialogCloseRun(
         mView, closeAfter, BookedDataIsDirty(), noPrompt,
         [this] {
-            // As the visit dialog: every statement of the save has the bound
-            // of its writes, the checks' reads included, and a data file
-            // whose server went away since the dialog opened is opened again
-            // first; when that fails the open's box has said why, and the
-            // entries stay in the dialog.
-            const ado::BoundedStatements bound;
+            // As the visit dialog: a data file whose server went away since
+            // the dialog opened is opened again first; when that fails the
+            // open's box has said why, and the entries stay in the dialog.
             if (!mdlGantroCommon::MainDBReady(mConnection))
                 return false;
             return BookedDataValidate(mConnection);

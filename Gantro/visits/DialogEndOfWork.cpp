@@ -8,6 +8,7 @@
 #include "base/mdlWyBaseNumberUtils.h"
 #include "base/mdlWyBaseStringUtils.h"
 #include "entities/mdlGantroEntities.h"
+#include "platform/ado/Connection.h"
 #include "platform/ui/Prompt.h"
 #include "platform/vb/Conversions.h"
 #include "platform/vb/Format.h"
@@ -248,9 +249,12 @@ void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noP
 {
     const CloseDecision decision = CloseDecide(dirty, noPrompt);
     bool goOn = decision.goOn;
-    // Checked once, here: the save itself asks nothing.
-    if (goOn && decision.save && !validate())
-        goOn = false;
+    // Checked once, here: the save itself asks nothing. Every statement of
+    // the checks has the bound of the save's writes.
+    if (goOn && decision.save) {
+        const ado::BoundedStatements bound;
+        goOn = validate();
+    }
     if (goOn && decision.save && !save()) {
         failed();
         goOn = false;

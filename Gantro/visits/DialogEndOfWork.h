@@ -135,8 +135,10 @@ bool ChecksReadFailedShow(mdlWyADOUtils::ADOConnectionInfo& connection, quint64 
 
 // The close of both dialogs (OK, Apply, Cancel, Close and the close box):
 // a changed dialog asks first unless noPrompt (CloseDecide); saving, it
-// validates and saves, and a failed save shows its box and stays. Then the
-// dialog hides (closeAfter) or loads afresh for the next record (reload).
+// validates (every statement of the checks bounded as the save's writes are,
+// ado::BoundedStatements) and saves, and a failed save shows its box and
+// stays. Then the dialog hides (closeAfter) or loads afresh for the next
+// record (reload).
 // failed tells of a failed save (SaveFailedShow, or the dialog's refusal).
 void DialogCloseRun(VisitDialogView& view, bool closeAfter, bool dirty, bool noPrompt,
                     const std::function<bool()>& validate, const std::function<bool()>& save,

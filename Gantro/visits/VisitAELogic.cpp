@@ -648,9 +648,6 @@ void VisitAELogic::VisitFormClose(bool closeAfter, bool noPrompt)
     DialogCloseRun(
         mView, closeAfter, VisitDataIsDirty(), noPrompt,
         [this] {
-            // Every statement of the save has the bound of its writes, the
-            // checks' reads included.
-            const ado::BoundedStatements bound;
             // A data file whose server went away since the dialog opened is
             // opened again first; when that fails the open's box has said
             // why, and the entries stay in the dialog.

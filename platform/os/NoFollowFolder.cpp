@@ -176,6 +176,15 @@ QStringList NoFollowFolder::caseVariants(const QString& name) const
     return found;
 }
 
+QString NoFollowFolder::folderName(const QString& name) const
+{
+    const QStringList variants = caseVariants(name);
+    for (const QString& variant : variants)
+        if (entry(variant) == Entry::Folder)
+            return variant;
+    return variants.isEmpty() ? name : variants.first();
+}
+
 bool NoFollowFolder::replace(const QString& name, const std::function<bool(QIODevice&)>& write,
                              unsigned newFileMode)
 {

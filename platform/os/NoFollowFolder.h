@@ -63,6 +63,11 @@ public:
     // exact one first when it is there (a folder copied from another system
     // may spell a name otherwise).
     QStringList caseVariants(const QString& name) const;
+    // The entry to take for the folder of that name in any letter case: the
+    // variant that is a folder, the exact one first; where none is, the
+    // first variant whatever stands there (so that a link at the name is
+    // found, and refused at descend); name itself where no variant is there.
+    QString folderName(const QString& name) const;
 
     // Replaces (or makes) the file of that name with what write puts into
     // the device it is given; write answers false for a failed write. False

@@ -31,12 +31,18 @@ QPageLayout withMarginsOf(const PageSettings& settings, const QPageLayout& chose
     return QPageLayout(chosen.pageSize(), chosen.orientation(), asked.margins(), asked.units());
 }
 
-void applySettings(QPrinter& printer, const PageSettings& settings)
+// The settings' printer and document name; the pages inside the margins.
+void applyJob(QPrinter& printer, const PageSettings& settings)
 {
     if (!settings.printerName.isEmpty())
         printer.setPrinterName(settings.printerName);
     printer.setDocName(settings.documentName);
     printer.setFullPage(false);
+}
+
+void applySettings(QPrinter& printer, const PageSettings& settings)
+{
+    applyJob(printer, settings);
     QPageLayout layout = pageLayoutOf(settings);
     if (settings.paperSize == kPrinterPaper)
         layout.setPageSize(printer.pageLayout().pageSize(), layout.margins());
@@ -301,10 +307,7 @@ std::vector<std::pair<QByteArray, QByteArray>> dialogOptions(QPrinter& printer)
 bool QtPrintHandler::preview(Document& document, const PageSettings& settings, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!settings.printerName.isEmpty())
-        printer.setPrinterName(settings.printerName);
-    printer.setDocName(settings.documentName);
-    printer.setFullPage(false);
+    applyJob(printer, settings);
     const QString queue = settings.printerName.isEmpty() ? server_->defaultQueue() : settings.printerName;
     // The preview shows the pages as the queue would print them: on the
     // paper a direct print takes, at its resolution. A printer refuses a

@@ -73,8 +73,9 @@ TEST_P(StationWindowTest, OpensCentredOnTheScreenWhateverElseIsOpen)
     desk.move(desk.screen()->availableGeometry().topLeft() + QPoint(8, 8));
     desk.show();
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (onX11)
+    if (onX11) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    }
 
     frmGantroBC& w = station();
     w.show();
@@ -256,8 +257,9 @@ TEST_P(StationWindowTest, TheHistoryKeepsTheNewestTwoThousandLines)
         w.historyBox()->clear();
         for (int i = 1; i <= mdlGantroBCMain::kHistoryMaxLines + 50; ++i) {
             w.HistoryAdd(QStringLiteral("line %1").arg(i), false);
-            if (i % step == 0)
+            if (i % step == 0) {
                 EXPECT_EQ(texts().value(0), QStringLiteral("line %1").arg(i));
+            }
         }
         const QStringList all = texts();
         ASSERT_EQ(all.size(), mdlGantroBCMain::kHistoryMaxLines);
@@ -377,8 +379,9 @@ TEST_P(StationDataLossTest, AnUnopenableDataFileIsToldOncePerLossAndShowsNoBox)
     for (const Cause cause : {Cause::Missing, Cause::Link}) {
         SCOPED_TRACE(cause == Cause::Missing ? "the data file missing" : "the data file a link");
         QFile::remove(brokenFile);
-        if (cause == Cause::Link)
+        if (cause == Cause::Link) {
             ASSERT_TRUE(QFile::link(dataFile(), brokenFile));
+        }
         window.reset();
         mdlGantroCommon::GlobalsResetForTests();
         const qsizetype logBefore = openLog().size();
@@ -431,7 +434,7 @@ TEST_P(StationDataLossTest, AnUnopenableDataFileIsToldOncePerLossAndShowsNoBox)
         ASSERT_EQ(newTexts().size(), 2);
         EXPECT_EQ(newTexts().value(1), again);
         EXPECT_EQ(historyCount(again), 2);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Visits WHERE BadgeID = %1").arg(later)), 1);
+        EXPECT_EQ(visitsOn(later), 1);
         EXPECT_EQ(openLog().size() - logBefore, 2);
         EXPECT_EQ(prompts.count(), 0u);
         EXPECT_TRUE(w.connectButton()->isEnabled());
